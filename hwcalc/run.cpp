@@ -1,0 +1,4 @@
+// Placeholder until the program is built.
+namespace hwcalc {
+int run_placeholder() { return 0; }
+}

@@ -1,0 +1,19 @@
+// The Helmholtz free energy of heavy water and its five partial derivatives in (T, v).
+#pragma once
+
+namespace hwprops {
+
+// In the order of the argument lists: Z (J/kg), Z1 = dZ/dT (J/(kg K)), Z2 = dZ/dv (Pa),
+// Z11 (J/(kg K2)), Z12 (Pa/K), Z22 (Pa kg/m3). Pressure is -Z2, entropy -Z1.
+struct FreeEnergy {
+  double Z, Z1, Z2, Z11, Z12, Z22;
+};
+
+// t in degrees Celsius, v in m3/kg. Pure: the same (t, v) always gives the same six values.
+FreeEnergy free_energy(double t, double v) noexcept;
+
+}  // namespace hwprops
+
+// ZEPFE1(t, v, Z, Z1, Z2, Z11, Z12, Z22): t and v are read, the six outputs written on every call.
+void ZEPFE1(const double& T, const double& V, double& Z, double& Z1, double& Z2, double& Z11,
+            double& Z12, double& Z22);

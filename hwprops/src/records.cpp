@@ -1,0 +1,3 @@
+#include <hwprops/records.h>
+
+SolvstRecord SOLVST{};

@@ -1,0 +1,4 @@
+// Placeholder until the program is built.
+namespace hwtables {
+int run_placeholder() { return 0; }
+}

@@ -1,0 +1,3 @@
+namespace recordio {
+int placeholder() { return 0; }
+}
