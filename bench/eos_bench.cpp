@@ -1,0 +1,78 @@
+// Cost of one free-energy evaluation, one set of relations and one solve of each input pair.
+#include <benchmark/benchmark.h>
+
+#include <hwprops/hwprops.h>
+
+#include <cstdint>
+
+namespace {
+
+struct Point {
+  double t, v;
+};
+constexpr Point kLiquid{25.0, 0.0009};
+constexpr Point kVapour{100.0, 1.5};
+constexpr Point kSupercritical{500.0, 0.02};
+
+void free_energy_at(benchmark::State& state, Point p) {
+  double t = p.t, v = p.v;
+  double z = 0, z1 = 0, z2 = 0, z11 = 0, z12 = 0, z22 = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(t);
+    benchmark::DoNotOptimize(v);
+    ZEPFE1(t, v, z, z1, z2, z11, z12, z22);
+    benchmark::DoNotOptimize(z22);
+  }
+}
+BENCHMARK_CAPTURE(free_energy_at, liquid, kLiquid);
+BENCHMARK_CAPTURE(free_energy_at, vapour, kVapour);
+BENCHMARK_CAPTURE(free_energy_at, supercritical, kSupercritical);
+
+void relations(benchmark::State& state) {
+  double t = kLiquid.t, v = kLiquid.v;
+  double z = 0, z1 = 0, z2 = 0, z11 = 0, z12 = 0, z22 = 0;
+  ZEPFE1(t, v, z, z1, z2, z11, z12, z22);
+  double out[24];
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(z);
+    ZEPDR1(t, v, z, z1, z2, z11, z12, z22, out[0], out[1], out[2], out[3], out[4], out[5],
+           out[6], out[7], out[8], out[9], out[10], out[11], out[12], out[13], out[14], out[15],
+           out[16], out[17], out[18], out[19], out[20], out[21], out[22], out[23]);
+    benchmark::DoNotOptimize(out);
+  }
+}
+BENCHMARK(relations);
+
+// The liquid reference state 250 C, 0.0011 m3/kg, given by each pair; estimates 240 C, 0.00105 m3/kg
+// (reference), or 240 C with volume estimate 0, which lets the program choose its starting volume.
+struct Solve {
+  std::int32_t k;
+  double vi1, vi2;
+};
+constexpr Solve kSolves[] = {
+    {1, 25332525.6864, 1021609.51478}, {2, 25332525.6864, 2648.70669901},
+    {3, 1049475.29303, 25332525.6864}, {4, 25332525.6864, 250.0},
+    {5, 25332525.6864, 0.0011},        {6, 1049475.29303, 0.0011},
+    {7, 1021609.51478, 0.0011},
+};
+
+void solve(benchmark::State& state) {
+  const Solve& s = kSolves[state.range(0) - 1];
+  const bool own_estimate = state.range(1) != 0;
+  const hwprops::PairSolver solver = hwprops::pair_entry(s.k).solve;
+  double z = 0, z1 = 0, z2 = 0, z11 = 0, z12 = 0, z22 = 0;
+  for (auto _ : state) {
+    double vi1 = s.vi1, vi2 = s.vi2;
+    double vo1 = 240.0, vo2 = own_estimate ? 0.0 : 0.00105;
+    std::int32_t l = 0;
+    solver(vi1, vi2, vo1, vo2, z, z1, z2, z11, z12, z22, l);
+    benchmark::DoNotOptimize(vo2);
+  }
+}
+BENCHMARK(solve)
+    ->ArgNames({"K", "own_estimate"})
+    ->ArgsProduct({{1, 2, 3, 4, 5, 6, 7}, {0, 1}});
+
+}  // namespace
+
+BENCHMARK_MAIN();

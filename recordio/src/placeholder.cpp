@@ -1,3 +1,0 @@
-namespace recordio {
-int placeholder() { return 0; }
-}
