@@ -10,6 +10,10 @@ struct FreeEnergy {
 };
 
 // t in degrees Celsius, v in m3/kg. Pure: the same (t, v) always gives the same six values.
+// Defined for T = t + 273.15 > 0 K and v > 0; elsewhere (and for non-finite inputs) all six are
+// quiet NaN. At tau = 1000/T exactly 1.553 or 2.53 the temperature factors take their limits.
+//   free_energy(25, 0.0009) -> Z = -3314.864061, Z1 = -309.9487007, Z2 = -13050360.07,
+//                              Z11 = -14.00571311, Z12 = -465693.91, Z22 = 2.462175239e12
 FreeEnergy free_energy(double t, double v) noexcept;
 
 }  // namespace hwprops

@@ -25,7 +25,12 @@ struct Relations {
   Derivatives derivatives;
 };
 
-// Pure; every quantity in its fixed evaluation order and arrangement.
+// Pure; every quantity in its fixed evaluation order and arrangement. t in deg C, v in m3/kg, z
+// the free energy at (t, v). Where a divisor is exactly zero but the quantity finite (DPDVCS and
+// ACVEL at Z12 = 0, DSDVCP and DTDPCH at Z22 = 0) an equivalent arrangement gives it; a truly
+// infinite quantity is the IEEE infinity. ACVEL is 0 for w2 <= 0 and NaN for a NaN state.
+//   relations(25, 0.0009, free_energy(25, 0.0009)) -> P = 13050360.07, U = 89096.34106,
+//       H = 100841.6651, CP = 4202.064709, ACVEL = 1416.652516, ISENEX = 170.8683678
 Relations relations(double t, double v, const FreeEnergy& z) noexcept;
 
 // The state a program reports after a solve of pair K with given values X1, X2 (in the order of the

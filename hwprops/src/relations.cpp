@@ -1,0 +1,227 @@
+// Thermodynamic relations: the state properties and the derivative set of a solved state, from its
+// temperature, volume and the six free-energy values. Every quantity keeps its evaluation order
+// and arrangement, because both programs print them to the last digit.
+#include <hwprops/relations.h>
+#include <hwprops/records.h>
+
+#include <cmath>
+
+namespace hwprops {
+
+Relations relations(double t, double v, const FreeEnergy& z) noexcept {
+  const NumconRecord& k = NUMCON;
+  const double Z = z.Z;
+  const double Z1 = z.Z1;
+  const double Z2 = z.Z2;
+  const double Z11 = z.Z11;
+  const double Z12 = z.Z12;
+  const double Z22 = z.Z22;
+
+  const double T = t + k.TZERO;
+  const double D = (Z12 * Z12 - Z11 * Z22) * T;
+
+  StateProperties s{};
+  s.P = -Z2;
+  s.S = -Z1;
+  s.A = Z;
+  s.U = s.A + T * s.S;
+  s.H = s.U + s.P * v;
+  s.V = v;
+  s.T = t;
+
+  // Where a divisor is exactly zero and the quantity itself stays finite (DPDVCS and w2 at
+  // Z12 = 0, DSDVCP and DTDPCH at Z22 = 0), the quantity is taken from an algebraically
+  // equivalent arrangement without that divisor; where the quantity is truly infinite (DSDPCV at
+  // Z12 = 0, CP at Z22 = 0, DVDHCP at D = 0, ...) the IEEE result of the usual arrangement stands.
+  Derivatives d{};
+  d.DVDHCP = -(Z12 / D);
+  d.DVDPCH = (T * Z11 + v * Z12) / D;
+  d.DPDTCV = -Z12;
+  d.DPDVCT = -Z22;
+  if (Z12 == k.ZERO) {
+    d.DPDVCS = Z12 * Z12 / Z11 - Z22;
+  } else {
+    d.DPDVCS = (Z12 / Z11 - Z22 / Z12) * Z12;
+  }
+  d.DSDTCV = -Z11;
+  d.DSDPCT = Z12 / Z22;
+  d.DSDPCV = Z11 / Z12;
+  if (Z22 == k.ZERO) {
+    d.DSDVCP = Z11 * Z22 / Z12 - Z12;
+  } else {
+    d.DSDVCP = (Z11 / Z12 - Z12 / Z22) * Z22;
+  }
+  d.CP = D / Z22;
+  d.DHDTCP = d.CP;
+  d.DHDVCT = -(T * Z12 + v * Z22);
+  d.DHDPCV = T * Z11 / Z12 + v;
+  d.CV = -Z11 * T;
+  d.ISENEX = d.DPDVCS / Z2 * v;
+  if (Z22 == k.ZERO) {
+    d.DTDPCH = -((T * Z12 + v * Z22) / D);
+  } else {
+    d.DTDPCH = -((T * Z12 / Z22 + v) / d.CP);
+  }
+
+  const double w2 = (Z12 == k.ZERO) ? (Z22 - Z12 * Z12 / Z11) * v * v
+                                     : (Z22 / Z12 - Z12 / Z11) * v * v * Z12;
+  // A mechanically unstable state (w2 <= 0) has no sound speed and reports 0. A NaN w2 comes from
+  // an undefined state (NaN free energy) and stays NaN: printing 0 would make it look valid.
+  if (w2 > k.ZERO) {
+    d.ACVEL = std::sqrt(w2);
+  } else if (std::isnan(w2)) {
+    d.ACVEL = w2;
+  } else {
+    d.ACVEL = k.ZERO;
+  }
+  return {s, d};
+}
+
+StateProperties tables_state(std::int32_t K, double X1, double X2, double t, double v,
+                             const FreeEnergy& z) noexcept {
+  const NumconRecord& k = NUMCON;
+  const double T = t + k.TZERO;
+  StateProperties s{};
+  s.T = t;
+  s.A = z.Z;
+  switch (K) {
+    case 1:  // P, U
+      s.P = X1;
+      s.V = v;
+      s.S = -z.Z1;
+      s.U = X2;
+      s.H = X1 * v + X2;
+      break;
+    case 2:  // P, S
+      s.P = X1;
+      s.V = v;
+      s.S = X2;
+      s.U = T * X2 + z.Z;
+      s.H = X1 * v + s.U;
+      break;
+    case 3:  // H, P
+      s.P = X2;
+      s.V = v;
+      s.S = -z.Z1;
+      s.U = X1 - X2 * v;
+      s.H = X1;
+      break;
+    case 4:  // P, T: the given temperature, not the solved one, forms U
+      s.P = X1;
+      s.V = v;
+      s.S = -z.Z1;
+      s.U = (X2 + k.TZERO) * s.S + z.Z;
+      s.H = X1 * v + s.U;
+      break;
+    case 5:  // P, V
+      s.P = X1;
+      s.V = X2;
+      s.S = -z.Z1;
+      s.U = T * s.S + z.Z;
+      s.H = X1 * X2 + s.U;
+      break;
+    case 6:  // H, V
+      s.P = -z.Z2;
+      s.V = X2;
+      s.S = -z.Z1;
+      s.U = T * s.S + z.Z;
+      s.H = X1;
+      break;
+    default:  // U, V: the table program sends every selector outside 1 to 6 to this pair
+      s.P = -z.Z2;
+      s.V = X2;
+      s.S = -z.Z1;
+      s.U = X1;
+      s.H = -z.Z2 * X2 + s.U;
+      break;
+  }
+  return s;
+}
+
+StateProperties calculator_state(std::int32_t K, double X1, double X2, double t, double v,
+                                 const FreeEnergy& z) noexcept {
+  const NumconRecord& k = NUMCON;
+  const double T = t + k.TZERO;
+  StateProperties s{};
+  s.T = t;
+  s.V = v;
+  s.S = -z.Z1;
+  s.P = -z.Z2;
+  s.A = z.Z;
+  switch (K) {
+    case 1:  // P, U
+      s.U = X2;
+      s.H = X1 * v + X2;
+      break;
+    case 2:  // P, S
+      s.U = z.Z - T * z.Z1;
+      s.H = X1 * v + s.U;
+      break;
+    case 3:  // H, P
+      s.U = X1 - X2 * v;
+      s.H = X1;
+      break;
+    case 4:  // P, T: the given temperature forms U
+      s.U = z.Z - (X2 + k.TZERO) * z.Z1;
+      s.H = X1 * v + s.U;
+      break;
+    case 5:  // P, V
+      s.U = z.Z - T * z.Z1;
+      s.H = X1 * X2 + s.U;
+      break;
+    case 6:  // H, V
+      s.U = X1 + z.Z2 * X2;
+      s.H = X1;
+      break;
+    case 7:  // U, V
+      s.U = X1;
+      s.H = X1 - z.Z2 * X2;
+      break;
+    default:
+      // The calculator stops before solving a selection outside 1 to 7; should one arrive, the
+      // state is reported as the free energy gives it, without given values.
+      s.U = s.A + T * s.S;
+      s.H = s.U + s.P * v;
+      break;
+  }
+  return s;
+}
+
+}  // namespace hwprops
+
+void ZEPDR1(const double& T, const double& V, const double& Z, const double& Z1, const double& Z2,
+            const double& Z11, const double& Z12, const double& Z22, double& TS, double& P,
+            double& VS, double& A, double& S, double& U, double& H, double& DVDHCP,
+            double& DVDPCH, double& DPDTCV, double& DPDVCT, double& DPDVCS, double& DSDTCV,
+            double& DSDPCT, double& DSDPCV, double& DSDVCP, double& DHDTCP, double& DHDVCT,
+            double& DHDPCV, double& DTDPCH, double& ACVEL, double& CP, double& CV,
+            double& ISENEX) {
+  const double t = T;
+  const double v = V;
+  const hwprops::FreeEnergy z{Z, Z1, Z2, Z11, Z12, Z22};
+  const hwprops::Relations r = hwprops::relations(t, v, z);
+  TS = r.state.T;
+  P = r.state.P;
+  VS = r.state.V;
+  A = r.state.A;
+  S = r.state.S;
+  U = r.state.U;
+  H = r.state.H;
+  DVDHCP = r.derivatives.DVDHCP;
+  DVDPCH = r.derivatives.DVDPCH;
+  DPDTCV = r.derivatives.DPDTCV;
+  DPDVCT = r.derivatives.DPDVCT;
+  DPDVCS = r.derivatives.DPDVCS;
+  DSDTCV = r.derivatives.DSDTCV;
+  DSDPCT = r.derivatives.DSDPCT;
+  DSDPCV = r.derivatives.DSDPCV;
+  DSDVCP = r.derivatives.DSDVCP;
+  DHDTCP = r.derivatives.DHDTCP;
+  DHDVCT = r.derivatives.DHDVCT;
+  DHDPCV = r.derivatives.DHDPCV;
+  DTDPCH = r.derivatives.DTDPCH;
+  ACVEL = r.derivatives.ACVEL;
+  CP = r.derivatives.CP;
+  CV = r.derivatives.CV;
+  ISENEX = r.derivatives.ISENEX;
+}
