@@ -1,1 +1,5 @@
-int main() { return 0; }
+#include "run.h"
+
+int main() {
+  return hwcalc::run(recordio::standard_environment());
+}
