@@ -1,0 +1,21 @@
+// The Newton driver's one failure report, on the console, through the record writer.
+#include <hwprops/newton_core.h>
+#include <recordio/recordio.h>
+
+namespace hwprops {
+namespace {
+
+inline constexpr recordio::Format kNoConvergence{
+    R"f((/, 10X, "NO CONVERGENCE AFTER ", I5, " ITERATIONS", /, 10X, "VI1 =", F14.4, /, 10X,
+"VI2 =", F14.4, /, 10X, "VO1 =", F14.6, /, 10X, "VO2 =", F14.6, /, 10X, "TNEW=", F14.6, /, 10X,
+"VNEW=", F14.6, /))f"};
+
+}  // namespace
+
+void write_no_convergence(const NoConvergenceReport& report) {
+  recordio::write(
+      recordio::console(), kNoConvergence,
+      {report.L, report.VI1, report.VI2, report.VO1, report.VO2, report.TNEW, report.VNEW});
+}
+
+}  // namespace hwprops
