@@ -474,6 +474,9 @@ TEST(NewtonDomain, StepOutsideTheDomainGivesUpBeforeTheConvergenceTest) {
       {"NaN residual from the free energy", 10.0, kNaN, 0.0, 1.0, 0.0, 0.0, 1.0, kNaN, kNaN},
       // det = inf; dT = -1 / inf = -0 leaves the temperature, dV = -(0 * inf) / inf is NaN.
       {"infinite Jacobian entry", 10.0, 1.0, 0.0, kInf, 0.0, 0.0, 1.0, 10.0, kNaN},
+      // det = 1e200 * 1e200 overflows while dT = -1e200 / inf and dV = -1e200 / inf are -0:
+      // only the determinant shows that the step cannot be trusted.
+      {"determinant overflows", 10.0, 1.0, 1.0, 1.0e200, 0.0, 0.0, 1.0e200, 10.0, 0.5},
       {"step below absolute zero", 10.0, 300.0, 0.0, 1.0, 0.0, 0.0, 1.0, -290.0, 0.5},
       {"step to absolute zero", 0.0, 273.15, 0.0, 1.0, 0.0, 0.0, 1.0, -273.15, 0.5},
       // det = 1e-300 is finite and nonzero, but dT = -1e300 / 1e-300 overflows.

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -90,6 +91,10 @@ const Reference kReferences[] = {
     {"LiquidHV", &ZEPHV1, 5, kLiquidH, kLiquidV, 240.0, 0.00105, kLiquidT, kLiquidV, 4},
     {"LiquidUV", &ZEPUV1, 6, kLiquidU, kLiquidV, 240.0, 0.00105, kLiquidT, kLiquidV, 4},
 };
+
+void PrintTo(const Reference& r, std::ostream* os) {
+  *os << r.name;
+}
 
 class ReferenceSolve : public testing::TestWithParam<Reference> {};
 
@@ -437,14 +442,15 @@ TEST(PairSolvers, AStepBelowAbsoluteZeroEndsTheSolveAtOnce) {
     const char* name;
     std::size_t row;
     double VI1, VI2, VO1, VO2;
+    double out2;  // VO2 after the solve: the pressure-volume pair presets the given volume
     std::size_t evaluations;
     double TNEW, VNEW;
   };
   const Case cases[] = {
-      {"liquid enthalpy and pressure from vapour estimates", 2, kLiquidH, kLiquidP, 300.0, 0.05, 2,
-       -387.98572396380416, 0.0001029425942688916},
-      {"low pressure at a liquid volume", 4, 1.0e6, 0.0009, 10.0, 0.0, 1, -817.6285393204915,
-       0.0009},
+      {"liquid enthalpy and pressure from vapour estimates", 2, kLiquidH, kLiquidP, 300.0, 0.05,
+       0.05, 2, -387.98572396380416, 0.0001029425942688916},
+      {"low pressure at a liquid volume", 4, 1.0e6, 0.0009, 10.0, 0.0, 0.0009, 1,
+       -817.6285393204915, 0.0009},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -463,7 +469,7 @@ TEST(PairSolvers, AStepBelowAbsoluteZeroEndsTheSolveAtOnce) {
     EXPECT_EQ(evaluations, c.evaluations);
     EXPECT_EQ(n.L, 1001);
     EXPECT_EQ(n.VO1, c.VO1);
-    EXPECT_EQ(n.VO2, c.row == 4 ? c.VI2 : c.VO2);
+    EXPECT_EQ(n.VO2, c.out2);
     EXPECT_TRUE(std::isnan(n.z.Z));
     EXPECT_TRUE(std::isnan(n.z.Z1));
     EXPECT_TRUE(std::isnan(n.z.Z2));
