@@ -2,6 +2,7 @@
 //
 // Every entry keeps its own arrangement (the enthalpy residual of ZEPHV1 is Z - Z2 * V - Z1 * TK
 // while that of ZEPHP1 is Z - V * Z2 - TK * Z1): the last printed digit depends on it.
+#include <hwprops/checked_solve.h>
 #include <hwprops/newton_core.h>
 #include <hwprops/pair_core.h>
 #include <hwprops/records.h>
@@ -161,13 +162,20 @@ void step_uv(SolvstRecord& s, const NewtonVariables& n, double TK, double /*V*/)
   s.DF1DT = -(z.Z11 * TK);
 }
 
-// One of the seven solvers on the global SOLVST: the arguments copied in, the skeleton run, the
-// results written last.
+// The links of the library's own solves: ZEPFE1, ZEPES1 on the global SOLVST, and the console.
+const SolveLinks& console_links() {
+  static const SolveLinks links{detail::zepfe1_values, detail::zepes1_step, write_no_convergence,
+                                write_no_valid_state};
+  return links;
+}
+
+// One of the seven solvers on the global SOLVST: the arguments copied in, the checked solve run,
+// the results written last.
 void solve_on_solvst(const PairRow& row, const double& VI1, const double& VI2, double& VO1,
                      double& VO2, double& Z, double& Z1, double& Z2, double& Z11, double& Z12,
                      double& Z22, std::int32_t& L) {
   NewtonVariables n{VI1, VI2, VO1, VO2, {Z, Z1, Z2, Z11, Z12, Z22}, L, 0};
-  solve_pair(row, SOLVST, n, detail::zepfe1_values, detail::zepes1_step, write_no_convergence);
+  solve_pair_checked(row, SOLVST, n, console_links());
   VO1 = n.VO1;
   VO2 = n.VO2;
   Z = n.z.Z;

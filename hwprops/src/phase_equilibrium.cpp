@@ -387,7 +387,8 @@ Equilibrium equilibrium(double t, const CriticalPoint& cp) noexcept {
   double P = cp.p;
   double rho_l = density_of(cp.v);
   double rho_v = rho_l;
-  if (cp.t - t <= kUnresolvedDome) {
+  const bool at_critical = cp.t - t <= kUnresolvedDome;
+  if (at_critical) {
     // At the critical point the line's slope is that of the critical isochore, -Z12.
     P = cp.p + (t - cp.t) * -free_energy(cp.t, cp.v).Z12;
     q.ends = {true, rho_l, rho_v};
@@ -444,8 +445,10 @@ Equilibrium equilibrium(double t, const CriticalPoint& cp) noexcept {
   }
 
   const double T = t + NUMCON.TZERO;
-  const double vl = volume_of(rho_l);
-  const double vv = volume_of(rho_v);
+  // At the critical point both phases are the critical volume itself, not its round trip
+  // through a density, which may be an ulp away.
+  const double vl = at_critical ? cp.v : volume_of(rho_l);
+  const double vv = at_critical ? cp.v : volume_of(rho_v);
   const FreeEnergy zl = free_energy(t, vl);
   const FreeEnergy zv = free_energy(t, vv);
   SaturatedStates& s = q.states;

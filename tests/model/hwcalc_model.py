@@ -27,6 +27,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import hwformat  # noqa: E402
 import hwmodel  # noqa: E402
+import hwroots  # noqa: E402
 
 # ---------------------------------------------------------------------------------------------------
 # Layouts, in the notation of the record writer, copied from the calculator's documented layouts.
@@ -305,7 +306,9 @@ class Calculator:
             L, T, V = self.read([int, float, float], [L, T, V])
             lsave = L
             T, V, z, L, report = self.solver.solve(selection, vi1, vi2, T, V, L, hwmodel.TCW_CALC)
-            if report is not None:
+            if isinstance(report, hwroots.NoValidState):
+                hwformat.write(self.console, hwroots.NO_VALID_STATE, report.items())
+            elif report is not None:
                 hwformat.write(self.console, NO_CONVERGENCE, report)
             self.listing(selection, name, label1, label2, vi1, vi2, lsave, T, V, z)
         self.stop()

@@ -704,8 +704,9 @@ class Solver:
     solve(K, VI1, VI2, VO1, VO2, L, tcw) -> (VO1, VO2, z, L, report):
     K the pair selector (outside 1..6: the (U, V) solver), L the phase code,
     tcw the liquid-correlation critical temperature of the program; z the six
-    free-energy values the solver returns, L the returned count, report None
-    or the no-convergence report's values [L, VI1, VI2, VO1, VO2, TNEW, VNEW].
+    free-energy values the solver returns, L the returned count, report None,
+    the no-convergence report's values [L, VI1, VI2, VO1, VO2, TNEW, VNEW], or
+    a hwroots.NoValidState (the root check found no valid state).
     evaluations counts the free-energy evaluations of the last solve.
     """
 
@@ -803,7 +804,7 @@ class Solver:
         return (not math.isfinite(t) or t + TZERO <= 0.0
                 or not math.isfinite(v) or v <= 0.0)
 
-    def solve(self, K, VI1, VI2, VO1, VO2, L, tcw):
+    def _plain_solve(self, K, VI1, VI2, VO1, VO2, L, tcw, estimate=True):
         K = int(K)
         VI1 = float(VI1)
         VI2 = float(VI2)
@@ -815,7 +816,8 @@ class Solver:
 
         # Start.  The fixed-volume pairs never take a starting estimate: the
         # given volume is the starting volume whatever the temperature estimate.
-        if not fixed_volume and (self.TNEW < 0.0 or self.VNEW <= 0.0):
+        # A retry from a start of the root check's recovery takes none either.
+        if estimate and not fixed_volume and (self.TNEW < 0.0 or self.VNEW <= 0.0):
             self.TOLD = self.TNEW
             self.VNEW = starting_volume(self.PGIVEN, self.TNEW, L, tcw)
         if self._start_outside_domain():
@@ -860,3 +862,8 @@ class Solver:
             z = free_energy(self.TOLD, self.VOLD)
             self.evaluations += 1
             L = L + 1
+
+    def solve(self, K, VI1, VI2, VO1, VO2, L, tcw):
+        """The programs' solve: the plain solve, the root check of its result and the recovery."""
+        import hwroots  # noqa: E402  (it builds on this module)
+        return hwroots.checked_solve(self, K, VI1, VI2, VO1, VO2, L, tcw)

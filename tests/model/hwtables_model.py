@@ -29,6 +29,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import hwformat  # noqa: E402
 import hwmodel  # noqa: E402
+import hwroots  # noqa: E402
 
 # ---------------------------------------------------------------------------------------------------
 # Layouts, in the notation of the record writer, copied from the program's documented layouts.
@@ -305,7 +306,9 @@ def run(data, terminal=False):
             K, L, VI1, VI2, VO1, VO2 = variables
             as_read = tuple(variables)
             VO1, VO2, z, L, report = solver.solve(K, VI1, VI2, VO1, VO2, L, hwmodel.TCW_TABLES)
-            if report is not None:
+            if isinstance(report, hwroots.NoValidState):
+                hwformat.write(console, hwroots.NO_VALID_STATE, report.items())
+            elif report is not None:
                 hwformat.write(console, NO_CONVERGENCE, list(report))
             variables = [K, L, VI1, VI2, VO1, VO2]
             derived = hwmodel.relations(VO1, VO2, z)

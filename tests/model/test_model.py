@@ -456,9 +456,10 @@ class FakeFreeEnergy:
 
 class NewtonDriverTest(unittest.TestCase):
     def run_with(self, fake, *args):
+        # The iteration alone: the root check of the programs' solve would judge the fake's states.
         solver = m.Solver()
         with mock.patch.object(m, "free_energy", fake):
-            result = solver.solve(*args)
+            result = solver._plain_solve(*args)
         return solver, result
 
     def test_residual_equal_to_tolerance_is_not_converged(self):

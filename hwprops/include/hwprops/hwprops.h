@@ -8,3 +8,4 @@
 #include <hwprops/relations.h>
 #include <hwprops/estimates.h>
 #include <hwprops/solver.h>
+#include <hwprops/api.h>

@@ -1,0 +1,131 @@
+// The embedding interface of the property library: call, get a state or a reason.
+//
+// Every function here is reentrant: each solve runs on its own solver state record, with the
+// table program's liquid reducing temperature passed explicitly, and nothing is printed. Many
+// threads may call at once. Units as everywhere in the library: temperature in degrees Celsius,
+// pressure in Pa, specific volume in m3/kg, energies in J/kg, entropy in J/(kg K).
+//
+//   hwprops::Result r = hwprops::solve(hwprops::Pair::pressure_temperature, 1.0e5, 25.0);
+//   if (r.status == hwprops::Status::ok) use(r.state.volume, r.state.enthalpy);
+#pragma once
+
+#include <hwprops/phase_equilibrium.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace hwprops {
+
+// The seven pairs of given values. The two values come in the order of the pair's name: for
+// pressure_energy x1 is the pressure and x2 the internal energy; for enthalpy_pressure x1 is the
+// enthalpy and x2 the pressure. The numbers are the programs' selectors 1 to 7.
+enum class Pair : std::int32_t {
+  pressure_energy = 1,
+  pressure_entropy = 2,
+  enthalpy_pressure = 3,
+  pressure_temperature = 4,
+  pressure_volume = 5,
+  enthalpy_volume = 6,
+  energy_volume = 7,
+};
+
+// automatic: the stable state (the phase the given values call for, or the two-phase mixture).
+// liquid / vapour: the starting estimate is taken on that branch and a metastable state of that
+// phase is accepted (a superheated liquid, a subcooled vapour); an unstable state never is.
+enum class Phase : std::int32_t { automatic = 0, liquid = 1, vapour = 2 };
+
+// Optional starting estimates of the solve. A missing temperature estimate is 100 deg C (the
+// pressure-temperature pair needs none); a missing volume estimate lets the starting-estimate step
+// choose the starting volume from the given pressure, the temperature estimate and the phase.
+struct Estimates {
+  std::optional<double> temperature;  // deg C, above -273.15
+  std::optional<double> volume;       // m3/kg, above 0
+};
+
+enum class Status {
+  ok,              // a single-phase state
+  two_phase,       // the given values lie in the two-phase region: the equilibrium mixture
+  no_convergence,  // no valid state found from the estimates
+  out_of_range,    // the given values or the solved state lie outside the library's range
+  invalid_input,   // NaN, an infinity, v <= 0 or T <= 0 K, an unknown pair or phase
+};
+
+// The range in which the library reports states: temperatures from the triple point to 800 deg C,
+// pressures above 0 up to 100 MPa. Outside it the equation of state is an extrapolation.
+inline constexpr double kMinTemperature = kTriplePointTemperature;
+inline constexpr double kMaxTemperature = 800.0;
+inline constexpr double kMaxPressure = 1.0e8;
+
+// Every property at one (temperature, volume). The derivative names read d(first)/d(second) at
+// constant (third): dv_dh_at_p is (dv/dh) at constant P.
+struct State {
+  double temperature;       // deg C
+  double pressure;          // Pa
+  double volume;            // m3/kg
+  double density;           // kg/m3, 1/volume
+  double helmholtz_energy;  // J/kg
+  double entropy;           // J/(kg K)
+  double internal_energy;   // J/kg
+  double enthalpy;          // J/kg
+  double dv_dh_at_p;        // m3/J
+  double dv_dp_at_h;        // m3/(kg Pa)
+  double dp_dt_at_v;        // Pa/K
+  double dp_dv_at_t;        // Pa kg/m3
+  double dp_dv_at_s;        // Pa kg/m3
+  double ds_dt_at_v;        // J/(kg K2)
+  double ds_dp_at_t;        // m3/(kg K)
+  double ds_dp_at_v;        // m3/(kg K)
+  double ds_dv_at_p;        // Pa/K
+  double dh_dt_at_p;        // J/(kg K)
+  double dh_dv_at_t;        // Pa
+  double dh_dp_at_v;        // m3/kg
+  double joule_thomson;     // K/Pa, (dT/dP) at constant h
+  double speed_of_sound;    // m/s, 0 where the state is mechanically unstable
+  double cp;                // J/(kg K)
+  double cv;                // J/(kg K)
+  double isentropic_expansion;  // -(v/P) (dP/dv) at constant s
+  // A single-phase state on the liquid or vapour branch beyond saturation (a superheated liquid,
+  // a subcooled vapour): mechanically stable, but not the stable phase.
+  bool metastable;
+  // Not a state of the fluid: dP/dv >= 0 inside the two-phase region, an artefact branch of the
+  // equation there or beyond its spurious pressure maximum of the compressed liquid.
+  bool unstable;
+};
+
+// The saturated liquid and vapour of the equation itself (phase_equilibrium.h).
+using Saturation = SaturatedStates;
+
+struct Result {
+  Status status;
+  // Free-energy evaluations of the Newton solve that produced the state (or that gave up).
+  std::int32_t evaluations;
+  // Empty for ok and two_phase; otherwise a short reason naming the pair and the given values.
+  std::string message;
+  // ok: the solved state. two_phase: the mixture at the saturation temperature and pressure, with
+  // volume, internal energy, enthalpy, entropy and Helmholtz energy by the lever rule and every
+  // derivative NaN (a mixture has none of a single phase). Otherwise every number is NaN.
+  State state;
+  // two_phase: the vapour mass fraction, 0 to 1 inclusive; NaN for any other status.
+  double quality;
+  // two_phase: the two saturated states the mixture is made of; status invalid_input otherwise.
+  Saturation saturation;
+};
+
+// Solves for the state with the given pair of values. Same numerics as the pair solvers: for a
+// state that they reach with a valid root, the same estimates give the same temperature and
+// volume to the last bit. Never prints, never throws.
+//   solve(Pair::pressure_temperature, 4196985.38917, 300, Phase::automatic, {290.0, 0.045})
+//     -> ok, state.temperature = 300, state.volume = 0.05 (within 1e-12), evaluations 4
+Result solve(Pair pair, double x1, double x2, Phase phase = Phase::automatic,
+             Estimates estimates = {});
+
+// Every property at temperature t (deg C) and volume v (m3/kg), stable or not, with the flags set.
+// For non-finite input, T <= 0 K or v <= 0 every number is NaN and unstable is true.
+//   at(25, 0.0009) -> pressure = 13050360.07 Pa, cp = 4202.064709, speed_of_sound = 1416.652516
+State at(double t, double v);
+
+// saturation_at_temperature(t) and saturation_at_pressure(p) of phase_equilibrium.h are the
+// saturation functions of this interface, with Saturation as their result.
+
+}  // namespace hwprops

@@ -1,0 +1,92 @@
+/* The property library from C, Fortran (iso_c_binding) and Python (ctypes): plain structs of
+ * doubles and ints, an int status, no global state, nothing printed. Reentrant.
+ * Units: temperature in degrees Celsius, pressure in Pa, specific volume in m3/kg, energies in
+ * J/kg, entropy in J/(kg K).
+ *
+ *   hwprops_result r;
+ *   if (hwprops_solve(HWPROPS_PRESSURE_TEMPERATURE, 1.0e5, 25.0, HWPROPS_PHASE_AUTOMATIC,
+ *                     NULL, NULL, &r) == HWPROPS_OK)
+ *     printf("%g m3/kg\n", r.state.volume);
+ */
+#ifndef HWPROPS_HWPROPS_C_H
+#define HWPROPS_HWPROPS_C_H
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Statuses. */
+#define HWPROPS_OK 0
+#define HWPROPS_TWO_PHASE 1
+#define HWPROPS_NO_CONVERGENCE 2
+#define HWPROPS_OUT_OF_RANGE 3
+#define HWPROPS_INVALID_INPUT 4
+
+/* Pairs of given values, (x1, x2) in the order of the name. */
+#define HWPROPS_PRESSURE_ENERGY 1
+#define HWPROPS_PRESSURE_ENTROPY 2
+#define HWPROPS_ENTHALPY_PRESSURE 3
+#define HWPROPS_PRESSURE_TEMPERATURE 4
+#define HWPROPS_PRESSURE_VOLUME 5
+#define HWPROPS_ENTHALPY_VOLUME 6
+#define HWPROPS_ENERGY_VOLUME 7
+
+/* Phases. */
+#define HWPROPS_PHASE_AUTOMATIC 0
+#define HWPROPS_PHASE_LIQUID 1
+#define HWPROPS_PHASE_VAPOUR 2
+
+#define HWPROPS_MESSAGE_SIZE 160
+
+/* Every property at one (temperature, volume); the derivative names read d(first)/d(second) at
+ * constant (third). */
+typedef struct hwprops_state {
+  double temperature, pressure, volume, density;
+  double helmholtz_energy, entropy, internal_energy, enthalpy;
+  double dv_dh_at_p, dv_dp_at_h, dp_dt_at_v, dp_dv_at_t, dp_dv_at_s;
+  double ds_dt_at_v, ds_dp_at_t, ds_dp_at_v, ds_dv_at_p;
+  double dh_dt_at_p, dh_dv_at_t, dh_dp_at_v;
+  double joule_thomson, speed_of_sound, cp, cv, isentropic_expansion;
+  int metastable; /* 1: a superheated liquid or subcooled vapour */
+  int unstable;   /* 1: no state of the fluid */
+} hwprops_state;
+
+/* The saturated liquid and vapour at one temperature and pressure. */
+typedef struct hwprops_saturation {
+  int status;
+  double t, p;
+  double v_liquid, v_vapour;
+  double h_liquid, h_vapour;
+  double s_liquid, s_vapour;
+  double u_liquid, u_vapour;
+  double dpdt;
+} hwprops_saturation;
+
+typedef struct hwprops_result {
+  int status;
+  int evaluations;
+  double quality;                 /* vapour fraction when HWPROPS_TWO_PHASE, else NaN */
+  hwprops_state state;            /* NaN unless HWPROPS_OK or HWPROPS_TWO_PHASE */
+  hwprops_saturation saturation;  /* the mixture's ends when HWPROPS_TWO_PHASE */
+  char message[HWPROPS_MESSAGE_SIZE]; /* empty, or the reason naming the given values */
+} hwprops_result;
+
+/* Solves for the state of the pair; t_estimate and v_estimate may be NULL (no estimate).
+ * Returns the status, also stored in out->status. */
+int hwprops_solve(int pair, double x1, double x2, int phase, const double* t_estimate,
+                  const double* v_estimate, hwprops_result* out);
+
+/* Every property at t (deg C) and v (m3/kg). HWPROPS_INVALID_INPUT (and NaN) where the state is
+ * undefined (not finite, T <= 0 K, v <= 0). */
+int hwprops_at(double t, double v, hwprops_state* out);
+
+/* The equation's own saturated states. HWPROPS_OUT_OF_RANGE below the triple point or above the
+ * critical point, HWPROPS_NO_CONVERGENCE or HWPROPS_INVALID_INPUT as the status says. */
+int hwprops_saturation_at_temperature(double t, hwprops_saturation* out);
+int hwprops_saturation_at_pressure(double p, hwprops_saturation* out);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,400 @@
+// The checked pair solve: the plain solve, the root check, recovery from starts on the right
+// branch, and the report of a solve that found no valid state.
+#include <hwprops/checked_solve.h>
+#include <hwprops/estimates.h>
+#include <hwprops/free_energy.h>
+#include <hwprops/newton_core.h>
+#include <hwprops/pair_core.h>
+#include <hwprops/phase_equilibrium.h>
+#include <hwprops/records.h>
+#include <hwprops/root_check.h>
+#include <recordio/recordio.h>
+
+#include <array>
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <vector>
+
+namespace hwprops {
+namespace {
+
+// IPAIR codes of the pairs.
+constexpr std::int32_t kPairPU = 7;
+constexpr std::int32_t kPairPS = 2;
+constexpr std::int32_t kPairHP = 4;
+constexpr std::int32_t kPairPT = 3;
+constexpr std::int32_t kPairPV = 6;
+constexpr std::int32_t kPairHV = 8;
+constexpr std::int32_t kPairUV = 1;
+
+// Heavy water is about 10 % denser than ordinary water; the liquid correlation of the estimates
+// is one for ordinary water.
+constexpr double kHeavyWaterDensityRatio = 1.1;
+
+// Temperatures (deg C) tried in turn where a branch or a fixed volume needs a temperature start.
+constexpr std::array<double, 11> kTemperatureLadder{25.0,  100.0, 200.0, 300.0, 350.0, 380.0,
+                                                    400.0, 450.0, 500.0, 700.0, 1000.0};
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+struct Start {
+  double t;  // deg C
+  double v;  // m3/kg; ignored by the pairs that fix the volume
+  PhaseDemand demand;
+};
+
+bool usable(double t, double v) noexcept {
+  return std::isfinite(t) && t + NUMCON.TZERO > NUMCON.ZERO && std::isfinite(v) && v > 0.0;
+}
+
+double triple_point_pressure() {
+  static const double p = saturation_at_temperature(kTriplePointTemperature).p;
+  return p;
+}
+
+// The given pressure of a pair with a pressure, NaN for the pairs without one.
+double given_pressure(std::int32_t ipair, double VI1, double VI2) noexcept {
+  if (ipair == kPairHP) return VI2;
+  if (ipair == kPairPU || ipair == kPairPS || ipair == kPairPT || ipair == kPairPV) return VI1;
+  return kNaN;
+}
+
+// The given second property of the pairs with a pressure (U, S, H or V).
+double given_property(std::int32_t ipair, double VI1, double VI2) noexcept {
+  return ipair == kPairHP ? VI1 : VI2;
+}
+
+// That property of the saturated liquid (liquid true) or vapour at sat.
+double saturated_property(std::int32_t ipair, const SaturatedStates& sat, bool liquid) noexcept {
+  switch (ipair) {
+    case kPairPU:
+    case kPairUV:
+      return liquid ? sat.u_liquid : sat.u_vapour;
+    case kPairPS:
+      return liquid ? sat.s_liquid : sat.s_vapour;
+    case kPairHP:
+    case kPairHV:
+      return liquid ? sat.h_liquid : sat.h_vapour;
+    case kPairPV:
+      return liquid ? sat.v_liquid : sat.v_vapour;
+    default:
+      return kNaN;
+  }
+}
+
+// The property (p for PV, h for HV, u for UV) of the two-phase mixture at volume v and
+// temperature t; NaN where the saturated states are not found.
+double mixture_property(std::int32_t ipair, double t, double v) {
+  const SaturatedStates sat = saturation_at_temperature(t);
+  if (sat.status != SaturationStatus::ok) return kNaN;
+  if (ipair == kPairPV) return sat.p;
+  const double quality = (v - sat.v_liquid) / (sat.v_vapour - sat.v_liquid);
+  const double x_liquid = saturated_property(ipair, sat, true);
+  const double x_vapour = saturated_property(ipair, sat, false);
+  return x_liquid + quality * (x_vapour - x_liquid);
+}
+
+bool strictly_between(double x, double a, double b) noexcept {
+  return (x > a && x < b) || (x > b && x < a);
+}
+
+// Two-phase test of the pairs that fix the volume: the dome narrows as the temperature rises, so
+// the mixtures at volume v exist from the triple point up to the temperature where v is a
+// saturated volume, and the mixture property runs between its values at those two ends.
+bool fixed_volume_two_phase(std::int32_t ipair, double x, double v) {
+  const SaturationCurve& curve = SaturationCurve::instance();
+  const auto inside = [&](double t) {
+    return v > curve.liquid_volume(t) && v < curve.vapour_volume(t);
+  };
+  double low = curve.t_min();
+  double high = curve.t_max();
+  if (!std::isfinite(v) || !inside(low)) return false;
+  for (int i = 0; i < 60; ++i) {
+    const double mid = 0.5 * (low + high);
+    if (inside(mid)) {
+      low = mid;
+    } else {
+      high = mid;
+    }
+  }
+  const double at_triple = mixture_property(ipair, curve.t_min(), v);
+  const double at_edge = mixture_property(ipair, low, v);
+  return strictly_between(x, at_triple, at_edge);
+}
+
+// The branches to solve on, each with the demand its state is checked against: the phase asked
+// for first, then the stable phase of the given values.
+struct BranchChoice {
+  Branch branch;
+  PhaseDemand demand;
+};
+
+void add_starts_pt(std::vector<Start>& starts, Branch branch, PhaseDemand demand, double P,
+                   double t) {
+  const SaturationCurve& curve = SaturationCurve::instance();
+  // The correlations first: the cheapest starts, and the ones an independent emulation of the
+  // solver reproduces to the bit; then the free energy's own saturated volume and root.
+  if (branch == Branch::liquid) {
+    const double water = liquid_volume(P, t, liquid_critical_temperature());
+    starts.push_back({t, water / kHeavyWaterDensityRatio, demand});
+    starts.push_back({t, curve.liquid_volume(t), demand});
+    starts.push_back({t, volume_on_branch(t, P, Branch::liquid), demand});
+  } else if (branch == Branch::vapour) {
+    starts.push_back({t, vapour_volume(P, t), demand});
+    starts.push_back({t, curve.vapour_volume(t), demand});
+    starts.push_back({t, volume_on_branch(t, P, Branch::vapour), demand});
+  } else {
+    starts.push_back({t, volume_on_branch(t, P, Branch::supercritical), demand});
+    starts.push_back({t, vapour_volume(P, t), demand});
+  }
+}
+
+// Starts for a pair with a pressure and a second property: temperatures on the side of the
+// saturation temperature t_sat (NaN above the critical pressure) that the branch lies on, each
+// with the volume of the branch's root at P.
+void add_starts_pressure_pair(std::vector<Start>& starts, Branch branch, PhaseDemand demand,
+                              double P, double t_estimate, const SaturatedStates* sat,
+                              double t_critical) {
+  if (sat != nullptr) {
+    const double v_sat = branch == Branch::liquid ? sat->v_liquid : sat->v_vapour;
+    starts.push_back({sat->t, v_sat, demand});
+  }
+  const auto add_at = [&](double t) {
+    if (!std::isfinite(t) || t < kTriplePointTemperature) return;
+    if (sat != nullptr && branch == Branch::liquid && !(t < sat->t)) return;
+    if (sat != nullptr && branch == Branch::vapour && !(t > sat->t)) return;
+    // At and above the critical temperature only the supercritical branch exists; below it the
+    // supercritical choice (a pressure above the critical one) is the compressed liquid.
+    Branch on = branch;
+    if (!(t < t_critical)) {
+      on = Branch::supercritical;
+    } else if (branch == Branch::supercritical) {
+      on = Branch::liquid;
+    }
+    starts.push_back({t, volume_on_branch(t, P, on), demand});
+  };
+  add_at(t_estimate);
+  if (sat != nullptr) {
+    add_at(sat->t - 10.0);
+    add_at(sat->t + 10.0);
+    add_at(sat->t + 50.0);
+  }
+  for (double t : kTemperatureLadder) add_at(t);
+}
+
+std::vector<Start> recovery_starts(const PairRow& row, const NewtonVariables& given,
+                                   PhaseDemand demand) {
+  std::vector<Start> starts;
+  const std::int32_t ipair = row.ipair;
+  const double t_estimate = given.VO1;
+  if (row.fixes_volume) {
+    if (std::isfinite(t_estimate) && t_estimate >= 0.0) {
+      starts.push_back({t_estimate, given.VI2, PhaseDemand::stable});
+    }
+    for (double t : kTemperatureLadder) starts.push_back({t, given.VI2, PhaseDemand::stable});
+    return starts;
+  }
+
+  const double P = given_pressure(ipair, given.VI1, given.VI2);
+  const CriticalPoint cp = equation_critical_point();
+  std::vector<BranchChoice> choices;
+  if (demand == PhaseDemand::liquid) choices.push_back({Branch::liquid, demand});
+  if (demand == PhaseDemand::vapour) choices.push_back({Branch::vapour, demand});
+
+  if (ipair == kPairPT) {
+    const double t = given.VI2;
+    const SaturationCurve& curve = SaturationCurve::instance();
+    if (t >= cp.t) {
+      choices = {{Branch::supercritical, PhaseDemand::stable}};
+    } else if (t >= curve.t_min()) {
+      const bool liquid = P >= curve.pressure(t);
+      choices.push_back({liquid ? Branch::liquid : Branch::vapour, PhaseDemand::stable});
+    } else {
+      choices.push_back({Branch::liquid, PhaseDemand::stable});
+      choices.push_back({Branch::vapour, PhaseDemand::stable});
+    }
+    for (const BranchChoice& c : choices) add_starts_pt(starts, c.branch, c.demand, P, t);
+    return starts;
+  }
+
+  std::optional<SaturatedStates> sat;
+  if (P > triple_point_pressure() && P < cp.p) {
+    const SaturatedStates at_p = saturation_at_pressure(P);
+    if (at_p.status == SaturationStatus::ok) sat = at_p;
+  }
+  if (sat) {
+    const double x = given_property(ipair, given.VI1, given.VI2);
+    if (x <= saturated_property(ipair, *sat, true)) {
+      choices.push_back({Branch::liquid, PhaseDemand::stable});
+    } else if (x >= saturated_property(ipair, *sat, false)) {
+      choices.push_back({Branch::vapour, PhaseDemand::stable});
+    }
+  } else if (P >= cp.p) {
+    choices.push_back({Branch::supercritical, PhaseDemand::stable});
+  } else {
+    choices.push_back({Branch::vapour, PhaseDemand::stable});
+    choices.push_back({Branch::liquid, PhaseDemand::stable});
+  }
+  for (const BranchChoice& c : choices) {
+    const SaturatedStates* at = sat ? &*sat : nullptr;
+    if (c.branch == Branch::supercritical) at = nullptr;
+    add_starts_pressure_pair(starts, c.branch, c.demand, P, t_estimate, at, cp.t);
+  }
+  return starts;
+}
+
+// The outputs of the set-up alone: VO1 and VO2 as a solve that gives up leaves them.
+NewtonVariables after_set_up(const PairRow& row, const SolvstRecord& s, const NewtonVariables& n) {
+  SolvstRecord scratch = s;
+  NewtonVariables preset = n;
+  row.set_up(scratch, preset);
+  return preset;
+}
+
+// Whether the start of the solve came from the starting-estimate step: the pair takes an
+// estimate and the set-up leaves a temperature below 0 or a volume not above 0.
+bool program_chose_start(const PairRow& row, const SolvstRecord& s, const NewtonVariables& n) {
+  if (row.fixes_volume) return false;
+  SolvstRecord scratch = s;
+  NewtonVariables preset = n;
+  row.set_up(scratch, preset);
+  return scratch.TNEW < NUMCON.ZERO || scratch.VNEW <= NUMCON.ZERO;
+}
+
+inline constexpr recordio::Format kNoValidState{
+    R"f((/, 10X, "NO VALID STATE FOUND", /, 10X, "CAUSE: ", A, /, 10X, "VI1 =", F14.4, /, 10X,
+"VI2 =", F14.4, /, 10X, "VO1 =", F14.6, /, 10X, "VO2 =", F14.6, /, 10X, "TNEW=", F14.6, /, 10X,
+"VNEW=", F14.6, /))f"};
+
+}  // namespace
+
+SolveLinks quiet_links() {
+  SolveLinks links;
+  links.evaluate = [](double t, double v) { return free_energy(t, v); };
+  links.estimate = [](SolvstRecord& s, double, double, std::int32_t L) {
+    s.VNEW = starting_volume(s.PGIVEN, s.TNEW, L, liquid_critical_temperature());
+    s.TOLD = s.TNEW;
+  };
+  return links;
+}
+
+bool given_values_two_phase(const PairRow& row, double VI1, double VI2) {
+  const std::int32_t ipair = row.ipair;
+  if (ipair == kPairPT) return false;
+  if (ipair == kPairHV || ipair == kPairUV) return fixed_volume_two_phase(ipair, VI1, VI2);
+  const double P = given_pressure(ipair, VI1, VI2);
+  if (!(P > triple_point_pressure() && P < equation_critical_point().p)) return false;
+  const SaturatedStates sat = saturation_at_pressure(P);
+  if (sat.status != SaturationStatus::ok) return false;
+  const double x = given_property(ipair, VI1, VI2);
+  return strictly_between(x, saturated_property(ipair, sat, true),
+                          saturated_property(ipair, sat, false));
+}
+
+std::string_view cause_text(RootVerdict verdict) noexcept {
+  switch (verdict) {
+    case RootVerdict::valid:
+      return "NONE";
+    case RootVerdict::undefined:
+      return "UNDEFINED STATE";
+    case RootVerdict::unstable:
+      return "UNSTABLE STATE";
+    case RootVerdict::artefact:
+      return "ARTEFACT ROOT OF THE EQUATION";
+    case RootVerdict::metastable:
+      return "METASTABLE STATE";
+    case RootVerdict::wrong_branch:
+      return "STATE OF THE OTHER PHASE";
+  }
+  return "UNDEFINED STATE";
+}
+
+CheckedSolve solve_pair_checked(const PairRow& row, SolvstRecord& s, NewtonVariables& n,
+                                const SolveLinks& links) {
+  const NewtonVariables given = n;
+  const SolvstRecord before = s;
+  const bool own_start = program_chose_start(row, before, given);
+  const PhaseDemand demand = phase_demand(given.L, row.fixes_volume);
+
+  std::optional<NoConvergenceReport> first_report;
+  const auto capture_first = [&](const NoConvergenceReport& r) { first_report = r; };
+  solve_pair(row, s, n, links.evaluate, links.estimate, capture_first);
+
+  CheckedSolve result{SolveOutcome::accepted, {RootVerdict::undefined, Branch::artefact}, {}, 1};
+  if (!first_report) {
+    result.first = check_root(n.VO1, n.VO2, &n.z, demand);
+    if (result.first.verdict == RootVerdict::valid) return result;
+  }
+
+  const NewtonVariables first = n;
+  const SolvstRecord first_s = s;
+  // A give-up from the caller's own estimates stays the designed give-up with its report: the
+  // estimates were the caller's choice and the report tells them so. From the program's own
+  // estimate, and after any rejected state, the solve is tried again.
+  if (first_report && !own_start) {
+    result.outcome = SolveOutcome::gave_up;
+    result.cause = "NO CONVERGENCE";
+    if (links.report) links.report(*first_report);
+    return result;
+  }
+  const bool two_phase = given_values_two_phase(row, given.VI1, given.VI2);
+  if (!two_phase) {
+    const auto no_estimate = [](SolvstRecord&, double, double, std::int32_t) {};
+    const bool pt = row.ipair == kPairPT;
+    for (const Start& start : recovery_starts(row, given, demand)) {
+      const double v_start = row.fixes_volume ? given.VI2 : start.v;
+      if (!usable(pt ? given.VI2 : start.t, v_start)) continue;
+      SolvstRecord scratch = before;
+      NewtonVariables m = given;
+      m.VO1 = start.t;
+      if (!row.fixes_volume) m.VO2 = start.v;
+      m.L = 0;
+      m.MORE = 0;
+      bool gave_up = false;
+      const auto note_give_up = [&](const NoConvergenceReport&) { gave_up = true; };
+      solve_pair(row, scratch, m, links.evaluate, no_estimate, note_give_up);
+      ++result.solves;
+      if (gave_up) continue;
+      if (check_root(m.VO1, m.VO2, &m.z, start.demand).verdict != RootVerdict::valid) continue;
+      s = scratch;
+      n = m;
+      result.outcome = SolveOutcome::recovered;
+      return result;
+    }
+  }
+
+  // No valid state. A first solve that gave up keeps its own report and outputs, unless the
+  // given values explain why: then the report says so.
+  if (first_report && !two_phase) {
+    result.outcome = SolveOutcome::gave_up;
+    result.cause = "NO CONVERGENCE";
+    if (links.report) links.report(*first_report);
+    return result;
+  }
+  const NewtonVariables preset = after_set_up(row, before, given);
+  s = first_s;
+  n = first;
+  n.VO1 = preset.VO1;
+  n.VO2 = preset.VO2;
+  n.L = kGivenUpCount;
+  n.MORE = 0;
+  if (!first_report) n.z = kNoFreeEnergy;
+  result.outcome = two_phase ? SolveOutcome::two_phase : SolveOutcome::rejected_no_valid_state;
+  result.cause = two_phase ? kTwoPhaseCause : cause_text(result.first.verdict);
+  const double t_end = first_report ? first_s.TNEW : first.VO1;
+  const double v_end = first_report ? first_s.VNEW : first.VO2;
+  if (links.report_no_valid_state) {
+    links.report_no_valid_state(NoValidStateReport{result.cause, given.VI1, given.VI2, preset.VO1,
+                                                   preset.VO2, t_end, v_end});
+  }
+  return result;
+}
+
+void write_no_valid_state(const NoValidStateReport& report) {
+  recordio::write(
+      recordio::console(), kNoValidState,
+      {report.cause, report.VI1, report.VI2, report.VO1, report.VO2, report.TNEW, report.VNEW});
+}
+
+}  // namespace hwprops

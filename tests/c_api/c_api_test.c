@@ -1,0 +1,85 @@
+/* The C interface called from C11: a reference solve, a two-phase mixture, an invalid input, a
+ * state by temperature and volume, and the saturated states. Exit status 0 when every check holds;
+ * each failed check prints its line. */
+#include <hwprops/hwprops_c.h>
+
+#include <math.h>
+#include <stdio.h>
+#include <string.h>
+
+static int failures = 0;
+
+#define CHECK(cond)                                             \
+  do {                                                          \
+    if (!(cond)) {                                              \
+      printf("%s:%d: check failed: %s\n", __FILE__, __LINE__, #cond); \
+      ++failures;                                               \
+    }                                                           \
+  } while (0)
+
+static int near(double got, double want, double relative) {
+  return fabs(got - want) <= relative * fabs(want);
+}
+
+int main(void) {
+  hwprops_result r;
+  hwprops_state s;
+  hwprops_saturation sat;
+  const double t_estimate = 290.0;
+  const double v_estimate = 0.045;
+
+  /* The vapour reference state: 300 deg C and 0.05 m3/kg, in 5 - 1 evaluations. */
+  CHECK(hwprops_solve(HWPROPS_PRESSURE_TEMPERATURE, 4196985.38917, 300.0, HWPROPS_PHASE_AUTOMATIC,
+                      &t_estimate, &v_estimate, &r) == HWPROPS_OK);
+  CHECK(r.status == HWPROPS_OK);
+  CHECK(r.state.temperature == 300.0);
+  CHECK(fabs(r.state.volume - 0.05) < 1e-12);
+  CHECK(near(r.state.enthalpy, 2744361.12131, 1e-9));
+  CHECK(r.evaluations == 4);
+  CHECK(r.message[0] == '\0');
+  CHECK(isnan(r.quality));
+
+  /* Without estimates, from the enthalpy and pressure of the same state. */
+  CHECK(hwprops_solve(HWPROPS_ENTHALPY_PRESSURE, 2744361.12131, 4196985.38917,
+                      HWPROPS_PHASE_AUTOMATIC, &t_estimate, NULL, &r) == HWPROPS_OK);
+  CHECK(fabs(r.state.temperature - 300.0) < 1e-6);
+
+  /* An enthalpy between the saturated ones at 1 bar: the mixture. */
+  CHECK(hwprops_saturation_at_pressure(1.0e5, &sat) == HWPROPS_OK);
+  CHECK(sat.h_liquid < sat.h_vapour);
+  CHECK(hwprops_solve(HWPROPS_ENTHALPY_PRESSURE, sat.h_liquid + 0.4 * (sat.h_vapour - sat.h_liquid),
+                      1.0e5, HWPROPS_PHASE_AUTOMATIC, NULL, NULL, &r) == HWPROPS_TWO_PHASE);
+  CHECK(fabs(r.quality - 0.4) < 1e-12);
+  CHECK(r.state.temperature == sat.t);
+  CHECK(r.saturation.v_vapour == sat.v_vapour);
+
+  /* Invalid input: a status and a message, nothing else. */
+  CHECK(hwprops_solve(HWPROPS_PRESSURE_VOLUME, 1.0e6, -1.0, HWPROPS_PHASE_AUTOMATIC, NULL, NULL,
+                      &r) == HWPROPS_INVALID_INPUT);
+  CHECK(strstr(r.message, "pressure_volume") != NULL);
+  CHECK(isnan(r.state.temperature));
+  CHECK(hwprops_solve(0, 1.0e6, 300.0, HWPROPS_PHASE_AUTOMATIC, NULL, NULL, &r) ==
+        HWPROPS_INVALID_INPUT);
+  CHECK(hwprops_solve(HWPROPS_PRESSURE_TEMPERATURE, 1.0e6, 300.0, 7, NULL, NULL, &r) ==
+        HWPROPS_INVALID_INPUT);
+  CHECK(hwprops_solve(HWPROPS_PRESSURE_TEMPERATURE, 1.0e6, 300.0, 0, NULL, NULL, NULL) ==
+        HWPROPS_INVALID_INPUT);
+
+  /* A compressed liquid by temperature and volume. */
+  CHECK(hwprops_at(25.0, 0.0009, &s) == HWPROPS_OK);
+  CHECK(near(s.pressure, 13050360.07, 1e-9));
+  CHECK(near(s.cp, 4202.064709, 1e-9));
+  CHECK(near(s.speed_of_sound, 1416.652516, 1e-9));
+  CHECK(s.metastable == 0 && s.unstable == 0);
+  CHECK(hwprops_at(300.0, 0.0018, &s) == HWPROPS_OK);
+  CHECK(s.unstable == 1);
+  CHECK(hwprops_at(25.0, 0.0, &s) == HWPROPS_INVALID_INPUT);
+
+  /* The equation's own saturation at 100 deg C: 96261 Pa. */
+  CHECK(hwprops_saturation_at_temperature(100.0, &sat) == HWPROPS_OK);
+  CHECK(near(sat.p, 96261.18, 1e-6));
+  CHECK(hwprops_saturation_at_temperature(500.0, &sat) == HWPROPS_OUT_OF_RANGE);
+
+  if (failures == 0) printf("c_api_test: all checks passed\n");
+  return failures == 0 ? 0 : 1;
+}
