@@ -36,5 +36,10 @@ tsan:
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
+# Each libFuzzer target (clang) for a bounded time; what they find goes to fuzz/artifacts.
+FUZZ_SECONDS ?= 60
+fuzz:
+	FUZZ_SECONDS=$(FUZZ_SECONDS) fuzz/run_fuzzers.sh
+
 clean:
-	rm -rf $(BUILD) build-sanitize build-tsan
+	rm -rf $(BUILD) build-sanitize build-tsan build-fuzz fuzz/artifacts

@@ -1,6 +1,7 @@
 #include "run.h"
 
 #include <hwprops/estimates.h>
+#include <hwprops/records.h>
 #include <hwprops/free_energy.h>
 #include <hwprops/solver.h>
 
@@ -90,6 +91,9 @@ void body() {
 }
 
 int run(const recordio::Environment& env) {
+  // A run is a program start: the solver state starts zero, also for a run after another one in the
+  // same process.
+  SOLVST = SolvstRecord{};
   return recordio::run_program(env, &body);
 }
 

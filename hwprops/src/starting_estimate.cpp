@@ -37,12 +37,14 @@ constexpr std::int32_t kVapour = 200;
 
 bool usable(double v) noexcept { return std::isfinite(v) && v > NUMCON.ZERO; }
 
-// The vapour choice at (P, t). Should the vapour correlation give no usable volume (a finite
-// positive one), the fixed near-critical volume takes its place: the iteration never starts from
-// NaN or from a volume at which the free energy is undefined.
+// The vapour choice at (P, t). Should the vapour correlation or the near-critical formula give no
+// usable volume (a finite positive one), the fixed near-critical volume takes its place: the
+// iteration never starts from NaN or from a volume at which the free energy is undefined. The
+// formula's cube underflows to 0 above about 1e110 Pa.
 double vapour_choice(double p, double t) noexcept {
   if (p > kNearCriticalPressure && t < kNearCriticalTemperature) {
-    return kReferenceVolume * std::pow(kReferencePressure / p, 3.0);
+    const double v = kReferenceVolume * std::pow(kReferencePressure / p, 3.0);
+    return usable(v) ? v : kFixedVolume;
   }
   const double v = vapour_volume(p, t);
   return usable(v) ? v : kFixedVolume;

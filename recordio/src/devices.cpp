@@ -122,6 +122,16 @@ OpenOutcome open_for_appending(const std::string& path, bool create) {
     fd = ::open(path.c_str(), flags, 0666);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return {nullptr, errno};
+  // A program started with a standard stream closed would get that stream's number here, and
+  // the console's output (or its input, or the error report) would then go to this file. Above
+  // the standard numbers the closed stream stays closed and its use fails as it should.
+  if (fd <= STDERR_FILENO) {
+    const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    const int error = errno;
+    ::close(fd);
+    if (moved < 0) return {nullptr, error};
+    fd = moved;
+  }
   return {std::make_shared<FdOutput>(fd, true), 0};
 }
 
