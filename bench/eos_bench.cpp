@@ -1,4 +1,11 @@
-// Cost of one free-energy evaluation, one set of relations and one solve of each input pair.
+// Cost of one free-energy evaluation (ZEPFE1, and the arrangement as written beside it), one set of
+// relations (ZEPDR1) and one solve of each input pair, from the reference estimates and from
+// estimates the program chooses.
+//
+// Targets on one core: ZEPFE1 <= 150 ns, ZEPDR1 <= 20 ns, a solve from the reference estimates
+// <= 1.5 us for the pressure-temperature pair and <= 3 us for the others. The solve benchmarks
+// count the free-energy evaluations of one solve (L - 1), so the driver's own cost per evaluation
+// is the time per solve less that many evaluations.
 #include <benchmark/benchmark.h>
 
 #include <hwprops/hwprops.h>
@@ -27,6 +34,38 @@ void free_energy_at(benchmark::State& state, Point p) {
 BENCHMARK_CAPTURE(free_energy_at, liquid, kLiquid);
 BENCHMARK_CAPTURE(free_energy_at, vapour, kVapour);
 BENCHMARK_CAPTURE(free_energy_at, supercritical, kSupercritical);
+
+// The reference the fast evaluation returns bit for bit: what each call cost before it.
+void free_energy_as_written_at(benchmark::State& state, Point p) {
+  double t = p.t, v = p.v;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(t);
+    benchmark::DoNotOptimize(v);
+    const hwprops::FreeEnergy f = hwprops::free_energy_as_written(t, v);
+    benchmark::DoNotOptimize(f);
+  }
+}
+BENCHMARK_CAPTURE(free_energy_as_written_at, liquid, kLiquid);
+BENCHMARK_CAPTURE(free_energy_as_written_at, vapour, kVapour);
+BENCHMARK_CAPTURE(free_energy_as_written_at, supercritical, kSupercritical);
+
+// A spread of states, so that the rounding decisions of the powers and the branches differ from
+// call to call as they do in a solve: 64 states over liquid, vapour and supercritical volumes.
+void free_energy_spread(benchmark::State& state) {
+  double t[64], v[64];
+  for (int i = 0; i < 64; ++i) {
+    t[i] = 10.0 + 11.7 * i;
+    v[i] = 0.00095 * (1.0 + 0.37 * (i % 17)) * ((i % 3 == 0) ? 1.0 : (i % 3 == 1) ? 40.0 : 900.0);
+  }
+  double z = 0, z1 = 0, z2 = 0, z11 = 0, z12 = 0, z22 = 0;
+  std::int64_t n = 0;
+  for (auto _ : state) {
+    const int i = static_cast<int>(n++ & 63);
+    ZEPFE1(t[i], v[i], z, z1, z2, z11, z12, z22);
+    benchmark::DoNotOptimize(z22);
+  }
+}
+BENCHMARK(free_energy_spread);
 
 void relations(benchmark::State& state) {
   double t = kLiquid.t, v = kLiquid.v;
@@ -61,13 +100,16 @@ void solve(benchmark::State& state) {
   const bool own_estimate = state.range(1) != 0;
   const hwprops::PairSolver solver = hwprops::pair_entry(s.k).solve;
   double z = 0, z1 = 0, z2 = 0, z11 = 0, z12 = 0, z22 = 0;
+  std::int32_t evaluations = 0;
   for (auto _ : state) {
     double vi1 = s.vi1, vi2 = s.vi2;
     double vo1 = 240.0, vo2 = own_estimate ? 0.0 : 0.00105;
     std::int32_t l = 0;
     solver(vi1, vi2, vo1, vo2, z, z1, z2, z11, z12, z22, l);
     benchmark::DoNotOptimize(vo2);
+    evaluations = l - 1;
   }
+  state.counters["evaluations"] = evaluations;
 }
 BENCHMARK(solve)
     ->ArgNames({"K", "own_estimate"})

@@ -7,8 +7,11 @@
 #include <cmath>
 
 namespace hwprops {
+namespace {
 
-Relations relations(double t, double v, const FreeEnergy& z) noexcept {
+// The relations themselves, local to this file so that ZEPDR1 gets them inline: the facade then
+// writes each quantity straight into its output without a copy of the whole set in between.
+inline Relations evaluate(double t, double v, const FreeEnergy& z) noexcept {
   const NumconRecord& k = NUMCON;
   const double Z = z.Z;
   const double Z1 = z.Z1;
@@ -29,6 +32,15 @@ Relations relations(double t, double v, const FreeEnergy& z) noexcept {
   s.V = v;
   s.T = t;
 
+  // Each quotient that several quantities share is formed once, in the one arrangement they all
+  // write it in: Z12/Z11 (DPDVCS, w2), Z22/Z12 (DPDVCS, w2), Z11/Z12 (DSDPCV, DSDVCP) and Z12/Z22
+  // (DSDPCT, DSDVCP). Where a divisor is zero a shared quotient may go unused; it costs nothing and
+  // changes no result.
+  const double Z12_Z11 = Z12 / Z11;
+  const double Z22_Z12 = Z22 / Z12;
+  const double Z11_Z12 = Z11 / Z12;
+  const double Z12_Z22 = Z12 / Z22;
+
   // Where a divisor is exactly zero and the quantity itself stays finite (DPDVCS and w2 at
   // Z12 = 0, DSDVCP and DTDPCH at Z22 = 0), the quantity is taken from an algebraically
   // equivalent arrangement without that divisor; where the quantity is truly infinite (DSDPCV at
@@ -41,15 +53,15 @@ Relations relations(double t, double v, const FreeEnergy& z) noexcept {
   if (Z12 == k.ZERO) {
     d.DPDVCS = Z12 * Z12 / Z11 - Z22;
   } else {
-    d.DPDVCS = (Z12 / Z11 - Z22 / Z12) * Z12;
+    d.DPDVCS = (Z12_Z11 - Z22_Z12) * Z12;
   }
   d.DSDTCV = -Z11;
-  d.DSDPCT = Z12 / Z22;
-  d.DSDPCV = Z11 / Z12;
+  d.DSDPCT = Z12_Z22;
+  d.DSDPCV = Z11_Z12;
   if (Z22 == k.ZERO) {
     d.DSDVCP = Z11 * Z22 / Z12 - Z12;
   } else {
-    d.DSDVCP = (Z11 / Z12 - Z12 / Z22) * Z22;
+    d.DSDVCP = (Z11_Z12 - Z12_Z22) * Z22;
   }
   d.CP = D / Z22;
   d.DHDTCP = d.CP;
@@ -63,8 +75,8 @@ Relations relations(double t, double v, const FreeEnergy& z) noexcept {
     d.DTDPCH = -((T * Z12 / Z22 + v) / d.CP);
   }
 
-  const double w2 = (Z12 == k.ZERO) ? (Z22 - Z12 * Z12 / Z11) * v * v
-                                     : (Z22 / Z12 - Z12 / Z11) * v * v * Z12;
+  const double w2 =
+      (Z12 == k.ZERO) ? (Z22 - Z12 * Z12 / Z11) * v * v : (Z22_Z12 - Z12_Z11) * v * v * Z12;
   // A mechanically unstable state (w2 <= 0) has no sound speed and reports 0. A NaN w2 comes from
   // an undefined state (NaN free energy) and stays NaN: printing 0 would make it look valid.
   if (w2 > k.ZERO) {
@@ -76,6 +88,10 @@ Relations relations(double t, double v, const FreeEnergy& z) noexcept {
   }
   return {s, d};
 }
+
+}  // namespace
+
+Relations relations(double t, double v, const FreeEnergy& z) noexcept { return evaluate(t, v, z); }
 
 StateProperties tables_state(std::int32_t K, double X1, double X2, double t, double v,
                              const FreeEnergy& z) noexcept {
@@ -199,7 +215,7 @@ void ZEPDR1(const double& T, const double& V, const double& Z, const double& Z1,
   const double t = T;
   const double v = V;
   const hwprops::FreeEnergy z{Z, Z1, Z2, Z11, Z12, Z22};
-  const hwprops::Relations r = hwprops::relations(t, v, z);
+  const hwprops::Relations r = hwprops::evaluate(t, v, z);
   TS = r.state.T;
   P = r.state.P;
   VS = r.state.V;

@@ -9,14 +9,39 @@
 namespace recordio {
 namespace {
 
+// The record buffer of a thread's statements, kept from one statement to the next so that a
+// statement starts without an allocation. A statement that finds it taken (a record sink that
+// writes another statement while handing over a record) assembles its records in its own string.
+struct RecordBuffer {
+  std::string text;
+  bool taken = false;
+};
+
+RecordBuffer& thread_record_buffer() {
+  thread_local RecordBuffer buffer;
+  return buffer;
+}
+
 // The state of one output statement: the record being assembled with the blanks it still
 // owes, and the open groups.
 class Statement {
  public:
   Statement(const Format& format, std::span<const Value> values, RecordSink& sink)
-      : format_(format), values_(values), sink_(sink) {
+      : format_(format),
+        values_(values),
+        sink_(sink),
+        shared_(thread_record_buffer()),
+        owns_shared_(!shared_.taken),
+        record_(owns_shared_ ? shared_.text : own_) {
+    shared_.taken = true;
+    record_.clear();
     record_.reserve(160);  // the longest records are 133 characters
   }
+  ~Statement() {
+    if (owns_shared_) shared_.taken = false;
+  }
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
 
   WalkResult run();
 
@@ -54,7 +79,10 @@ class Statement {
   const Format& format_;
   std::span<const Value> values_;
   RecordSink& sink_;
-  std::string record_;
+  RecordBuffer& shared_;
+  bool owns_shared_;
+  std::string own_;
+  std::string& record_;
   std::size_t pending_ = 0;
   std::array<OpenGroup, Format::kMaxDepth> groups_{};
   std::size_t depth_ = 0;
