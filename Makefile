@@ -36,10 +36,28 @@ tsan:
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
+# Benchmarks: a build of their own (the build type `make` uses, so the figures are those of what
+# ships; BENCH_TYPE=Release for -O3), every benchmark executable in turn (medians of repeated
+# runs), then the real table program on 100,000 generated sets, output to /dev/null.
+BENCH_BUILD ?= build-bench
+BENCH_TYPE ?= RelWithDebInfo
+BENCH_PIN ?= $(shell command -v taskset >/dev/null 2>&1 && echo taskset -c 1)
+
+bench:
+	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=$(BENCH_TYPE) -DHW_BUILD_TESTS=OFF -DHW_BUILD_BENCH=ON
+	cmake --build $(BENCH_BUILD) -j $(JOBS)
+	@for b in $(BENCH_BUILD)/bench/*_bench; do \
+	  echo "== $$b"; \
+	  $(BENCH_PIN) $$b --benchmark_repetitions=5 --benchmark_report_aggregates_only=true || exit 1; \
+	done
+	$(BENCH_BUILD)/bench/hwtables_bench --write-input=$(BENCH_BUILD)/sets100k.txt
+	/usr/bin/time -f "hwtables, 100000 sets: %e s wall, %M KiB peak resident" \
+	  $(BENCH_PIN) $(BENCH_BUILD)/hwtables/hwtables < $(BENCH_BUILD)/sets100k.txt > /dev/null
+
 # Each libFuzzer target (clang) for a bounded time; what they find goes to fuzz/artifacts.
 FUZZ_SECONDS ?= 60
 fuzz:
 	FUZZ_SECONDS=$(FUZZ_SECONDS) fuzz/run_fuzzers.sh
 
 clean:
-	rm -rf $(BUILD) build-sanitize build-tsan build-fuzz fuzz/artifacts
+	rm -rf $(BUILD) build-sanitize build-tsan build-fuzz build-bench fuzz/artifacts

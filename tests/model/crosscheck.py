@@ -10,7 +10,11 @@ the reference solves, the shared pressure-temperature grid, and seeded random
 solves that reach convergence, the iteration limit and the domain exits),
 feeds them to dump_states, evaluates the same requests with the model and
 compares every double by its bits (any nan equals any nan; +0 and -0 are
-counted apart, as they print alike).  Exits 1 on any disagreement and lists
+counted apart, as they print alike).  The free energy is asked for twice at
+every state: FE as ZEPFE1 evaluates it (the fast arrangement the solves use)
+and FW in the arrangement as written; both must equal the model's bit for
+bit, so the tolerance on the fast arrangement, and on every solve built on it,
+is zero.  Exits 1 on any disagreement and lists
 them grouped by request kind, with the first few in full.
 """
 
@@ -76,16 +80,16 @@ def grid_requests():
     vols = logspace(5e-4, 300.0, 36) + [0.0009, 0.00125, 0.0018, 0.02, 1.5, 1.0 / 700.0, 1.0 / 1100.0]
     for t in temps:
         for v in vols:
-            reqs.append(("FE", t, v))
+            reqs += [("FE", t, v), ("FW", t, v)]
             reqs.append(("DR", t, v))
     for tau0 in (1.553, 2.53):
         t = exact_tau_temperature(tau0)
         for v in (0.0009, 0.001, 1.0 / 700.0, 1.0 / 1100.0, 0.004, 0.3, 20.0):
-            reqs.append(("FE", t, v))
+            reqs += [("FE", t, v), ("FW", t, v)]
             reqs.append(("DR", t, v))
     for t, v in ((-273.15, 0.001), (-300.0, 0.001), (25.0, 0.0), (25.0, -1.0), (math.nan, 1.0),
                  (25.0, math.inf), (-273.1499999999999, 0.01), (1e6, 1e-6), (25.0, 1e-300)):
-        reqs.append(("FE", t, v))
+        reqs += [("FE", t, v), ("FW", t, v)]
         reqs.append(("DR", t, v))
     return reqs
 
@@ -211,7 +215,7 @@ def solve_requests():
 
 def model_answer(req, solver, console):
     tag = req[0]
-    if tag == "FE":
+    if tag in ("FE", "FW"):
         return list(m.free_energy(req[1], req[2]))
     if tag in ("DR", "DZ"):
         t, v = req[1], req[2]
@@ -235,7 +239,10 @@ def model_answer(req, solver, console):
         return [m.starting_volume(req[1], req[2], req[3], req[4])]
     if tag == "SO":
         K, VI1, VI2, VO1, VO2, L, tcw = req[1:]
-        vo1, vo2, z, Lout, report = solver.solve(K, VI1, VI2, VO1, VO2, L, tcw)
+        # The plain iteration: the root check and its recovery start from the library's own
+        # saturation, which the model does not reproduce bit for bit; they are pinned by the
+        # programs' expected files and the root-check tests.
+        vo1, vo2, z, Lout, report = solver._plain_solve(K, VI1, VI2, VO1, VO2, L, tcw)
         if report is not None:
             fmt.write(console, REPORT, [int(report[0])] + [float(x) for x in report[1:]])
         return ([vo1, vo2] + list(z) + [Lout] + [getattr(solver, k) for k in SOLVST_DOUBLES]
@@ -251,7 +258,7 @@ def request_text(req):
 
 
 def labels(tag):
-    if tag == "FE":
+    if tag in ("FE", "FW"):
         return ("Z", "Z1", "Z2", "Z11", "Z12", "Z22")
     if tag in ("DR", "DZ"):
         return STATE_KEYS + DERIVATIVE_KEYS

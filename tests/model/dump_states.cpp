@@ -3,7 +3,9 @@
 // The model's cross-check feeds it and compares the two computations bit for bit.
 //
 // Requests, one per line (doubles in any form strtod reads, integers in decimal):
-//   FE t v                          free energy: Z Z1 Z2 Z11 Z12 Z22
+//   FE t v                          free energy as ZEPFE1 evaluates it: Z Z1 Z2 Z11 Z12 Z22
+//   FW t v                          the same in the arrangement as written
+//                                   (free_energy_as_written); both must equal the model's
 //   DR t v                          free energy, then the relations: T P V A S U H and the
 //                                   derivative set in listing order
 //   DZ t v Z Z1 Z2 Z11 Z12 Z22      the relations at given free-energy values
@@ -13,10 +15,11 @@
 //   VV p t                          vapour correlation
 //   VL p t tcw                      liquid correlation with the given critical temperature
 //   ES p t L tcw                    starting volume
-//   SO K VI1 VI2 VO1 VO2 L tcw      one solve on the global solver state (solves accumulate):
+//   SO K VI1 VI2 VO1 VO2 L tcw      one plain solve on the global solver state (solves accumulate):
 //                                   VO1 VO2 Z Z1 Z2 Z11 Z12 Z22 L, then the solver state record
 // Each output line starts with the request's tag and its sequence number.
 #include <hwprops/hwprops.h>
+#include <hwprops/pair_core.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -92,6 +95,9 @@ int main(int argc, char** argv) {
       double z[6];
       ZEPFE1(t, v, z[0], z[1], z[2], z[3], z[4], z[5]);
       for (double x : z) w.put(x);
+    } else if (tag == "FW" && a.size() == 3) {
+      const hwprops::FreeEnergy z = hwprops::free_energy_as_written(real(a[1]), real(a[2]));
+      for (double x : {z.Z, z.Z1, z.Z2, z.Z11, z.Z12, z.Z22}) w.put(x);
     } else if (tag == "DR" && a.size() == 3) {
       const double t = real(a[1]), v = real(a[2]);
       double z[6];
@@ -127,11 +133,26 @@ int main(int argc, char** argv) {
       std::int32_t L = integer(a[6]);
       hwprops::set_liquid_critical_temperature(real(a[7]));
       double z[6] = {0, 0, 0, 0, 0, 0};
-      hwprops::pair_entry(K).solve(VI1, VI2, VO1, VO2, z[0], z[1], z[2], z[3], z[4], z[5], L);
-      w.put(VO1);
-      w.put(VO2);
-      for (double x : z) w.put(x);
-      w.put(L);
+      // The plain iteration of the pair solvers (no root check and recovery, whose starts come from
+      // the library's own saturation): the seven solvers' core on SOLVST with ZEPFE1, ZEPES1 and
+      // the console report.
+      const std::size_t row = (K >= 1 && K <= 6) ? static_cast<std::size_t>(K - 1) : 6;
+      hwprops::NewtonVariables n{VI1, VI2, VO1, VO2, {z[0], z[1], z[2], z[3], z[4], z[5]}, L, 0};
+      hwprops::solve_pair(
+          hwprops::kPairRows[row], SOLVST, n,
+          [](double t, double v) {
+            hwprops::FreeEnergy e{};
+            ZEPFE1(t, v, e.Z, e.Z1, e.Z2, e.Z11, e.Z12, e.Z22);
+            return e;
+          },
+          [](SolvstRecord& s, double vi1, double vi2, std::int32_t l) {
+            ZEPES1(vi1, vi2, s.TNEW, s.VNEW, l);
+          },
+          hwprops::write_no_convergence);
+      w.put(n.VO1);
+      w.put(n.VO2);
+      for (double x : {n.z.Z, n.z.Z1, n.z.Z2, n.z.Z11, n.z.Z12, n.z.Z22}) w.put(x);
+      w.put(n.L);
       const SolvstRecord& s = SOLVST;
       for (double x : {s.F1, s.F2, s.DF1DT, s.DF1DV, s.DF2DV, s.DF2DT, s.TOL1, s.TOL2, s.TNEW,
                        s.VNEW, s.TOLD, s.VOLD, s.PGIVEN})
