@@ -193,19 +193,18 @@ const E2eCase kCases[] = {
      "finds "
      "the liquid root), the phase text follows the L typed, not the count the solve returns"},
     {"LiquidStartVolume", "liquid_start_volume", Printer::fresh, 0,
-     "the calculator's liquid correlation reduces by 647.3 in full precision: a vapour state (330 "
-     "C, "
-     "1 MPa) forced to a liquid start with L = 100 takes a long path whose end shows the start's "
-     "last digits; with the table program's single-precision 647.3 P would print .10000000E+07 "
-     "instead of .99999988E+06 (and the isentropic coefficient would differ)"},
+     "a vapour state (330 C, 1 MPa) forced to a liquid start with L = 100: the plain iteration "
+     "ends on the dense root beyond the spurious pressure maximum (no liquid exists there), the "
+     "root check rejects it and the solve recovers the stable vapour, 0.24526958 m3/kg, without a "
+     "report"},
     {"Echoes", "echoes", Printer::fresh, 0,
      "P,S echo shows the entropy and pressure as entered while the state block shows -Z1 and -Z2 "
      "of "
      "the last evaluation (they differ in the eighth digit); the P,T echo labels"},
     {"UnstableState", "unstable_state", Printer::fresh, 0,
-     "a state inside the two-phase region (300 C, 0.0018 m3/kg): negative pressure fields, "
-     "acoustic "
-     "velocity .00000000E+00 after seven blanks, the other quantities still listed"},
+     "given values whose only state lies inside the two-phase region (300 C, 0.0018 m3/kg): the "
+     "NO VALID STATE FOUND report with CAUSE: UNSTABLE STATE on the console, and a listing of NaN "
+     "fields instead of the properties of a state that does not exist"},
     {"NoConvergence", "no_convergence", Printer::fresh, 0,
      "a solve that gives up: the report on the console after the estimate prompt, the listing "
      "still "

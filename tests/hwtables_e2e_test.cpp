@@ -164,9 +164,10 @@ const E2eCase kCases[] = {
     // the
     // solved state; Table 6 shows them as read; 2*1.5 fills VI2 and VO1.
     {"kept_values", nullptr, 0},
-    // A state inside the two-phase region (300 C, 0.0018 m3/kg: w2 < 0) prints the acoustic
-    // velocity
-    // as zero; a vapour of 1.0E90 m3/kg prints three-digit exponents without the letter D.
+    // Given energy and volume that a liquid-vapour mixture has (0.0018 m3/kg: the only roots are
+    // unstable or of negative cv) get the NO VALID STATE FOUND report with CAUSE: GIVEN VALUES IN
+    // THE TWO-PHASE REGION and NaN fields; a vapour of 1.0E90 m3/kg prints three-digit exponents
+    // without the letter D.
     {"unstable_and_tiny", nullptr, 0},
     // The shipped example input: all seven pairs, liquid, vapour and supercritical states, phase
     // selectors 0, 100 and 200, starting volumes from the estimate step; every set converges.
