@@ -15,11 +15,13 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
+#include <hwprops/hwprops.h>
 #include <recordio/recordio.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -312,6 +314,21 @@ TEST(HwcalcInProcess, RunsInSequenceGiveTheExpectedFiles) {
     EXPECT_TRUE(same_bytes(io.error, read_file(base + ".err"))) << "standard error";
     EXPECT_TRUE(same_bytes(io.printer, read_file(base + ".printer"))) << "printer";
   }
+}
+
+// The calculator's liquid correlation reduces by 647.3 in full precision, the table program's by
+// 647.3 held in single precision: a run sets the calculator's value before anything else, and the
+// liquid starting volume at 0.1 MPa and 20 C is then the calculator's 0.001001680133 m3/kg, not
+// the table program's 0.001001680134.
+TEST(HwcalcInProcess, UsesTheCalculatorsLiquidCorrelationTemperature) {
+  hwprops::set_liquid_critical_temperature(hwprops::kTcwTables);
+  recordio::MemoryStreams io;
+  io.input = "0\n";
+  EXPECT_EQ(hwcalc::run(recordio::memory_environment(io)), 0);
+  EXPECT_EQ(hwprops::liquid_critical_temperature(), hwprops::kTcwCalculator);
+  const double p = 1.0e5, t = 20.0;
+  EXPECT_NEAR(ZEPVL1(p, t), 0.001001680133, 0.5e-12);
+  EXPECT_GT(std::fabs(ZEPVL1(p, t) - hwprops::liquid_volume(p, t, hwprops::kTcwTables)), 0.0);
 }
 
 // ---------------------------------------------------------------------------------------------------
