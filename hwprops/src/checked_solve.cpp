@@ -42,7 +42,21 @@ struct Start {
   double t;  // deg C
   double v;  // m3/kg; ignored by the pairs that fix the volume
   PhaseDemand demand;
+  // A start on the free energy's own root of p(v) = root_pressure on root_branch at t: its volume
+  // is found only when the start is tried, since that search of the isotherm costs far more than
+  // a solve and the first starts usually succeed.
+  bool root = false;
+  Branch root_branch = Branch::liquid;
+  double root_pressure = 0.0;
 };
+
+Start root_start(double t, double P, Branch branch, PhaseDemand demand) {
+  return {t, 0.0, demand, true, branch, P};
+}
+
+double start_volume(const Start& start) {
+  return start.root ? volume_on_branch(start.t, start.root_pressure, start.root_branch) : start.v;
+}
 
 bool usable(double t, double v) noexcept {
   return std::isfinite(t) && t + NUMCON.TZERO > NUMCON.ZERO && std::isfinite(v) && v > 0.0;
@@ -139,13 +153,13 @@ void add_starts_pt(std::vector<Start>& starts, Branch branch, PhaseDemand demand
     const double water = liquid_volume(P, t, liquid_critical_temperature());
     starts.push_back({t, water / kHeavyWaterDensityRatio, demand});
     starts.push_back({t, curve.liquid_volume(t), demand});
-    starts.push_back({t, volume_on_branch(t, P, Branch::liquid), demand});
+    starts.push_back(root_start(t, P, Branch::liquid, demand));
   } else if (branch == Branch::vapour) {
     starts.push_back({t, vapour_volume(P, t), demand});
     starts.push_back({t, curve.vapour_volume(t), demand});
-    starts.push_back({t, volume_on_branch(t, P, Branch::vapour), demand});
+    starts.push_back(root_start(t, P, Branch::vapour, demand));
   } else {
-    starts.push_back({t, volume_on_branch(t, P, Branch::supercritical), demand});
+    starts.push_back(root_start(t, P, Branch::supercritical, demand));
     starts.push_back({t, vapour_volume(P, t), demand});
   }
 }
@@ -172,7 +186,7 @@ void add_starts_pressure_pair(std::vector<Start>& starts, Branch branch, PhaseDe
     } else if (branch == Branch::supercritical) {
       on = Branch::liquid;
     }
-    starts.push_back({t, volume_on_branch(t, P, on), demand});
+    starts.push_back(root_start(t, P, on, demand));
   };
   add_at(t_estimate);
   if (sat != nullptr) {
@@ -343,12 +357,12 @@ CheckedSolve solve_pair_checked(const PairRow& row, SolvstRecord& s, NewtonVaria
     const auto no_estimate = [](SolvstRecord&, double, double, std::int32_t) {};
     const bool pt = row.ipair == kPairPT;
     for (const Start& start : recovery_starts(row, given, demand)) {
-      const double v_start = row.fixes_volume ? given.VI2 : start.v;
+      const double v_start = row.fixes_volume ? given.VI2 : start_volume(start);
       if (!usable(pt ? given.VI2 : start.t, v_start)) continue;
       SolvstRecord scratch = before;
       NewtonVariables m = given;
       m.VO1 = start.t;
-      if (!row.fixes_volume) m.VO2 = start.v;
+      if (!row.fixes_volume) m.VO2 = v_start;
       m.L = 0;
       m.MORE = 0;
       bool gave_up = false;

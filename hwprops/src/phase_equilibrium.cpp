@@ -478,7 +478,9 @@ SaturatedStates saturation_at_temperature(double t) {
   return detail::equilibrium(t, equation_critical_point()).states;
 }
 
-SaturatedStates saturation_at_pressure(double p) {
+namespace {
+
+SaturatedStates compute_saturation_at_pressure(double p) {
   const CriticalPoint cp = equation_critical_point();
   static const SaturatedStates triple = saturation_at_temperature(kTriplePointTemperature);
 
@@ -548,6 +550,19 @@ SaturatedStates saturation_at_pressure(double p) {
   }
   s.status = SaturationStatus::no_convergence;
   return s;
+}
+
+}  // namespace
+
+SaturatedStates saturation_at_pressure(double p) {
+  // A checked solve asks for the saturated states at its given pressure twice in a row (are the
+  // given values two-phase, and where to start again): each thread keeps its last answer.
+  thread_local double last_p = std::numeric_limits<double>::quiet_NaN();
+  thread_local SaturatedStates last{};
+  if (p == last_p) return last;
+  last = compute_saturation_at_pressure(p);
+  last_p = p;
+  return last;
 }
 
 Spinodals spinodals_at_temperature(double t) {
