@@ -5,9 +5,15 @@
 // independent model reproduces the written arrangement exactly. Also the integer powers that
 // stand in for std::pow, bit for bit against std::pow.
 //
+// The fast evaluation forms its powers one of three ways (exact products by fused multiply-add
+// where the processor has it, else by Dekker's splitting; std::pow's own powers when a nearest
+// double it took turns out not to be std::pow's). Every comparison below holds each way to the
+// written arrangement, whichever the processor running the tests would take.
+//
 // What a fault looks like here: a skipped term that is not an exact zero, two operands or two
-// sums taken in another order, a power that rounds differently from std::pow; each moves some
-// output by at least one unit in the last place somewhere on the grids below.
+// sums taken in another order, a power that rounds differently from std::pow, a redo that is not
+// made when std::pow rounds a power the other way; each moves some output by at least one unit in
+// the last place somewhere on the grids below.
 #include <hwprops/free_energy.h>
 #include <hwprops/records.h>
 
@@ -25,6 +31,7 @@
 #include <vector>
 
 #include "../hwprops/src/exact_power.h"
+#include "../hwprops/src/free_energy_paths.h"
 
 namespace {
 
@@ -50,14 +57,23 @@ struct Disagreement {
   double fast = 0, written = 0;
 };
 
+namespace paths = hwprops::free_energy_paths;
+constexpr std::array<paths::Path, 3> kPaths{paths::Path::kFused, paths::Path::kSplit,
+                                            paths::Path::kSettled};
+
 void compare_at(double t, double v, Disagreement& d) {
-  const Outputs fast = outputs(free_energy(t, v));
   const Outputs written = outputs(free_energy_as_written(t, v));
-  for (std::size_t k = 0; k < fast.size(); ++k) {
-    if (!same_bits(fast[k], written[k])) {
-      if (d.count == 0) d = {0, t, v, k, fast[k], written[k]};
-      ++d.count;
-      return;
+  std::array<Outputs, 4> fast{outputs(free_energy(t, v))};
+  for (std::size_t p = 0; p < kPaths.size(); ++p) {
+    fast[p + 1] = outputs(paths::free_energy_by(kPaths[p], t, v));
+  }
+  for (const Outputs& f : fast) {
+    for (std::size_t k = 0; k < f.size(); ++k) {
+      if (!same_bits(f[k], written[k])) {
+        if (d.count == 0) d = {0, t, v, k, f[k], written[k]};
+        ++d.count;
+        return;
+      }
     }
   }
 }
@@ -177,6 +193,17 @@ TEST(FastFreeEnergy, UndefinedStatesGiveNaNInBothArrangements) {
   }
 }
 
+// A state where a nearest double is not std::pow's: at T = 1000273.15 K std::pow rounds T^2 the
+// other way, so the evaluation must notice and be redone on std::pow's powers.
+TEST(FastFreeEnergy, RedoneWhereStdPowRoundsAPowerTheOtherWay) {
+  const double t = 1000000.0;
+  ASSERT_EQ(t + NUMCON.TZERO, 1000273.15);
+  ASSERT_NE(1000273.15 * 1000273.15, std::pow(1000273.15, 2.0));
+  Disagreement d;
+  for (const double v : {0.001, 0.05, 3.0}) compare_at(t, v, d);
+  expect_none(d);
+}
+
 // The powers against std::pow itself, bit for bit, for every exponent the free energy uses, over
 // random bases of both signs and many binades, and at the bases where the rounding test must give
 // way to std::pow: exact powers of two, zero, subnormals, overflow, infinities, NaN. Among random
@@ -221,6 +248,68 @@ TEST(ExactPower, SameBitsAsStdPow) {
   // The case that rules out x * x: std::pow rounds this square the other way.
   EXPECT_NE(1000273.15 * 1000273.15, std::pow(1000273.15, 2.0));
   EXPECT_EQ(xp::square(1000273.15), std::pow(1000273.15, 2.0));
+}
+
+// The nearest doubles a Speculative source hands out are std::pow's whenever it confirms them;
+// where std::pow rounds one the other way (1000273.15 squared, and some among random bases near
+// a rounding midpoint) it does not confirm.
+TEST(ExactPower, SpeculativePowersAreConfirmedOnlyWhenTheyAreStdPows) {
+  namespace xp = hwprops::exact_power;
+  std::mt19937_64 rng(11);
+  std::uniform_real_distribution<double> unit(1.0, 2.0);
+  long wrongly_confirmed = 0;
+  long unconfirmed = 0;
+  for (int n = 0; n < 200000; ++n) {
+    const double m = unit(rng);
+    const int e = static_cast<int>(rng() % 80) - 40;
+    const double x = (rng() & 1) ? std::ldexp(m, e) : -std::ldexp(m, e);
+    xp::Speculative<> source;
+    const auto up = xp::powers<6>(source, x);
+    const auto down = xp::reciprocal_powers<8>(source, x);
+    bool all_pow = true;
+    for (int k = 0; k < 6; ++k) all_pow &= same_bits(up[k], std::pow(x, static_cast<double>(k)));
+    for (int k = 0; k < 8; ++k) all_pow &= same_bits(down[k], std::pow(x, -static_cast<double>(k)));
+    if (!source.confirmed()) {
+      ++unconfirmed;
+    } else if (!all_pow) {
+      ++wrongly_confirmed;
+    }
+  }
+  EXPECT_EQ(wrongly_confirmed, 0);
+  EXPECT_GT(unconfirmed, 0) << "the sample should reach powers std::pow rounds the other way";
+
+  xp::Speculative<> source;
+  EXPECT_EQ(xp::square(source, 1000273.15), 1000273.15 * 1000273.15);
+  EXPECT_FALSE(source.confirmed());
+  // A base outside the range of the exact products is never taken on trust.
+  xp::Speculative<> far;
+  xp::cube(far, 1e-40);
+  EXPECT_FALSE(far.confirmed());
+}
+
+// The two exact products give the same two doubles, so the evaluation decides and returns the
+// same whether or not the processor fuses.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(FP_FAST_FMA)
+[[gnu::target("fma")]]
+#endif
+hwprops::exact_power::Sum fused_product(double a, double b) {
+  return hwprops::exact_power::two_product<true>(a, b);
+}
+
+TEST(ExactPower, FusedAndSplitProductsAreTheSame) {
+  if (!paths::fused_available()) GTEST_SKIP() << "this processor has no fused multiply-add";
+  namespace xp = hwprops::exact_power;
+  std::mt19937_64 rng(5);
+  std::uniform_real_distribution<double> unit(1.0, 2.0);
+  long differ = 0;
+  for (int n = 0; n < 200000; ++n) {
+    const double a = std::ldexp((rng() & 1) ? unit(rng) : -unit(rng), static_cast<int>(rng() % 200) - 100);
+    const double b = std::ldexp(unit(rng), static_cast<int>(rng() % 200) - 100);
+    const xp::Sum fused = fused_product(a, b);
+    const xp::Sum split = xp::two_product<false>(a, b);
+    if (!same_bits(fused.hi, split.hi) || !same_bits(fused.lo, split.lo)) ++differ;
+  }
+  EXPECT_EQ(differ, 0);
 }
 
 }  // namespace

@@ -2,21 +2,27 @@
 // evaluated with its first and second derivatives and turned into (T, v) and SI units.
 //
 // This is the evaluation every solve runs. It returns, bit for bit, what the arrangement as
-// written returns (free_energy_as_written.cpp, the reference it is tested against): the same
-// operations on the same operands in the same order, with only the work that cannot change a bit
-// taken away:
+// written returns (free_energy_as_written.cpp, the reference it is tested against): every output
+// is the result of the same operations on the same operands in the same order, with only the work
+// that cannot change a bit taken away or done side by side:
 //   - every std::pow(x, n) is exact_power's, which returns std::pow's result at a fraction of the
 //     cost, and each distinct power is formed once (T^2 and rho^2 enter three times each, the
-//     powers of 1/tau two or three times);
+//     powers of 1/tau two or three times). The evaluation takes the nearest double for each power
+//     at once and asks std::pow afterwards about the few near a rounding midpoint; in the rare
+//     case that std::pow rounds one of them the other way, the evaluation is done again with
+//     std::pow's powers throughout, so the result is always the one built on std::pow's;
 //   - the density polynomial skips what adds an exact zero: rows 5 to 8 of columns 3 to 7, whose
 //     coefficients are zero, the first derivative of row 1 and the second of rows 1 and 2, whose
 //     factors (i - 1) and (i - 2) are zero; adding a zero to a sum that is not a negative zero
 //     changes no bit, and none of these sums starts as one;
 //   - columns 2 to 7 form the same running power drho^(i-1) from the same drho, so it is formed
 //     once for all six;
-//   - the loops over rows and columns are unrolled at compile time.
+//   - the seven columns are evaluated two at a time, each in its own lane of a two-wide vector:
+//     a lane of a vector operation is the scalar IEEE operation on that lane's operands, so each
+//     column's sums are those of the written loop, only formed beside another column's.
 // Where the density is so large that the running power of the polynomial overflows (the written
-// arrangement then answers NaN through 0 * infinity), the written arrangement itself is called.
+// arrangement then answers NaN through 0 * infinity), or tau is exactly 1.553 or 2.53 (where
+// columns are taken by their limits), the written arrangement itself is called.
 // One named intermediate per line; no contraction, no fast-math (the build's flags).
 #include <hwprops/free_energy.h>
 #include <hwprops/records.h>
@@ -25,8 +31,10 @@
 #include <cmath>
 #include <cstddef>
 #include <limits>
+#include <utility>
 
 #include "exact_power.h"
+#include "free_energy_paths.h"
 #include "free_energy_coefficients.h"
 
 namespace hwprops {
@@ -34,55 +42,60 @@ namespace {
 
 using namespace free_energy_constants;
 
-// One column's density function q(rho) and its first and second rho-derivatives.
-struct Column {
-  double q, q1, q2;
+// Two columns side by side, one per lane.
+typedef double Lanes __attribute__((vector_size(16)));
+
+constexpr Lanes splat(double x) noexcept { return Lanes{x, x}; }
+
+// Two columns' density functions q(rho) and their first and second rho-derivatives.
+struct Columns {
+  Lanes q, q1, q2;
 };
 
 // The running power of the density polynomial, w = drho^(i-1) for rows i = 1..8, formed as the
-// written loop forms it (w = 1, then w = w * drho after every row). Columns 2 to 7 share one drho,
-// so they share these bits too.
-using RunningPowers = std::array<double, 8>;
+// written loop forms it (w = 1, then w = w * drho after every row), for column 1 (lane 0, its
+// own drho) and columns 2 to 7 (lane 1: they share one drho, so they share these bits too).
+using RunningPowers = std::array<Lanes, 8>;
 
-RunningPowers running_powers(double drho) noexcept {
-  RunningPowers w{};
-  w[0] = NUMCON.ONE;
+RunningPowers running_powers(Lanes drho) noexcept {
+  RunningPowers w;
+  w[0] = splat(NUMCON.ONE);
   for (std::size_t row = 1; row < w.size(); ++row) w[row] = w[row - 1] * drho;
   return w;
 }
 
-// The written loop over rows 1 to kRowsUsed of column kCol, without the terms that are exact zeros
-// (see the file comment). For kRowsUsed = 4 the rows 5 to 8 are skipped: their coefficients are
-// zero, and with a finite running power each adds a zero.
-template <std::size_t kCol, std::size_t kRowsUsed>
-Column density_column(double rho, double drho, const RunningPowers& w, double e) noexcept {
+// The written loop over rows 1 to kRowsUsed of columns kCol0 and kCol1 (lanes 0 and 1), without
+// the terms that are exact zeros (see the file comment). For kRowsUsed = 4 the rows 5 to 8 are
+// skipped: their coefficients are zero, and with a finite running power each adds a zero.
+template <std::size_t kCol0, std::size_t kCol1, std::size_t kRowsUsed>
+Columns density_columns(Lanes rho, Lanes drho, const RunningPowers& w, Lanes e) noexcept {
   const NumconRecord& k = NUMCON;
-  double q = k.ZERO;
-  double q1 = k.ZERO;
-  double q2 = k.ZERO;
+  Lanes q = splat(k.ZERO);
+  Lanes q1 = splat(k.ZERO);
+  Lanes q2 = splat(k.ZERO);
   [&]<std::size_t... kRow>(std::index_sequence<kRow...>) {
     (
         [&] {
           constexpr double i = static_cast<double>(kRow + 1);
-          const double a = kA[kRow][kCol] * w[kRow];
+          const Lanes a = Lanes{kA[kRow][kCol0], kA[kRow][kCol1]} * w[kRow];
           q = q + a;
           if constexpr (kRow >= 1) {
-            const double a1 = (i - k.ONE) * a / drho;
+            const Lanes a1 = splat(i - k.ONE) * a / drho;
             q1 = q1 + a1;
             if constexpr (kRow >= 2) {
-              const double a2 = (i - k.TWO) * a1 / drho;
+              const Lanes a2 = splat(i - k.TWO) * a1 / drho;
               q2 = q2 + a2;
             }
           }
         }(),
         ...);
   }(std::make_index_sequence<kRowsUsed>{});
-  const double a9 = kA[8][kCol];
-  const double a10 = kA[9][kCol];
-  const double b = a9 + a10 * rho;
+  const Lanes a9{kA[8][kCol0], kA[8][kCol1]};
+  const Lanes a10{kA[9][kCol0], kA[9][kCol1]};
+  const Lanes b = a9 + a10 * rho;
   q = q + e * b;
-  q1 = q1 + e * (a10 - kE * b);
-  q2 = q2 + e * kE * (kE * b - k.TWO * a10);
+  q1 = q1 + e * (a10 - splat(kE) * b);
+  q2 = q2 + e * splat(kE) * (splat(kE) * b - splat(k.TWO) * a10);
   return {q, q1, q2};
 }
 
@@ -90,22 +103,15 @@ static_assert(kA[4][2] == 0 && kA[5][3] == 0 && kA[6][4] == 0 && kA[7][5] == 0 &
                   kA[4][6] == 0,
               "rows 5 to 8 of columns 3 to 7 are zero");
 
-// Temperature factor P = dtau^n of a column with n = j - 2, and its derivatives P', P'', with
-// p = std::pow(dtau, n) handed in.
-struct Factor {
-  double p, p1, p2;
+// Two columns' temperature factors P = dtau^n (n = j - 2), handed in as p = std::pow(dtau, n),
+// and their derivatives P' = n*P/dtau and P'' = (n - 1)*P'/dtau, for dtau other than zero.
+struct Factors {
+  Lanes p, p1, p2;
 };
 
-Factor temperature_factor(int n, double dtau, double p) noexcept {
-  const double en = static_cast<double>(n);
-  if (dtau == NUMCON.ZERO) {
-    // tau exactly 2.53 (columns 2 to 7): the quotients below are 0/0 as written; their values are
-    // n*dtau^(n-1) and n*(n-1)*dtau^(n-2) at dtau = 0, so only n = 1 has P' = 1 and only n = 2
-    // has P'' = 2.
-    return {n == 0 ? 1.0 : 0.0, n == 1 ? 1.0 : 0.0, n == 2 ? 2.0 : 0.0};
-  }
-  const double p1 = en * p / dtau;
-  const double p2 = (en - NUMCON.ONE) * p1 / dtau;
+Factors temperature_factors(Lanes n, Lanes dtau, Lanes p) noexcept {
+  const Lanes p1 = n * p / dtau;
+  const Lanes p2 = (n - splat(NUMCON.ONE)) * p1 / dtau;
   return {p, p1, p2};
 }
 
@@ -133,36 +139,33 @@ inline constexpr std::array<double, 6> kSigma2 = sigma2_coefficients();
 // Beyond this |rho - rho_a| the running power drho^7 and its products leave the range of a double.
 constexpr double kLargestDensityDifference = 1e40;
 
-}  // namespace
 
-FreeEnergy free_energy(double t, double v) noexcept {
+// The evaluation proper, for a state inside the domain with tau other than 1.553 and 2.53, its
+// powers from `source`.
+template <class Source>
+[[gnu::always_inline]] inline FreeEnergy evaluate(double T, double rho, double tau, Source& source) noexcept {
   const NumconRecord& k = NUMCON;
   namespace xp = exact_power;
 
-  // Reduced variables, with the written domain test: the same states are undefined.
-  constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-  constexpr FreeEnergy kUndefined{kNaN, kNaN, kNaN, kNaN, kNaN, kNaN};
-  const double T = t + k.TZERO;
-  if (!(std::isfinite(T) && std::isfinite(v) && T > k.ZERO && v > k.ZERO)) {
-    return kUndefined;
-  }
-  const double rho = k.ONE / (k.E3 * v);
-  if (!(std::isfinite(rho) && rho > k.ZERO)) {
-    return kUndefined;
-  }
-  if (!(std::fabs(rho - kRhoA[0]) < kLargestDensityDifference)) {
-    return free_energy_as_written(t, v);
-  }
-  const double tau = k.E3 / T;
-  const double T2 = xp::square(T);
-  const double tau_T = -k.E3 / T2;
-  const double tau_TT = -k.TWO * tau_T / T;
+  const double dtau1 = tau - kTauA[0];
+  const double dtau = tau - kTauA[1];
+  // The library calls first, while little is live across them.
   const double lnT = std::log(T);
   const double lnrho = std::log(rho);
   const double e = std::exp(-kE * rho);
+  const double T2 = xp::square(source, T);
+  const double tau_T = -k.E3 / T2;
+  const double tau_TT = -k.TWO * tau_T / T;
+
+  const std::array<double, 8> rtau = xp::reciprocal_powers<8>(source, tau);
+  const std::array<double, 6> pdtau = xp::powers<6>(source, dtau);
+  const std::array<double, 2> rdtau1 = xp::reciprocal_powers<2>(source, dtau1);
+  const double tau2 = xp::square(source, tau);
+  const double tau_T2 = xp::square(source, tau_T);
+  const double rho2 = xp::square(source, rho);
+  const double rho3 = xp::cube(source, rho);
 
   // Ideal-gas part, J/g: tau^(1-i), tau^(-i) and tau^(-i-1) for i = 1..6 are tau^0 .. tau^-7.
-  const std::array<double, 8> rtau = xp::reciprocal_powers<8>(tau);
   double sigma0 = k.ZERO;
   double sigma1 = k.ZERO;
   double sigma2 = k.ZERO;
@@ -174,8 +177,6 @@ FreeEnergy free_energy(double t, double v) noexcept {
   }
   const double c7 = kC[6];
   const double c8 = kC[7];
-  const double tau2 = xp::square(tau);
-  const double tau_T2 = xp::square(tau_T);
   const double psi0 = sigma0 + (c7 + c8 / tau) * lnT;
   const double psi0_T = c8 * (k.EM3 - lnT * tau_T / tau2) + c7 / T + sigma1 * tau_T;
   const double psi0_TT = c8 / (tau * T2) - c7 / T2 + sigma2 * tau_T2 + sigma1 * tau_TT;
@@ -190,63 +191,64 @@ FreeEnergy free_energy(double t, double v) noexcept {
   if (std::fabs(drho) < kDelta) {
     drho = kDelta;
   }
-  const double dtau1 = tau - kTauA[0];
-  const double dtau = tau - kTauA[1];
-  const RunningPowers w1 = running_powers(drho1);
-  const RunningPowers w = running_powers(drho);
-  const std::array<Column, kColumns> c{
-      density_column<0, 8>(rho, drho1, w1, e), density_column<1, 8>(rho, drho, w, e),
-      density_column<2, 4>(rho, drho, w, e),   density_column<3, 4>(rho, drho, w, e),
-      density_column<4, 4>(rho, drho, w, e),   density_column<5, 4>(rho, drho, w, e),
-      density_column<6, 4>(rho, drho, w, e),
+  const Lanes rhos = splat(rho);
+  const Lanes es = splat(e);
+  const Lanes drhos = splat(drho);
+  const RunningPowers w01 = running_powers(Lanes{drho1, drho});
+  RunningPowers w;
+  for (std::size_t row = 0; row < w.size(); ++row) w[row] = splat(w01[row][1]);
+  const std::array<Columns, 4> c{
+      density_columns<0, 1, 8>(rhos, Lanes{drho1, drho}, w01, es),
+      density_columns<2, 3, 4>(rhos, drhos, w, es),
+      density_columns<4, 5, 4>(rhos, drhos, w, es),
+      density_columns<6, 6, 4>(rhos, drhos, w, es),
   };
-  const std::array<double, 6> pdtau = xp::powers<6>(dtau);
+  const Lanes dtaus = splat(dtau);
+  const std::array<Factors, 4> f{
+      temperature_factors(Lanes{-1.0, 0.0}, Lanes{dtau1, dtau}, Lanes{rdtau1[1], pdtau[0]}),
+      temperature_factors(Lanes{1.0, 2.0}, dtaus, Lanes{pdtau[1], pdtau[2]}),
+      temperature_factors(Lanes{3.0, 4.0}, dtaus, Lanes{pdtau[3], pdtau[4]}),
+      temperature_factors(Lanes{5.0, 5.0}, dtaus, Lanes{pdtau[5], pdtau[5]}),
+  };
 
+  // The six sums over the columns, in column order.
   double s0 = k.ZERO;
   double s1 = k.ZERO;
   double s2 = k.ZERO;
   double s3 = k.ZERO;
   double s4 = k.ZERO;
   double s5 = k.ZERO;
-  // At tau exactly tau_c the j = 1 factor 1/dtau is infinite while d = 0; in the limit the column
-  // contributes its q, q', q'' to Q, Q_rho, Q_rhorho and nothing to the tau-derivatives. At every
-  // other tau this stays zero, and adding it changes no bit.
-  Column at_tau_c{k.ZERO, k.ZERO, k.ZERO};
-  if (dtau1 == k.ZERO) {
-    at_tau_c = c[0];
-  } else {
-    const double p = xp::reciprocal_powers<2>(dtau1)[1];
-    const Factor f = temperature_factor(-1, dtau1, p);
-    s0 = s0 + f.p * c[0].q;
-    s1 = s1 + f.p1 * c[0].q;
-    s2 = s2 + f.p2 * c[0].q;
-    s3 = s3 + f.p * c[0].q1;
-    s4 = s4 + f.p * c[0].q2;
-    s5 = s5 + f.p1 * c[0].q1;
-  }
-  for (std::size_t col = 1; col < kColumns; ++col) {
-    const Factor f = temperature_factor(static_cast<int>(col) - 1, dtau, pdtau[col - 1]);
-    s0 = s0 + f.p * c[col].q;
-    s1 = s1 + f.p1 * c[col].q;
-    s2 = s2 + f.p2 * c[col].q;
-    s3 = s3 + f.p * c[col].q1;
-    s4 = s4 + f.p * c[col].q2;
-    s5 = s5 + f.p1 * c[col].q1;
+  for (std::size_t pair = 0; pair < c.size(); ++pair) {
+    const Lanes t0 = f[pair].p * c[pair].q;
+    const Lanes t1 = f[pair].p1 * c[pair].q;
+    const Lanes t2 = f[pair].p2 * c[pair].q;
+    const Lanes t3 = f[pair].p * c[pair].q1;
+    const Lanes t4 = f[pair].p * c[pair].q2;
+    const Lanes t5 = f[pair].p1 * c[pair].q1;
+    const std::size_t lanes = pair + 1 < c.size() ? 2 : 1;  // the last pair holds column 7 twice
+    for (std::size_t lane = 0; lane < lanes; ++lane) {
+      s0 = s0 + t0[lane];
+      s1 = s1 + t1[lane];
+      s2 = s2 + t2[lane];
+      s3 = s3 + t3[lane];
+      s4 = s4 + t4[lane];
+      s5 = s5 + t5[lane];
+    }
   }
   const double d = tau - kTauC;
-  const double Q = d * s0 + at_tau_c.q;
+  // The written Q, Q_rho and Q_rhorho add the tau = 1.553 limit, a zero at every other tau: kept,
+  // because adding a zero turns a negative zero into a positive one.
+  const double Q = d * s0 + k.ZERO;
   const double Q_tau = d * s1 + s0;
   const double Q_tautau = k.TWO * s1 + d * s2;
-  const double Q_rho = d * s3 + at_tau_c.q1;
-  const double Q_rhorho = d * s4 + at_tau_c.q2;
+  const double Q_rho = d * s3 + k.ZERO;
+  const double Q_rhorho = d * s4 + k.ZERO;
   const double Q_rhotau = d * s5 + s3;
   const double Q_T = Q_tau * tau_T;
   const double Q_TT = Q_tautau * tau_T2 + Q_tau * tau_TT;
   const double Q_rhoT = Q_rhotau * tau_T;
 
   // Free energy and its derivatives in (T, rho), J/g.
-  const double rho2 = xp::square(rho);
-  const double rho3 = xp::cube(rho);
   const double psi = psi0 + kR * T * (lnrho + rho * Q);
   const double psi_T = psi0_T + kR * (lnrho + rho * Q + T * rho * Q_T);
   const double psi_rho = kR * T * (k.ONE / rho + Q + rho * Q_rho);
@@ -262,6 +264,103 @@ FreeEnergy free_energy(double t, double v) noexcept {
   const double Z12 = -k.E6 * rho2 * psi_rhoT;
   const double Z22 = kE9 * rho3 * (k.TWO * psi_rho + rho * psi_rhorho);
   return {Z, Z1, Z2, Z11, Z12, Z22};
+}
+
+// The evaluation on std::pow's powers, for the rare state where the nearest double was not it.
+[[gnu::noinline]] FreeEnergy settled_evaluation(double T, double rho, double tau) noexcept {
+  exact_power::Settled<> source;
+  return evaluate(T, rho, tau, source);
+}
+
+// The evaluation on the nearest doubles; `confirmed` tells whether they were std::pow's.
+template <bool kFused>
+[[gnu::always_inline]] inline FreeEnergy speculative_evaluation(double T, double rho, double tau,
+                                                               bool& confirmed) noexcept {
+  exact_power::Speculative<kFused> source;
+  const FreeEnergy f = evaluate(T, rho, tau, source);
+  confirmed = !source.any_noted() || source.confirmed();
+  return f;
+}
+
+// Exact products by one fused multiply-add where the processor has it. On x86-64 that is decided
+// when the library runs (the build targets every x86-64, most of which have one); where the
+// compiler knows a fast fused multiply-add is always there, it is used throughout.
+#if !defined(FP_FAST_FMA) && defined(__x86_64__) && defined(__GNUC__)
+#define HWPROPS_FUSED_AT_RUN_TIME 1
+[[gnu::target("fma")]] FreeEnergy fused_evaluation(double T, double rho, double tau,
+                                                   bool& confirmed) noexcept {
+  return speculative_evaluation<true>(T, rho, tau, confirmed);
+}
+bool processor_fuses() noexcept {
+  static const bool fuses = __builtin_cpu_supports("avx") && __builtin_cpu_supports("fma");
+  return fuses;
+}
+#elif defined(FP_FAST_FMA)
+constexpr bool kAlwaysFused = true;
+#else
+constexpr bool kAlwaysFused = false;
+#endif
+
+// The whole evaluation with the powers formed one given way.
+FreeEnergy evaluate_by(free_energy_paths::Path path, double t, double v) noexcept {
+  const NumconRecord& k = NUMCON;
+
+  // Reduced variables, with the written domain test: the same states are undefined.
+  constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+  constexpr FreeEnergy kUndefined{kNaN, kNaN, kNaN, kNaN, kNaN, kNaN};
+  const double T = t + k.TZERO;
+  if (!(std::isfinite(T) && std::isfinite(v) && T > k.ZERO && v > k.ZERO)) {
+    return kUndefined;
+  }
+  const double rho = k.ONE / (k.E3 * v);
+  if (!(std::isfinite(rho) && rho > k.ZERO)) {
+    return kUndefined;
+  }
+  const double tau = k.E3 / T;
+  if (!(std::fabs(rho - kRhoA[0]) < kLargestDensityDifference) || tau == kTauA[0] ||
+      tau == kTauA[1]) {
+    return free_energy_as_written(t, v);
+  }
+  using free_energy_paths::Path;
+  bool confirmed = false;
+  FreeEnergy f{};
+  switch (path) {
+    case Path::kSettled:
+      return settled_evaluation(T, rho, tau);
+    case Path::kFused:
+#ifdef HWPROPS_FUSED_AT_RUN_TIME
+      f = fused_evaluation(T, rho, tau, confirmed);
+#else
+      f = speculative_evaluation<kAlwaysFused>(T, rho, tau, confirmed);
+#endif
+      break;
+    case Path::kSplit:
+      f = speculative_evaluation<false>(T, rho, tau, confirmed);
+      break;
+  }
+  return confirmed ? f : settled_evaluation(T, rho, tau);
+}
+
+}  // namespace
+
+bool free_energy_paths::fused_available() noexcept {
+#ifdef HWPROPS_FUSED_AT_RUN_TIME
+  return processor_fuses();
+#else
+  return kAlwaysFused;
+#endif
+}
+
+FreeEnergy free_energy_paths::free_energy_by(Path path, double t, double v) noexcept {
+  if (path == Path::kFused && !fused_available()) path = Path::kSplit;
+  return evaluate_by(path, t, v);
+}
+
+FreeEnergy free_energy(double t, double v) noexcept {
+  return evaluate_by(
+      free_energy_paths::fused_available() ? free_energy_paths::Path::kFused
+                                           : free_energy_paths::Path::kSplit,
+      t, v);
 }
 
 }  // namespace hwprops

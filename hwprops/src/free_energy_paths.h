@@ -1,0 +1,21 @@
+// The ways the fast free energy can form its powers, each returning the same bits: for the tests,
+// which hold every way to the arrangement as written whatever the processor running them takes.
+#pragma once
+
+#include <hwprops/free_energy.h>
+
+namespace hwprops::free_energy_paths {
+
+enum class Path {
+  kFused,    // exact products by fused multiply-add, nearest doubles confirmed afterwards
+  kSplit,    // exact products by Dekker's splitting, nearest doubles confirmed afterwards
+  kSettled,  // std::pow's powers throughout (the redo when a confirmation fails)
+};
+
+// Whether this processor has the fused multiply-add kFused needs (without it, kFused is kSplit).
+bool fused_available() noexcept;
+
+// free_energy(t, v) with its powers formed by `path`.
+FreeEnergy free_energy_by(Path path, double t, double v) noexcept;
+
+}  // namespace hwprops::free_energy_paths
