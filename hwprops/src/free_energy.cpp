@@ -42,60 +42,86 @@ namespace {
 
 using namespace free_energy_constants;
 
-// Two columns side by side, one per lane.
-typedef double Lanes __attribute__((vector_size(16)));
+// Several columns side by side, one per lane: two (16 bytes, every x86-64) or four (32 bytes,
+// where the evaluation is compiled for processors with a fused multiply-add, which all have them).
+// Every function on the wide vectors is inlined into the evaluation compiled for those processors,
+// so no call passes one: the note that such calls change the ABI does not apply.
+#pragma GCC diagnostic ignored "-Wpsabi"
+typedef double Lanes2 __attribute__((vector_size(16)));
+typedef double Lanes4 __attribute__((vector_size(32)));
 
-constexpr Lanes splat(double x) noexcept { return Lanes{x, x}; }
+template <class V>
+inline constexpr std::size_t kWidth = sizeof(V) / sizeof(double);
 
-// Two columns' density functions q(rho) and their first and second rho-derivatives.
+template <class V>
+[[gnu::always_inline]] inline V splat(double x) noexcept {
+  V v;
+  for (std::size_t lane = 0; lane < kWidth<V>; ++lane) v[lane] = x;
+  return v;
+}
+
+// The columns' density functions q(rho) and their first and second rho-derivatives.
+template <class V>
 struct Columns {
-  Lanes q, q1, q2;
+  V q, q1, q2;
 };
 
 // The running power of the density polynomial, w = drho^(i-1) for rows i = 1..8, formed as the
-// written loop forms it (w = 1, then w = w * drho after every row), for column 1 (lane 0, its
-// own drho) and columns 2 to 7 (lane 1: they share one drho, so they share these bits too).
-using RunningPowers = std::array<Lanes, 8>;
+// written loop forms it (w = 1, then w = w * drho after every row), each lane from its column's
+// drho. Columns 2 to 7 share one drho, so they share these bits too.
+template <class V>
+using RunningPowers = std::array<V, 8>;
 
-RunningPowers running_powers(Lanes drho) noexcept {
-  RunningPowers w;
-  w[0] = splat(NUMCON.ONE);
+template <class V>
+[[gnu::always_inline]] inline RunningPowers<V> running_powers(const V& drho) noexcept {
+  RunningPowers<V> w;
+  w[0] = splat<V>(NUMCON.ONE);
   for (std::size_t row = 1; row < w.size(); ++row) w[row] = w[row - 1] * drho;
   return w;
 }
 
-// The written loop over rows 1 to kRowsUsed of columns kCol0 and kCol1 (lanes 0 and 1), without
-// the terms that are exact zeros (see the file comment). For kRowsUsed = 4 the rows 5 to 8 are
-// skipped: their coefficients are zero, and with a finite running power each adds a zero.
-template <std::size_t kCol0, std::size_t kCol1, std::size_t kRowsUsed>
-Columns density_columns(Lanes rho, Lanes drho, const RunningPowers& w, Lanes e) noexcept {
+// Row `row` of the coefficients of columns kCol..., one per lane.
+template <class V, std::size_t... kCol>
+[[gnu::always_inline]] inline V coefficients(std::size_t row) noexcept {
+  return V{kA[row][kCol]...};
+}
+
+// The written loop over rows 1 to kRowsUsed of columns kCol... (one per lane), without the terms
+// that are exact zeros (see the file comment). Rows 5 to 8 of columns 3 to 7 have zero
+// coefficients: with a finite running power each adds a zero, whether taken (kRowsUsed = 8, when
+// such a column shares lanes with column 1 or 2) or skipped (kRowsUsed = 4).
+template <class V, std::size_t kRowsUsed, std::size_t... kCol>
+[[gnu::always_inline]] inline Columns<V> density_columns(const V& rho, const V& drho,
+                                                         const RunningPowers<V>& w,
+                                                         const V& e) noexcept {
+  static_assert(sizeof...(kCol) == kWidth<V>);
   const NumconRecord& k = NUMCON;
-  Lanes q = splat(k.ZERO);
-  Lanes q1 = splat(k.ZERO);
-  Lanes q2 = splat(k.ZERO);
+  V q = splat<V>(k.ZERO);
+  V q1 = splat<V>(k.ZERO);
+  V q2 = splat<V>(k.ZERO);
   [&]<std::size_t... kRow>(std::index_sequence<kRow...>) {
     (
         [&] {
           constexpr double i = static_cast<double>(kRow + 1);
-          const Lanes a = Lanes{kA[kRow][kCol0], kA[kRow][kCol1]} * w[kRow];
+          const V a = coefficients<V, kCol...>(kRow) * w[kRow];
           q = q + a;
           if constexpr (kRow >= 1) {
-            const Lanes a1 = splat(i - k.ONE) * a / drho;
+            const V a1 = splat<V>(i - k.ONE) * a / drho;
             q1 = q1 + a1;
             if constexpr (kRow >= 2) {
-              const Lanes a2 = splat(i - k.TWO) * a1 / drho;
+              const V a2 = splat<V>(i - k.TWO) * a1 / drho;
               q2 = q2 + a2;
             }
           }
         }(),
         ...);
   }(std::make_index_sequence<kRowsUsed>{});
-  const Lanes a9{kA[8][kCol0], kA[8][kCol1]};
-  const Lanes a10{kA[9][kCol0], kA[9][kCol1]};
-  const Lanes b = a9 + a10 * rho;
+  const V a9 = coefficients<V, kCol...>(8);
+  const V a10 = coefficients<V, kCol...>(9);
+  const V b = a9 + a10 * rho;
   q = q + e * b;
-  q1 = q1 + e * (a10 - splat(kE) * b);
-  q2 = q2 + e * splat(kE) * (splat(kE) * b - splat(k.TWO) * a10);
+  q1 = q1 + e * (a10 - splat<V>(kE) * b);
+  q2 = q2 + e * splat<V>(kE) * (splat<V>(kE) * b - splat<V>(k.TWO) * a10);
   return {q, q1, q2};
 }
 
@@ -103,16 +129,133 @@ static_assert(kA[4][2] == 0 && kA[5][3] == 0 && kA[6][4] == 0 && kA[7][5] == 0 &
                   kA[4][6] == 0,
               "rows 5 to 8 of columns 3 to 7 are zero");
 
-// Two columns' temperature factors P = dtau^n (n = j - 2), handed in as p = std::pow(dtau, n),
+// The columns' temperature factors P = dtau^n (n = j - 2), handed in as p = std::pow(dtau, n),
 // and their derivatives P' = n*P/dtau and P'' = (n - 1)*P'/dtau, for dtau other than zero.
+template <class V>
 struct Factors {
-  Lanes p, p1, p2;
+  V p, p1, p2;
 };
 
-Factors temperature_factors(Lanes n, Lanes dtau, Lanes p) noexcept {
-  const Lanes p1 = n * p / dtau;
-  const Lanes p2 = (n - splat(NUMCON.ONE)) * p1 / dtau;
+template <class V>
+[[gnu::always_inline]] inline Factors<V> temperature_factors(const V& n, const V& dtau,
+                                                             const V& p) noexcept {
+  const V p1 = n * p / dtau;
+  const V p2 = (n - splat<V>(NUMCON.ONE)) * p1 / dtau;
   return {p, p1, p2};
+}
+
+// What the residual function needs of the state: its reduced density and reciprocal temperature
+// differences and the powers of the temperature differences.
+struct ResidualInput {
+  double rho, e, drho1, drho, dtau1, dtau;
+  double rdtau1;                // dtau1^-1
+  std::array<double, 6> pdtau;  // dtau^0 .. dtau^5
+};
+
+// The six sums S0..S5 over the columns j = 1..7 of P*q, P'*q, P''*q, P*q', P*q'' and P'*q', in
+// column order, from the groups of columns `c` and `f` (lanes in column order; `used` lanes of
+// each count, the others repeat a column to fill the vector).
+template <class V, std::size_t kGroups>
+[[gnu::always_inline]] inline std::array<double, 6> column_sums(
+    const std::array<Columns<V>, kGroups>& c, const std::array<Factors<V>, kGroups>& f,
+    const std::array<std::size_t, kGroups>& used) noexcept {
+  std::array<double, 6> s{};
+  for (std::size_t g = 0; g < kGroups; ++g) {
+    const std::array<V, 6> t{f[g].p * c[g].q,  f[g].p1 * c[g].q, f[g].p2 * c[g].q,
+                             f[g].p * c[g].q1, f[g].p * c[g].q2, f[g].p1 * c[g].q1};
+    for (std::size_t lane = 0; lane < used[g]; ++lane) {
+      for (std::size_t m = 0; m < s.size(); ++m) s[m] = s[m] + t[m][lane];
+    }
+  }
+  return s;
+}
+
+// Columns two at a time: (1, 2), (3, 4), (5, 6), (7, 7). Out of line: so the compiler keeps its
+// registers for them.
+[[gnu::noinline]] std::array<double, 6> residual_sums_by_two(const ResidualInput& r) noexcept {
+  using V = Lanes2;
+  const V rho = splat<V>(r.rho);
+  const V e = splat<V>(r.e);
+  const V drho = splat<V>(r.drho);
+  const RunningPowers<V> w12 = running_powers(V{r.drho1, r.drho});
+  RunningPowers<V> w;
+  for (std::size_t row = 0; row < w.size(); ++row) w[row] = splat<V>(w12[row][1]);
+  const std::array<Columns<V>, 4> c{
+      density_columns<V, 8, 0, 1>(rho, V{r.drho1, r.drho}, w12, e),
+      density_columns<V, 4, 2, 3>(rho, drho, w, e),
+      density_columns<V, 4, 4, 5>(rho, drho, w, e),
+      density_columns<V, 4, 6, 6>(rho, drho, w, e),
+  };
+  const V dtau = splat<V>(r.dtau);
+  const std::array<double, 6>& p = r.pdtau;
+  const std::array<Factors<V>, 4> f{
+      temperature_factors(V{-1.0, 0.0}, V{r.dtau1, r.dtau}, V{r.rdtau1, p[0]}),
+      temperature_factors(V{1.0, 2.0}, dtau, V{p[1], p[2]}),
+      temperature_factors(V{3.0, 4.0}, dtau, V{p[3], p[4]}),
+      temperature_factors(V{5.0, 5.0}, dtau, V{p[5], p[5]}),
+  };
+  return column_sums<V, 4>(c, f, {2, 2, 2, 1});
+}
+
+// Columns four at a time: (1, 2, 3, 4), (5, 6, 7, 7); inlined where the processor has the wide
+// vectors.
+[[gnu::always_inline]] inline std::array<double, 6> residual_sums_by_four(
+    const ResidualInput& r) noexcept {
+  using V = Lanes4;
+  const V rho = splat<V>(r.rho);
+  const V e = splat<V>(r.e);
+  const V drho = splat<V>(r.drho);
+  const V drho1234{r.drho1, r.drho, r.drho, r.drho};
+  const RunningPowers<V> w1234 = running_powers(drho1234);
+  RunningPowers<V> w;
+  for (std::size_t row = 0; row < w.size(); ++row) w[row] = splat<V>(w1234[row][1]);
+  const std::array<Columns<V>, 2> c{
+      density_columns<V, 8, 0, 1, 2, 3>(rho, drho1234, w1234, e),
+      density_columns<V, 4, 4, 5, 6, 6>(rho, drho, w, e),
+  };
+  const std::array<double, 6>& p = r.pdtau;
+  const std::array<Factors<V>, 2> f{
+      temperature_factors(V{-1.0, 0.0, 1.0, 2.0}, V{r.dtau1, r.dtau, r.dtau, r.dtau},
+                          V{r.rdtau1, p[0], p[1], p[2]}),
+      temperature_factors(V{3.0, 4.0, 5.0, 5.0}, splat<V>(r.dtau), V{p[3], p[4], p[5], p[5]}),
+  };
+  // The terms of a group of four columns, turned so that each vector holds one column's terms
+  // (four of the six sums in one vector, the other two in a second): then adding the columns'
+  // vectors in column order forms every sum as the written loop does, lane by lane.
+  V s0123 = splat<V>(NUMCON.ZERO);
+  V s45 = splat<V>(NUMCON.ZERO);
+  for (std::size_t g = 0; g < c.size(); ++g) {
+    const V t0 = f[g].p * c[g].q;
+    const V t1 = f[g].p1 * c[g].q;
+    const V t2 = f[g].p2 * c[g].q;
+    const V t3 = f[g].p * c[g].q1;
+    const V t4 = f[g].p * c[g].q2;
+    const V t5 = f[g].p1 * c[g].q1;
+    const V u01 = __builtin_shufflevector(t0, t1, 0, 4, 2, 6);  // t0[0] t1[0] t0[2] t1[2]
+    const V v01 = __builtin_shufflevector(t0, t1, 1, 5, 3, 7);  // t0[1] t1[1] t0[3] t1[3]
+    const V u23 = __builtin_shufflevector(t2, t3, 0, 4, 2, 6);
+    const V v23 = __builtin_shufflevector(t2, t3, 1, 5, 3, 7);
+    const V u45 = __builtin_shufflevector(t4, t5, 0, 4, 2, 6);
+    const V v45 = __builtin_shufflevector(t4, t5, 1, 5, 3, 7);
+    const std::array<V, 4> column{
+        __builtin_shufflevector(u01, u23, 0, 1, 4, 5),
+        __builtin_shufflevector(v01, v23, 0, 1, 4, 5),
+        __builtin_shufflevector(u01, u23, 2, 3, 6, 7),
+        __builtin_shufflevector(v01, v23, 2, 3, 6, 7),
+    };
+    const std::array<V, 4> column45{
+        __builtin_shufflevector(u45, u45, 0, 1, 0, 1),
+        __builtin_shufflevector(v45, v45, 0, 1, 0, 1),
+        __builtin_shufflevector(u45, u45, 2, 3, 2, 3),
+        __builtin_shufflevector(v45, v45, 2, 3, 2, 3),
+    };
+    const std::size_t used = g == 0 ? 4 : 3;  // the second group holds column 7 twice
+    for (std::size_t j = 0; j < used; ++j) {
+      s0123 = s0123 + column[j];
+      s45 = s45 + column45[j];
+    }
+  }
+  return {s0123[0], s0123[1], s0123[2], s0123[3], s45[0], s45[1]};
 }
 
 // The ideal-gas coefficients as the written sums form them: (1 - i)*C(i) and i*(i - 1)*C(i),
@@ -191,50 +334,14 @@ template <class Source>
   if (std::fabs(drho) < kDelta) {
     drho = kDelta;
   }
-  const Lanes rhos = splat(rho);
-  const Lanes es = splat(e);
-  const Lanes drhos = splat(drho);
-  const RunningPowers w01 = running_powers(Lanes{drho1, drho});
-  RunningPowers w;
-  for (std::size_t row = 0; row < w.size(); ++row) w[row] = splat(w01[row][1]);
-  const std::array<Columns, 4> c{
-      density_columns<0, 1, 8>(rhos, Lanes{drho1, drho}, w01, es),
-      density_columns<2, 3, 4>(rhos, drhos, w, es),
-      density_columns<4, 5, 4>(rhos, drhos, w, es),
-      density_columns<6, 6, 4>(rhos, drhos, w, es),
-  };
-  const Lanes dtaus = splat(dtau);
-  const std::array<Factors, 4> f{
-      temperature_factors(Lanes{-1.0, 0.0}, Lanes{dtau1, dtau}, Lanes{rdtau1[1], pdtau[0]}),
-      temperature_factors(Lanes{1.0, 2.0}, dtaus, Lanes{pdtau[1], pdtau[2]}),
-      temperature_factors(Lanes{3.0, 4.0}, dtaus, Lanes{pdtau[3], pdtau[4]}),
-      temperature_factors(Lanes{5.0, 5.0}, dtaus, Lanes{pdtau[5], pdtau[5]}),
-  };
-
-  // The six sums over the columns, in column order.
-  double s0 = k.ZERO;
-  double s1 = k.ZERO;
-  double s2 = k.ZERO;
-  double s3 = k.ZERO;
-  double s4 = k.ZERO;
-  double s5 = k.ZERO;
-  for (std::size_t pair = 0; pair < c.size(); ++pair) {
-    const Lanes t0 = f[pair].p * c[pair].q;
-    const Lanes t1 = f[pair].p1 * c[pair].q;
-    const Lanes t2 = f[pair].p2 * c[pair].q;
-    const Lanes t3 = f[pair].p * c[pair].q1;
-    const Lanes t4 = f[pair].p * c[pair].q2;
-    const Lanes t5 = f[pair].p1 * c[pair].q1;
-    const std::size_t lanes = pair + 1 < c.size() ? 2 : 1;  // the last pair holds column 7 twice
-    for (std::size_t lane = 0; lane < lanes; ++lane) {
-      s0 = s0 + t0[lane];
-      s1 = s1 + t1[lane];
-      s2 = s2 + t2[lane];
-      s3 = s3 + t3[lane];
-      s4 = s4 + t4[lane];
-      s5 = s5 + t5[lane];
-    }
+  const ResidualInput input{rho, e, drho1, drho, dtau1, dtau, rdtau1[1], pdtau};
+  std::array<double, 6> s;
+  if constexpr (Source::kFusedProducts) {
+    s = residual_sums_by_four(input);
+  } else {
+    s = residual_sums_by_two(input);
   }
+  const auto [s0, s1, s2, s3, s4, s5] = s;
   const double d = tau - kTauC;
   // The written Q, Q_rho and Q_rhorho add the tau = 1.553 limit, a zero at every other tau: kept,
   // because adding a zero turns a negative zero into a positive one.
