@@ -12,14 +12,18 @@
 //     case that std::pow rounds one of them the other way, the evaluation is done again with
 //     std::pow's powers throughout, so the result is always the one built on std::pow's;
 //   - the density polynomial skips what adds an exact zero: rows 5 to 8 of columns 3 to 7, whose
-//     coefficients are zero, the first derivative of row 1 and the second of rows 1 and 2, whose
+//     coefficients are zero (except where such a column shares a vector with column 1 or 2, which
+//     take all eight rows), the first derivative of row 1 and the second of rows 1 and 2, whose
 //     factors (i - 1) and (i - 2) are zero; adding a zero to a sum that is not a negative zero
 //     changes no bit, and none of these sums starts as one;
 //   - columns 2 to 7 form the same running power drho^(i-1) from the same drho, so it is formed
 //     once for all six;
-//   - the seven columns are evaluated two at a time, each in its own lane of a two-wide vector:
-//     a lane of a vector operation is the scalar IEEE operation on that lane's operands, so each
-//     column's sums are those of the written loop, only formed beside another column's.
+//   - the seven columns are evaluated two or four at a time, each in its own lane of a vector: a
+//     lane of a vector operation is the scalar IEEE operation on that lane's operands, so each
+//     column's sums are those of the written loop, only formed beside other columns'; the six
+//     sums over the columns are then added column by column in column order, as written.
+// The exact products behind the powers use a fused multiply-add where the processor has one
+// (decided when the library runs) and Dekker's splitting elsewhere; both give the same bits.
 // Where the density is so large that the running power of the polynomial overflows (the written
 // arrangement then answers NaN through 0 * infinity), or tau is exactly 1.553 or 2.53 (where
 // columns are taken by their limits), the written arrangement itself is called.
