@@ -69,37 +69,26 @@ void free_energy_spread(benchmark::State& state) {
 }
 BENCHMARK(free_energy_spread);
 
-void relations(benchmark::State& state) {
-  double t = kLiquid.t, v = kLiquid.v;
-  double z = 0, z1 = 0, z2 = 0, z11 = 0, z12 = 0, z22 = 0;
-  ZEPFE1(t, v, z, z1, z2, z11, z12, z22);
-  double out[24];
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(z);
-    ZEPDR1(t, v, z, z1, z2, z11, z12, z22, out[0], out[1], out[2], out[3], out[4], out[5],
-           out[6], out[7], out[8], out[9], out[10], out[11], out[12], out[13], out[14], out[15],
-           out[16], out[17], out[18], out[19], out[20], out[21], out[22], out[23]);
-    benchmark::DoNotOptimize(out);
-  }
-}
-BENCHMARK(relations);
-
-// The same call with nothing computed: what the 32 arguments by reference cost by themselves (the
+// One call of a function with ZEPDR1's arguments at the liquid state: ZEPDR1 itself, and the same
+// call with nothing computed, which is what the 32 arguments by reference cost by themselves (the
 // relations' own work is the difference).
-void relations_call_floor(benchmark::State& state) {
+template <auto kRelations>
+void relations_call(benchmark::State& state) {
   double t = kLiquid.t, v = kLiquid.v;
   double z = 0, z1 = 0, z2 = 0, z11 = 0, z12 = 0, z22 = 0;
   ZEPFE1(t, v, z, z1, z2, z11, z12, z22);
   double out[24];
   for (auto _ : state) {
     benchmark::DoNotOptimize(z);
-    ::relations_call_floor(t, v, z, z1, z2, z11, z12, z22, out[0], out[1], out[2], out[3], out[4],
-                           out[5], out[6], out[7], out[8], out[9], out[10], out[11], out[12],
-                           out[13], out[14], out[15], out[16], out[17], out[18], out[19], out[20],
-                           out[21], out[22], out[23]);
+    kRelations(t, v, z, z1, z2, z11, z12, z22, out[0], out[1], out[2], out[3], out[4], out[5],
+               out[6], out[7], out[8], out[9], out[10], out[11], out[12], out[13], out[14],
+               out[15], out[16], out[17], out[18], out[19], out[20], out[21], out[22], out[23]);
     benchmark::DoNotOptimize(out);
   }
 }
+void relations(benchmark::State& state) { relations_call<ZEPDR1>(state); }
+void relations_call_floor(benchmark::State& state) { relations_call<::relations_call_floor>(state); }
+BENCHMARK(relations);
 BENCHMARK(relations_call_floor);
 
 // The liquid reference state 250 C, 0.0011 m3/kg, given by each pair; estimates 240 C, 0.00105 m3/kg

@@ -35,6 +35,7 @@
 #include <cmath>
 #include <cstddef>
 #include <limits>
+#include <optional>
 #include <utility>
 
 #include "exact_power.h"
@@ -414,25 +415,20 @@ constexpr bool kAlwaysFused = false;
 
 // The whole evaluation with the powers formed one given way.
 FreeEnergy evaluate_by(free_energy_paths::Path path, double t, double v) noexcept {
-  const NumconRecord& k = NUMCON;
-
   // Reduced variables, with the written domain test: the same states are undefined.
-  constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-  constexpr FreeEnergy kUndefined{kNaN, kNaN, kNaN, kNaN, kNaN, kNaN};
-  const double T = t + k.TZERO;
-  if (!(std::isfinite(T) && std::isfinite(v) && T > k.ZERO && v > k.ZERO)) {
-    return kUndefined;
-  }
-  const double rho = k.ONE / (k.E3 * v);
-  if (!(std::isfinite(rho) && rho > k.ZERO)) {
-    return kUndefined;
-  }
-  const double tau = k.E3 / T;
+  const std::optional<ReducedState> state = reduced_state(t, v);
+  if (!state) return kUndefined;
+  const double T = state->T;
+  const double rho = state->rho;
+  const double tau = state->tau;
   if (!(std::fabs(rho - kRhoA[0]) < kLargestDensityDifference) || tau == kTauA[0] ||
       tau == kTauA[1]) {
     return free_energy_as_written(t, v);
   }
   using free_energy_paths::Path;
+  if constexpr (!exact_power::kPlainDouble) {
+    return settled_evaluation(T, rho, tau);  // no exact products here: nothing to take on trust
+  }
   bool confirmed = false;
   FreeEnergy f{};
   switch (path) {

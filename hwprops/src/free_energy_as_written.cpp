@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstddef>
 #include <limits>
+#include <optional>
 
 #include "free_energy_coefficients.h"
 
@@ -76,21 +77,12 @@ Factor temperature_factor(int n, double dtau) noexcept {
 FreeEnergy free_energy_as_written(double t, double v) noexcept {
   const NumconRecord& k = NUMCON;
 
-  // Reduced variables. Outside T > 0 K and 0 < v < infinity (and where the density overflows or
-  // underflows) the logarithms are undefined: every output is a quiet NaN, so such a state cannot
-  // pass for a valid one, and no division by zero is made. The finiteness tests come first, so
-  // that no NaN reaches an ordered comparison.
-  constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-  constexpr FreeEnergy kUndefined{kNaN, kNaN, kNaN, kNaN, kNaN, kNaN};
-  const double T = t + k.TZERO;
-  if (!(std::isfinite(T) && std::isfinite(v) && T > k.ZERO && v > k.ZERO)) {
-    return kUndefined;
-  }
-  const double rho = k.ONE / (k.E3 * v);
-  if (!(std::isfinite(rho) && rho > k.ZERO)) {
-    return kUndefined;
-  }
-  const double tau = k.E3 / T;
+  // Reduced variables; undefined states answer NaN.
+  const std::optional<ReducedState> state = reduced_state(t, v);
+  if (!state) return kUndefined;
+  const double T = state->T;
+  const double rho = state->rho;
+  const double tau = state->tau;
   const double tau_T = -k.E3 / std::pow(T, 2.0);
   const double tau_TT = -k.TWO * tau_T / T;
   const double lnT = std::log(T);

@@ -1,10 +1,16 @@
-// The constants of the Helmholtz free energy, shared by its two evaluations: the arrangement as
-// written (free_energy_as_written.cpp) and the fast one (free_energy.cpp). One copy of every
-// digit, so the two cannot drift apart.
+// The constants and the domain of the Helmholtz free energy, shared by its two evaluations: the
+// arrangement as written (free_energy_as_written.cpp) and the fast one (free_energy.cpp). One copy
+// of every digit and of the domain test, so the two cannot drift apart.
 #pragma once
 
+#include <hwprops/free_energy.h>
+#include <hwprops/records.h>
+
 #include <array>
+#include <cmath>
 #include <cstddef>
+#include <limits>
+#include <optional>
 
 namespace hwprops::free_energy_constants {
 
@@ -51,5 +57,33 @@ inline constexpr std::array<double, kColumns> kTauA{1.553, 2.53, 2.53, 2.53, 2.5
 inline constexpr std::array<double, kColumns> kRhoA{0.7, 1.1, 1.1, 1.1, 1.1, 1.1, 1.1};
 
 static_assert(kTauA[0] == kTauC, "the j = 1 factor is the one that cancels against (tau - tau_c)");
+
+// The reduced variables of a state: T in K, rho in g/cm3 and tau = 1000/T.
+struct ReducedState {
+  double T, rho, tau;
+};
+
+// Outside T > 0 K and 0 < v < infinity (and where the density overflows or underflows) the
+// logarithms are undefined: there is no reduced state, and every output is a quiet NaN, so such a
+// state cannot pass for a valid one; no division by zero is made on the way. The finiteness tests
+// come first, so that no NaN reaches an ordered comparison.
+inline std::optional<ReducedState> reduced_state(double t, double v) noexcept {
+  const NumconRecord& k = NUMCON;
+  const double T = t + k.TZERO;
+  if (!(std::isfinite(T) && std::isfinite(v) && T > k.ZERO && v > k.ZERO)) {
+    return std::nullopt;
+  }
+  const double rho = k.ONE / (k.E3 * v);
+  if (!(std::isfinite(rho) && rho > k.ZERO)) {
+    return std::nullopt;
+  }
+  return ReducedState{T, rho, k.E3 / T};
+}
+
+inline constexpr FreeEnergy kUndefined{
+    std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::quiet_NaN(),
+    std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::quiet_NaN(),
+    std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::quiet_NaN(),
+};
 
 }  // namespace hwprops::free_energy_constants
