@@ -241,6 +241,15 @@ TEST(ExactPower, SameBitsAsStdPow) {
     for (int n = 0; n < 6; ++n) check(up[static_cast<std::size_t>(n)], x, n);
     const auto down = xp::reciprocal_powers<8>(x);
     for (int n = 0; n < 8; ++n) check(down[static_cast<std::size_t>(n)], x, -n);
+    // From a reciprocal two ulp off, as the free energy hands in T/1000 for 1/tau.
+    if (std::isfinite(x) && x != 0) {
+      const double r = 1.0 / x;
+      const double toward = (rng() & 1) ? 0.0 : 2.0 * r;
+      const double off = std::nextafter(std::nextafter(r, toward), toward);
+      xp::Settled<> s;
+      const auto near = xp::reciprocal_powers<8>(s, x, off);
+      for (int n = 0; n < 8; ++n) check(near[static_cast<std::size_t>(n)], x, -n);
+    }
     check(xp::square(x), x, 2);
     check(xp::cube(x), x, 3);
   }

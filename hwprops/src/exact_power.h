@@ -34,6 +34,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstddef>
+#include <optional>
 
 namespace hwprops::exact_power {
 
@@ -74,10 +75,9 @@ template <bool kFused>
   return {p.hi, p.lo + (x.hi * y.lo + x.lo * y.hi)};
 }
 
-// 1/x = hi + lo to about 2^-104 relative.
+// 1/x = hi + lo to about 2^-104 relative, from r within a few ulp of 1/x (by default 1/x).
 template <bool kFused>
-[[gnu::always_inline]] inline Sum reciprocal(double x) noexcept {
-  const double r = 1.0 / x;
+[[gnu::always_inline]] inline Sum reciprocal(double x, double r) noexcept {
   const Sum p = two_product<kFused>(r, x);
   const double residual = (1.0 - p.hi) - p.lo;  // 1 - p.hi is exact: p.hi lies near 1
   return {r, residual * r};
@@ -184,10 +184,12 @@ template <std::size_t N, class Source>
   return p;
 }
 
-// std::pow(x, -n) for n = 0 .. N - 1 (index n).
+// std::pow(x, -n) for n = 0 .. N - 1 (index n). `near_reciprocal`, if given, is a double within
+// a few ulp of 1/x known without a division (1/tau from T for tau = 1000/T): it saves a division
+// on the way to the powers.
 template <std::size_t N, class Source>
-[[gnu::always_inline]] inline std::array<double, N> reciprocal_powers(Source& source,
-                                                                     double x) noexcept {
+[[gnu::always_inline]] inline std::array<double, N> reciprocal_powers(
+    Source& source, double x, std::optional<double> near_reciprocal = std::nullopt) noexcept {
   static_assert(N >= 2 && N <= 8);
   std::array<double, N> p;
   p[0] = 1.0;
@@ -196,7 +198,7 @@ template <std::size_t N, class Source>
     return p;
   }
   constexpr bool kF = Source::kFusedProducts;
-  const Sum y1 = reciprocal<kF>(x);
+  const Sum y1 = reciprocal<kF>(x, near_reciprocal ? *near_reciprocal : 1.0 / x);
   p[1] = source.take(x, -1, y1);
   if constexpr (N > 2) {
     const Sum y2 = times<kF>(y1, y1);

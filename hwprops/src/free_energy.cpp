@@ -305,7 +305,8 @@ template <class Source>
   const double tau_T = -k.E3 / T2;
   const double tau_TT = -k.TWO * tau_T / T;
 
-  const std::array<double, 8> rtau = xp::reciprocal_powers<8>(source, tau);
+  // T/1000 is within two ulp of 1/tau (tau = 1000/T rounded once).
+  const std::array<double, 8> rtau = xp::reciprocal_powers<8>(source, tau, T * k.EM3);
   const std::array<double, 6> pdtau = xp::powers<6>(source, dtau);
   const std::array<double, 2> rdtau1 = xp::reciprocal_powers<2>(source, dtau1);
   const double tau2 = xp::square(source, tau);
