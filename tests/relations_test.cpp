@@ -154,6 +154,33 @@ TEST(ZEPDR1, WritesEveryOutputUnderItsOwnName) {
   EXPECT_PRINTED(ACVEL, 1416.652516);
 }
 
+// A caller may hand its own state variables back as outputs (T as TS, V as VS, Z2 as P): every
+// input is read before any output is written, so the results are those of a call with separate
+// outputs.
+TEST(ZEPDR1, InputsPassedBackAsOutputsAreReadFirst) {
+  const double t0 = 250.0;
+  const double v0 = 0.0011;
+  const FreeEnergy z0 = free_energy(t0, v0);
+  double t = t0, v = v0, z = z0.Z, z1 = z0.Z1, z2 = z0.Z2, z11 = z0.Z11, z12 = z0.Z12,
+         z22 = z0.Z22;
+  double A, S, U, H, DVDHCP, DVDPCH, DPDTCV, DPDVCT, DPDVCS, DSDTCV, DSDPCT, DSDPCV, DSDVCP,
+      DHDTCP, DHDVCT, DHDPCV, DTDPCH, ACVEL, CP, CV, ISENEX;
+  ZEPDR1(t, v, z, z1, z2, z11, z12, z22, t, z2, v, A, S, U, H, DVDHCP, DVDPCH, DPDTCV, DPDVCT,
+         DPDVCS, DSDTCV, DSDPCT, DSDPCV, DSDVCP, DHDTCP, DHDVCT, DHDPCV, DTDPCH, ACVEL, CP, CV,
+         ISENEX);
+  const Relations r = relations(t0, v0, z0);
+  EXPECT_EQ(t, r.state.T);
+  EXPECT_EQ(z2, r.state.P);
+  EXPECT_EQ(v, r.state.V);
+  EXPECT_EQ(U, r.state.U);
+  EXPECT_EQ(H, r.state.H);
+  EXPECT_EQ(DVDPCH, r.derivatives.DVDPCH);
+  EXPECT_EQ(DHDVCT, r.derivatives.DHDVCT);
+  EXPECT_EQ(DTDPCH, r.derivatives.DTDPCH);
+  EXPECT_EQ(ACVEL, r.derivatives.ACVEL);
+  EXPECT_EQ(ISENEX, r.derivatives.ISENEX);
+}
+
 // States with a divisor exactly zero. Where the quantity is finite it must come out finite and
 // equal to its limit (checked against an independent expression of it); where it is truly
 // infinite the IEEE infinity stands. The nearly-zero rows show that the finite values continue

@@ -9,9 +9,20 @@
 namespace hwprops {
 namespace {
 
-// The relations themselves, local to this file so that ZEPDR1 gets them inline: the facade then
-// writes each quantity straight into its output without a copy of the whole set in between.
-inline Relations evaluate(double t, double v, const FreeEnergy& z) noexcept {
+// Where the relations go: one reference per quantity, in the order of ZEPDR1's outputs. ZEPDR1
+// binds them to its outputs, relations() to the fields of the set it returns.
+struct Outputs {
+  double &TS, &P, &VS, &A, &S, &U, &H;
+  double &DVDHCP, &DVDPCH, &DPDTCV, &DPDVCT, &DPDVCS, &DSDTCV, &DSDPCT, &DSDPCV, &DSDVCP, &DHDTCP,
+      &DHDVCT, &DHDPCV, &DTDPCH, &ACVEL, &CP, &CV, &ISENEX;
+};
+
+// The relations themselves, local to this file so that ZEPDR1 gets them inline. Each quantity is
+// written into its output as soon as it is formed, in the order of the outputs (so ZEPDR1 stores
+// them in that order, and holds few values at a time); every quantity is formed from the inputs
+// and earlier quantities held here, never read back from an output, which may be the same
+// variable as another.
+inline void evaluate(double t, double v, const FreeEnergy& z, const Outputs& o) noexcept {
   const NumconRecord& k = NUMCON;
   const double Z = z.Z;
   const double Z1 = z.Z1;
@@ -23,14 +34,17 @@ inline Relations evaluate(double t, double v, const FreeEnergy& z) noexcept {
   const double T = t + k.TZERO;
   const double D = (Z12 * Z12 - Z11 * Z22) * T;
 
-  StateProperties s{};
-  s.P = -Z2;
-  s.S = -Z1;
-  s.A = Z;
-  s.U = s.A + T * s.S;
-  s.H = s.U + s.P * v;
-  s.V = v;
-  s.T = t;
+  const double P = -Z2;
+  const double S = -Z1;
+  const double A = Z;
+  const double U = A + T * S;
+  o.TS = t;
+  o.P = P;
+  o.VS = v;
+  o.A = A;
+  o.S = S;
+  o.U = U;
+  o.H = U + P * v;
 
   // Each quotient that several quantities share is formed once, in the one arrangement they all
   // write it in: Z12/Z11 (DPDVCS, w2), Z22/Z12 (DPDVCS, w2), Z11/Z12 (DSDPCV, DSDVCP) and Z12/Z22
@@ -45,53 +59,50 @@ inline Relations evaluate(double t, double v, const FreeEnergy& z) noexcept {
   // Z12 = 0, DSDVCP and DTDPCH at Z22 = 0), the quantity is taken from an algebraically
   // equivalent arrangement without that divisor; where the quantity is truly infinite (DSDPCV at
   // Z12 = 0, CP at Z22 = 0, DVDHCP at D = 0, ...) the IEEE result of the usual arrangement stands.
-  Derivatives d{};
-  d.DVDHCP = -(Z12 / D);
-  d.DVDPCH = (T * Z11 + v * Z12) / D;
-  d.DPDTCV = -Z12;
-  d.DPDVCT = -Z22;
-  if (Z12 == k.ZERO) {
-    d.DPDVCS = Z12 * Z12 / Z11 - Z22;
-  } else {
-    d.DPDVCS = (Z12_Z11 - Z22_Z12) * Z12;
-  }
-  d.DSDTCV = -Z11;
-  d.DSDPCT = Z12_Z22;
-  d.DSDPCV = Z11_Z12;
-  if (Z22 == k.ZERO) {
-    d.DSDVCP = Z11 * Z22 / Z12 - Z12;
-  } else {
-    d.DSDVCP = (Z11_Z12 - Z12_Z22) * Z22;
-  }
-  d.CP = D / Z22;
-  d.DHDTCP = d.CP;
-  d.DHDVCT = -(T * Z12 + v * Z22);
-  d.DHDPCV = T * Z11 / Z12 + v;
-  d.CV = -Z11 * T;
-  d.ISENEX = d.DPDVCS / Z2 * v;
-  if (Z22 == k.ZERO) {
-    d.DTDPCH = -((T * Z12 + v * Z22) / D);
-  } else {
-    d.DTDPCH = -((T * Z12 / Z22 + v) / d.CP);
-  }
+  o.DVDHCP = -(Z12 / D);
+  o.DVDPCH = (T * Z11 + v * Z12) / D;
+  o.DPDTCV = -Z12;
+  o.DPDVCT = -Z22;
+  const double DPDVCS = Z12 == k.ZERO ? Z12 * Z12 / Z11 - Z22 : (Z12_Z11 - Z22_Z12) * Z12;
+  o.DPDVCS = DPDVCS;
+  o.DSDTCV = -Z11;
+  o.DSDPCT = Z12_Z22;
+  o.DSDPCV = Z11_Z12;
+  o.DSDVCP = Z22 == k.ZERO ? Z11 * Z22 / Z12 - Z12 : (Z11_Z12 - Z12_Z22) * Z22;
+  const double CP = D / Z22;
+  o.DHDTCP = CP;
+  o.DHDVCT = -(T * Z12 + v * Z22);
+  o.DHDPCV = T * Z11 / Z12 + v;
+  o.DTDPCH = Z22 == k.ZERO ? -((T * Z12 + v * Z22) / D) : -((T * Z12 / Z22 + v) / CP);
 
   const double w2 =
       (Z12 == k.ZERO) ? (Z22 - Z12 * Z12 / Z11) * v * v : (Z22_Z12 - Z12_Z11) * v * v * Z12;
   // A mechanically unstable state (w2 <= 0) has no sound speed and reports 0. A NaN w2 comes from
   // an undefined state (NaN free energy) and stays NaN: printing 0 would make it look valid.
   if (w2 > k.ZERO) {
-    d.ACVEL = std::sqrt(w2);
+    o.ACVEL = std::sqrt(w2);
   } else if (std::isnan(w2)) {
-    d.ACVEL = w2;
+    o.ACVEL = w2;
   } else {
-    d.ACVEL = k.ZERO;
+    o.ACVEL = k.ZERO;
   }
-  return {s, d};
+  o.CP = CP;
+  o.CV = -Z11 * T;
+  o.ISENEX = DPDVCS / Z2 * v;
 }
 
 }  // namespace
 
-Relations relations(double t, double v, const FreeEnergy& z) noexcept { return evaluate(t, v, z); }
+Relations relations(double t, double v, const FreeEnergy& z) noexcept {
+  Relations r{};
+  StateProperties& s = r.state;
+  Derivatives& d = r.derivatives;
+  evaluate(t, v, z,
+           {s.T, s.P, s.V, s.A, s.S, s.U, s.H, d.DVDHCP, d.DVDPCH, d.DPDTCV, d.DPDVCT, d.DPDVCS,
+            d.DSDTCV, d.DSDPCT, d.DSDPCV, d.DSDVCP, d.DHDTCP, d.DHDVCT, d.DHDPCV, d.DTDPCH,
+            d.ACVEL, d.CP, d.CV, d.ISENEX});
+  return r;
+}
 
 StateProperties tables_state(std::int32_t K, double X1, double X2, double t, double v,
                              const FreeEnergy& z) noexcept {
@@ -212,32 +223,12 @@ void ZEPDR1(const double& T, const double& V, const double& Z, const double& Z1,
             double& DSDPCT, double& DSDPCV, double& DSDVCP, double& DHDTCP, double& DHDVCT,
             double& DHDPCV, double& DTDPCH, double& ACVEL, double& CP, double& CV,
             double& ISENEX) {
+  // The inputs are read once, before any output is written: an output may be an input too.
   const double t = T;
   const double v = V;
   const hwprops::FreeEnergy z{Z, Z1, Z2, Z11, Z12, Z22};
-  const hwprops::Relations r = hwprops::evaluate(t, v, z);
-  TS = r.state.T;
-  P = r.state.P;
-  VS = r.state.V;
-  A = r.state.A;
-  S = r.state.S;
-  U = r.state.U;
-  H = r.state.H;
-  DVDHCP = r.derivatives.DVDHCP;
-  DVDPCH = r.derivatives.DVDPCH;
-  DPDTCV = r.derivatives.DPDTCV;
-  DPDVCT = r.derivatives.DPDVCT;
-  DPDVCS = r.derivatives.DPDVCS;
-  DSDTCV = r.derivatives.DSDTCV;
-  DSDPCT = r.derivatives.DSDPCT;
-  DSDPCV = r.derivatives.DSDPCV;
-  DSDVCP = r.derivatives.DSDVCP;
-  DHDTCP = r.derivatives.DHDTCP;
-  DHDVCT = r.derivatives.DHDVCT;
-  DHDPCV = r.derivatives.DHDPCV;
-  DTDPCH = r.derivatives.DTDPCH;
-  ACVEL = r.derivatives.ACVEL;
-  CP = r.derivatives.CP;
-  CV = r.derivatives.CV;
-  ISENEX = r.derivatives.ISENEX;
+  hwprops::evaluate(t, v, z,
+                    {TS,     P,      VS,     A,      S,      U,      H,      DVDHCP,
+                     DVDPCH, DPDTCV, DPDVCT, DPDVCS, DSDTCV, DSDPCT, DSDPCV, DSDVCP,
+                     DHDTCP, DHDVCT, DHDPCV, DTDPCH, ACVEL,  CP,     CV,     ISENEX});
 }
