@@ -7,7 +7,7 @@ prints, per region, the largest and the typical (median) absolute deviation in p
 reference value, 100 (ours - reference) / reference, with the state of the largest.
 
 Run: python3 tests/tools/accuracy.py [path/to/pt_grid.csv]   (standard library only)
-Default path: ../shared/data/pt_grid.csv beside the work tree.
+Default path: tests/data/reference/pt_grid.csv, the copy in the tree.
 """
 import csv
 import os
@@ -30,7 +30,7 @@ def region(row):
 
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
-    default = os.path.join(here, "..", "..", "..", "shared", "data", "pt_grid.csv")
+    default = os.path.join(here, "..", "data", "reference", "pt_grid.csv")
     path = sys.argv[1] if len(sys.argv) > 1 else default
     with open(path, newline="") as f:
         rows = list(csv.DictReader(line for line in f if not line.startswith("#")))
