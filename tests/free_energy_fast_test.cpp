@@ -5,10 +5,11 @@
 // independent model reproduces the written arrangement exactly. Also the integer powers that
 // stand in for std::pow, bit for bit against std::pow.
 //
-// The fast evaluation forms its powers one of three ways (exact products by fused multiply-add
-// where the processor has it, else by Dekker's splitting; std::pow's own powers when a nearest
-// double it took turns out not to be std::pow's). Every comparison below holds each way to the
-// written arrangement, whichever the processor running the tests would take.
+// The fast evaluation forms its powers one of two ways: exact products by fused multiply-add where
+// the processor has it, the nearest doubles taken at once and confirmed afterwards; elsewhere (and
+// when a nearest double turns out not to be std::pow's) exact products by Dekker's splitting with
+// std::pow called for each uncertain power. Every comparison below holds each way to the written
+// arrangement, whichever the processor running the tests would take.
 //
 // What a fault looks like here: a skipped term that is not an exact zero, two operands or two
 // sums taken in another order, a power that rounds differently from std::pow, a redo that is not
@@ -58,12 +59,11 @@ struct Disagreement {
 };
 
 namespace paths = hwprops::free_energy_paths;
-constexpr std::array<paths::Path, 3> kPaths{paths::Path::kFused, paths::Path::kSplit,
-                                            paths::Path::kSettled};
+constexpr std::array<paths::Path, 2> kPaths{paths::Path::kFused, paths::Path::kSettled};
 
 void compare_at(double t, double v, Disagreement& d) {
   const Outputs written = outputs(free_energy_as_written(t, v));
-  std::array<Outputs, 4> fast{outputs(free_energy(t, v))};
+  std::array<Outputs, kPaths.size() + 1> fast{outputs(free_energy(t, v))};
   for (std::size_t p = 0; p < kPaths.size(); ++p) {
     fast[p + 1] = outputs(paths::free_energy_by(kPaths[p], t, v));
   }

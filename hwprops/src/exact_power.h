@@ -16,7 +16,7 @@
 // normal double), or of any base where the arithmetic is not plain double (a wider evaluation
 // method breaks the exact products), are left to std::pow itself.
 //
-// An evaluation that needs many powers takes them from a Speculative source: the nearest double
+// An evaluation that needs many powers can take them from a Speculative source: the nearest double
 // at once, std::pow asked afterwards only about the uncertain ones (see Speculative below).
 //
 // Where the processor has a fused multiply-add, the exact product's low part is one fma instead of

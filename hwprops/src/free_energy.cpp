@@ -7,10 +7,11 @@
 // that cannot change a bit taken away or done side by side:
 //   - every std::pow(x, n) is exact_power's, which returns std::pow's result at a fraction of the
 //     cost, and each distinct power is formed once (T^2 and rho^2 enter three times each, the
-//     powers of 1/tau two or three times). The evaluation takes the nearest double for each power
-//     at once and asks std::pow afterwards about the few near a rounding midpoint; in the rare
-//     case that std::pow rounds one of them the other way, the evaluation is done again with
-//     std::pow's powers throughout, so the result is always the one built on std::pow's;
+//     powers of 1/tau two or three times). Where the processor has a fused multiply-add, the
+//     evaluation takes the nearest double for each power at once and asks std::pow afterwards
+//     about the few near a rounding midpoint; in the rare case that std::pow rounds one of them
+//     the other way, the evaluation is done again with std::pow's powers throughout, so the
+//     result is always the one built on std::pow's. Elsewhere std::pow is asked on the spot;
 //   - the density polynomial skips what adds an exact zero: rows 5 to 8 of columns 3 to 7, whose
 //     coefficients are zero (except where such a column shares a vector with column 1 or 2, which
 //     take all eight rows), the first derivative of row 1 and the second of rows 1 and 2, whose
@@ -23,7 +24,8 @@
 //     column's sums are those of the written loop, only formed beside other columns'; the six
 //     sums over the columns are then added column by column in column order, as written.
 // The exact products behind the powers use a fused multiply-add where the processor has one
-// (decided when the library runs) and Dekker's splitting elsewhere; both give the same bits.
+// (decided when the library runs) and Dekker's splitting elsewhere; both give the same bits. The
+// columns go four to a vector where the processor fuses (it has the wide vectors too), else two.
 // Where the density is so large that the running power of the polynomial overflows (the written
 // arrangement then answers NaN through 0 * infinity), or tau is exactly 1.553 or 2.53 (where
 // columns are taken by their limits), the written arrangement itself is called.
@@ -426,26 +428,18 @@ FreeEnergy evaluate_by(free_energy_paths::Path path, double t, double v) noexcep
       tau == kTauA[1]) {
     return free_energy_as_written(t, v);
   }
-  using free_energy_paths::Path;
-  if constexpr (!exact_power::kPlainDouble) {
-    return settled_evaluation(T, rho, tau);  // no exact products here: nothing to take on trust
+  // Without a fused multiply-add the nearest doubles cost more to check afterwards than std::pow
+  // costs on the spot (Dekker's products are dearer, and there are no wide vectors): there, and
+  // where the arithmetic is not plain double, the powers are std::pow's from the start.
+  if (path == free_energy_paths::Path::kSettled || !exact_power::kPlainDouble) {
+    return settled_evaluation(T, rho, tau);
   }
   bool confirmed = false;
-  FreeEnergy f{};
-  switch (path) {
-    case Path::kSettled:
-      return settled_evaluation(T, rho, tau);
-    case Path::kFused:
 #ifdef HWPROPS_FUSED_AT_RUN_TIME
-      f = fused_evaluation(T, rho, tau, confirmed);
+  const FreeEnergy f = fused_evaluation(T, rho, tau, confirmed);
 #else
-      f = speculative_evaluation<kAlwaysFused>(T, rho, tau, confirmed);
+  const FreeEnergy f = speculative_evaluation<true>(T, rho, tau, confirmed);
 #endif
-      break;
-    case Path::kSplit:
-      f = speculative_evaluation<false>(T, rho, tau, confirmed);
-      break;
-  }
   return confirmed ? f : settled_evaluation(T, rho, tau);
 }
 
@@ -460,15 +454,13 @@ bool free_energy_paths::fused_available() noexcept {
 }
 
 FreeEnergy free_energy_paths::free_energy_by(Path path, double t, double v) noexcept {
-  if (path == Path::kFused && !fused_available()) path = Path::kSplit;
-  return evaluate_by(path, t, v);
+  return evaluate_by(fused_available() ? path : Path::kSettled, t, v);
 }
 
 FreeEnergy free_energy(double t, double v) noexcept {
-  return evaluate_by(
-      free_energy_paths::fused_available() ? free_energy_paths::Path::kFused
-                                           : free_energy_paths::Path::kSplit,
-      t, v);
+  return evaluate_by(free_energy_paths::fused_available() ? free_energy_paths::Path::kFused
+                                                           : free_energy_paths::Path::kSettled,
+                     t, v);
 }
 
 }  // namespace hwprops

@@ -8,11 +8,11 @@ namespace hwprops::free_energy_paths {
 
 enum class Path {
   kFused,    // exact products by fused multiply-add, nearest doubles confirmed afterwards
-  kSplit,    // exact products by Dekker's splitting, nearest doubles confirmed afterwards
-  kSettled,  // std::pow's powers throughout (the redo when a confirmation fails)
+  kSettled,  // exact products by Dekker's splitting, std::pow called for each uncertain power
+             // (processors without a fused multiply-add, and the redo when a confirmation fails)
 };
 
-// Whether this processor has the fused multiply-add kFused needs (without it, kFused is kSplit).
+// Whether this processor has the fused multiply-add kFused needs (without it, kFused is kSettled).
 bool fused_available() noexcept;
 
 // free_energy(t, v) with its powers formed by `path`.
