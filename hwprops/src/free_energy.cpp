@@ -407,7 +407,12 @@ template <bool kFused>
   return speculative_evaluation<true>(T, rho, tau, confirmed);
 }
 bool processor_fuses() noexcept {
-  static const bool fuses = __builtin_cpu_supports("avx") && __builtin_cpu_supports("fma");
+  // Detection first: the answer is kept for the process, and a first evaluation may come from a
+  // static constructor that runs before the run-time library has looked at the processor.
+  static const bool fuses = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx") && __builtin_cpu_supports("fma");
+  }();
   return fuses;
 }
 #elif defined(FP_FAST_FMA)
