@@ -387,25 +387,13 @@ template <class Source>
   return evaluate(T, rho, tau, source);
 }
 
-// The evaluation on the nearest doubles; `confirmed` tells whether they were std::pow's.
-template <bool kFused>
-[[gnu::always_inline]] inline FreeEnergy speculative_evaluation(double T, double rho, double tau,
-                                                               bool& confirmed) noexcept {
-  exact_power::Speculative<kFused> source;
-  const FreeEnergy f = evaluate(T, rho, tau, source);
-  confirmed = !source.any_noted() || source.confirmed();
-  return f;
-}
-
 // Exact products by one fused multiply-add where the processor has it. On x86-64 that is decided
-// when the library runs (the build targets every x86-64, most of which have one); where the
-// compiler knows a fast fused multiply-add is always there, it is used throughout.
+// when the library runs (the build targets every x86-64, most of which have one), and the
+// evaluation that uses them is compiled for such processors; where the compiler knows a fast
+// fused multiply-add is always there, it is used throughout.
 #if !defined(FP_FAST_FMA) && defined(__x86_64__) && defined(__GNUC__)
 #define HWPROPS_FUSED_AT_RUN_TIME 1
-[[gnu::target("fma")]] FreeEnergy fused_evaluation(double T, double rho, double tau,
-                                                   bool& confirmed) noexcept {
-  return speculative_evaluation<true>(T, rho, tau, confirmed);
-}
+#define HWPROPS_FUSED_TARGET [[gnu::target("fma")]]
 bool processor_fuses() noexcept {
   // Detection first: the answer is kept for the process, and a first evaluation may come from a
   // static constructor that runs before the run-time library has looked at the processor.
@@ -415,11 +403,24 @@ bool processor_fuses() noexcept {
   }();
   return fuses;
 }
-#elif defined(FP_FAST_FMA)
+#else
+#define HWPROPS_FUSED_TARGET
+#if defined(FP_FAST_FMA)
 constexpr bool kAlwaysFused = true;
 #else
 constexpr bool kAlwaysFused = false;
 #endif
+#endif
+
+// The evaluation on the nearest doubles from fused exact products; `confirmed` tells whether they
+// were std::pow's.
+HWPROPS_FUSED_TARGET FreeEnergy fused_evaluation(double T, double rho, double tau,
+                                                 bool& confirmed) noexcept {
+  exact_power::Speculative<true> source;
+  const FreeEnergy f = evaluate(T, rho, tau, source);
+  confirmed = !source.any_noted() || source.confirmed();
+  return f;
+}
 
 // The whole evaluation with the powers formed one given way.
 FreeEnergy evaluate_by(free_energy_paths::Path path, double t, double v) noexcept {
@@ -440,11 +441,7 @@ FreeEnergy evaluate_by(free_energy_paths::Path path, double t, double v) noexcep
     return settled_evaluation(T, rho, tau);
   }
   bool confirmed = false;
-#ifdef HWPROPS_FUSED_AT_RUN_TIME
   const FreeEnergy f = fused_evaluation(T, rho, tau, confirmed);
-#else
-  const FreeEnergy f = speculative_evaluation<true>(T, rho, tau, confirmed);
-#endif
   return confirmed ? f : settled_evaluation(T, rho, tau);
 }
 
