@@ -31,8 +31,8 @@
 #include <string>
 #include <vector>
 
-#include "../hwprops/src/exact_power.h"
-#include "../hwprops/src/free_energy_paths.h"
+#include "exact_power.h"
+#include "free_energy_paths.h"
 
 namespace {
 
