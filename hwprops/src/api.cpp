@@ -11,6 +11,9 @@
 #include <hwprops/relations.h>
 #include <hwprops/root_check.h>
 
+#include "flash/flash.h"
+#include "flash/more_pairs.h"
+
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -37,19 +40,15 @@ constexpr std::int32_t kVapourSelector = 200;
 constexpr int kTemperatureBisections = 60;
 
 const char* pair_name(Pair pair) noexcept {
-  switch (pair) {
-    case Pair::pressure_energy: return "pressure_energy";
-    case Pair::pressure_entropy: return "pressure_entropy";
-    case Pair::enthalpy_pressure: return "enthalpy_pressure";
-    case Pair::pressure_temperature: return "pressure_temperature";
-    case Pair::pressure_volume: return "pressure_volume";
-    case Pair::enthalpy_volume: return "enthalpy_volume";
-    case Pair::energy_volume: return "energy_volume";
-  }
-  return "unknown pair";
+  const flash::PairSpec* spec = flash::pair_spec(pair);
+  return spec != nullptr ? spec->name : "unknown pair";
 }
 
-bool known_pair(Pair pair) noexcept {
+bool known_pair(Pair pair) noexcept { return flash::pair_spec(pair) != nullptr; }
+
+// The seven pairs of the programs: they take the pair solvers' Newton solve from the caller's
+// estimates first, to the same bits.
+bool program_pair(Pair pair) noexcept {
   const auto k = static_cast<std::int32_t>(pair);
   return k >= 1 && k <= 7;
 }
@@ -60,11 +59,6 @@ bool has_pressure(Pair pair) noexcept {
 
 double given_pressure(Pair pair, double x1, double x2) noexcept {
   return pair == Pair::enthalpy_pressure ? x2 : x1;
-}
-
-bool fixes_volume(Pair pair) noexcept {
-  return pair == Pair::pressure_volume || pair == Pair::enthalpy_volume ||
-         pair == Pair::energy_volume;
 }
 
 bool above_absolute_zero(double t) noexcept { return t + NUMCON.TZERO > NUMCON.ZERO; }
@@ -83,14 +77,13 @@ Saturation no_saturation() noexcept {
   return s;
 }
 
-std::string describe(Pair pair, double x1, double x2, const char* reason) {
-  char text[160];
-  std::snprintf(text, sizeof text, "%s x1 = %.12g, x2 = %.12g: %s", pair_name(pair), x1, x2,
-                reason);
-  return text;
+std::string describe(Pair pair, double x1, double x2, const std::string& reason) {
+  char text[96];
+  std::snprintf(text, sizeof text, "%s x1 = %.12g, x2 = %.12g: ", pair_name(pair), x1, x2);
+  return text + reason;
 }
 
-Result failure(Status status, Pair pair, double x1, double x2, const char* reason,
+Result failure(Status status, Pair pair, double x1, double x2, const std::string& reason,
                std::int32_t evaluations) {
   return Result{status, evaluations, describe(pair, x1, x2, reason), nan_state(false), kNaN,
                 no_saturation()};
@@ -169,7 +162,7 @@ Ends ends_for(Pair pair, const Saturation& sat) noexcept {
     case Pair::pressure_volume: return {sat.v_liquid, sat.v_vapour};
     case Pair::enthalpy_volume: return {sat.h_liquid, sat.h_vapour};
     case Pair::energy_volume: return {sat.u_liquid, sat.u_vapour};
-    case Pair::pressure_temperature: break;
+    default: break;
   }
   return {kNaN, kNaN};
 }
@@ -248,8 +241,11 @@ TwoPhase two_phase_mixture(Pair pair, double x1, double x2) {
 
 bool valid_given_values(Pair pair, double x1, double x2) noexcept {
   if (!std::isfinite(x1) || !std::isfinite(x2)) return false;
-  if (fixes_volume(pair) && !(x2 > NUMCON.ZERO)) return false;
-  if (pair == Pair::pressure_temperature && !above_absolute_zero(x2)) return false;
+  const flash::PairSpec& spec = *flash::pair_spec(pair);
+  for (const auto& [q, x] : {std::pair{spec.q1, x1}, std::pair{spec.q2, x2}}) {
+    if (q == flash::Q::volume && !(x > NUMCON.ZERO)) return false;
+    if (q == flash::Q::temperature && !above_absolute_zero(x)) return false;
+  }
   return true;
 }
 
@@ -261,15 +257,28 @@ bool valid_estimates(const Estimates& e) noexcept {
   return true;
 }
 
-bool given_values_in_range(Pair pair, double x1, double x2) noexcept {
-  if (has_pressure(pair)) {
-    const double p = given_pressure(pair, x1, x2);
-    if (!(p > NUMCON.ZERO && p <= kMaxPressure)) return false;
+// The given value that lies outside the range, named, or empty when both are inside. Energies,
+// enthalpies and entropies have no range of their own: the search finds whether a state in range
+// has them.
+std::string given_value_out_of_range(Pair pair, double x1, double x2) {
+  const flash::PairSpec& spec = *flash::pair_spec(pair);
+  char text[120];
+  for (const auto& [q, x] : {std::pair{spec.q1, x1}, std::pair{spec.q2, x2}}) {
+    if (q == flash::Q::pressure && !(x > NUMCON.ZERO && x <= kMaxPressure)) {
+      std::snprintf(text, sizeof text, "the pressure %.12g Pa is outside 0 (exclusive) to 100 MPa",
+                    x);
+      return text;
+    }
+    if (q == flash::Q::temperature && !(x >= kMinTemperature && x <= kMaxTemperature)) {
+      std::snprintf(text, sizeof text, "the temperature %.12g C is outside 3.82 to 800 C", x);
+      return text;
+    }
+    if (q == flash::Q::quality && !(x >= NUMCON.ZERO && x <= NUMCON.ONE)) {
+      std::snprintf(text, sizeof text, "the quality %.12g is outside 0 to 1", x);
+      return text;
+    }
   }
-  if (pair == Pair::pressure_temperature) {
-    return x2 >= kMinTemperature && x2 <= kMaxTemperature;
-  }
-  return true;
+  return {};
 }
 
 std::int32_t selector_of(Phase phase) noexcept {
@@ -334,6 +343,58 @@ State solved_state(const NewtonOutcome& newton) {
   return s;
 }
 
+// The answer of the flash as the interface's result.
+Result from_flash(Pair pair, double x1, double x2, const flash::Outcome& o) {
+  switch (o.kind) {
+    case flash::Kind::single_phase: {
+      State state = properties_at(o.t, o.v);
+      const FreeEnergy z = free_energy(o.t, o.v);
+      const RootCheck check = check_root(o.t, o.v, &z, PhaseDemand::stable);
+      state.metastable = check.verdict == RootVerdict::metastable;
+      Result r{Status::ok, o.evaluations, {}, state, kNaN, no_saturation()};
+      r.multiple_states = o.multiple_states;
+      return r;
+    }
+    case flash::Kind::two_phase: {
+      Result r{Status::two_phase, o.evaluations, {}, mixture(o.sat, o.quality), o.quality, o.sat};
+      r.multiple_states = o.multiple_states;
+      return r;
+    }
+    case flash::Kind::out_of_range:
+      return failure(Status::out_of_range, pair, x1, x2, o.reason, o.evaluations);
+    case flash::Kind::no_convergence: break;
+  }
+  return failure(Status::no_convergence, pair, x1, x2, o.reason, o.evaluations);
+}
+
+// The pair solver from the caller's estimates, as the programs solve: ok or two_phase when it
+// finds the state, nothing otherwise (the flash then starts on its own).
+std::optional<Result> solve_from_estimates(Pair pair, double x1, double x2, Phase phase,
+                                           const Estimates& estimates, std::int32_t& spent) {
+  const double t0 = estimates.temperature.value_or(kDefaultTemperatureEstimate);
+  // A volume estimate of 0 lets the starting-estimate step choose.
+  const double v0 = estimates.volume.value_or(NUMCON.ZERO);
+  const NewtonOutcome newton = run_pair_solver(pair, x1, x2, t0, v0, selector_of(phase));
+  spent = newton.evaluations;
+  if (newton.converged) {
+    const State state = solved_state(newton);
+    const bool phase_accepted = phase != Phase::automatic || !state.metastable;
+    if (!state.unstable && phase_accepted && in_range(state)) {
+      return Result{Status::ok, newton.evaluations, {}, state, kNaN, no_saturation()};
+    }
+  }
+  // No stable single phase from this solve: given values inside the two-phase region have none,
+  // and then the equilibrium mixture is the answer. A forced phase asks for that phase only.
+  if (phase == Phase::automatic) {
+    const TwoPhase mix = two_phase_mixture(pair, x1, x2);
+    if (mix.found) {
+      return Result{Status::two_phase, newton.evaluations, {}, mixture(mix.sat, mix.quality),
+                    mix.quality, mix.sat};
+    }
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 State at(double t, double v) {
@@ -360,43 +421,18 @@ Result solve(Pair pair, double x1, double x2, Phase phase, Estimates estimates) 
   if (!valid_estimates(estimates)) {
     return failure(Status::invalid_input, pair, x1, x2, "estimates not usable", 0);
   }
-  if (!given_values_in_range(pair, x1, x2)) {
-    return failure(Status::out_of_range, pair, x1, x2, "given values out of range", 0);
-  }
+  const std::string out = given_value_out_of_range(pair, x1, x2);
+  if (!out.empty()) return failure(Status::out_of_range, pair, x1, x2, out, 0);
 
-  const double t0 = estimates.temperature.value_or(kDefaultTemperatureEstimate);
-  // A volume estimate of 0 lets the starting-estimate step choose.
-  const double v0 = estimates.volume.value_or(NUMCON.ZERO);
-  const NewtonOutcome newton = run_pair_solver(pair, x1, x2, t0, v0, selector_of(phase));
-
-  State state = nan_state(false);
-  if (newton.converged) {
-    state = solved_state(newton);
-    const bool phase_accepted = phase != Phase::automatic || !state.metastable;
-    if (!state.unstable && phase_accepted && in_range(state)) {
-      return Result{Status::ok, newton.evaluations, {}, state, kNaN, no_saturation()};
-    }
+  // The caller's estimates first, by the pair solver; where they fail, the library's own start.
+  std::int32_t spent = 0;
+  if (program_pair(pair) && (estimates.temperature || estimates.volume)) {
+    const std::optional<Result> r = solve_from_estimates(pair, x1, x2, phase, estimates, spent);
+    if (r) return *r;
   }
-  // No stable single phase from this solve: given values inside the two-phase region have none,
-  // and then the equilibrium mixture is the answer. A forced phase asks for that phase only.
-  if (phase == Phase::automatic) {
-    const TwoPhase mix = two_phase_mixture(pair, x1, x2);
-    if (mix.found) {
-      return Result{Status::two_phase, newton.evaluations, {}, mixture(mix.sat, mix.quality),
-                    mix.quality, mix.sat};
-    }
-  }
-  if (!newton.converged) {
-    return failure(Status::no_convergence, pair, x1, x2, "the iteration gave up",
-                   newton.evaluations);
-  }
-  if (!state.unstable && !in_range(state)) {
-    return failure(Status::out_of_range, pair, x1, x2, "state out of range", newton.evaluations);
-  }
-  return failure(Status::no_convergence, pair, x1, x2,
-                 state.unstable ? "the iteration ended on no state of the fluid"
-                                : "the iteration ended on a metastable state",
-                 newton.evaluations);
+  Result r = from_flash(pair, x1, x2, flash::flash_own({pair, x1, x2, phase, estimates}));
+  r.evaluations += spent;
+  return r;
 }
 
 }  // namespace hwprops

@@ -82,42 +82,71 @@ std::optional<double> optional_of(const double* x) noexcept {
   return *x;
 }
 
+
+// No exception crosses into C: a failure to allocate (the message, the saturation table at its
+// first use) comes back as HWPROPS_NO_CONVERGENCE with the reason in the message where there is
+// one to write.
+void fail_out(hwprops_result* out, const char* why) noexcept {
+  out->status = HWPROPS_NO_CONVERGENCE;
+  out->evaluations = 0;
+  out->multiple_states = 0;
+  const std::size_t n = std::strlen(why);
+  std::memcpy(out->message, why, n + 1);
+}
+
 }  // namespace
 }  // namespace hwprops
 
 extern "C" int hwprops_solve(int pair, double x1, double x2, int phase, const double* t_estimate,
                              const double* v_estimate, hwprops_result* out) {
   if (out == nullptr) return HWPROPS_INVALID_INPUT;
-  const hwprops::Estimates estimates{hwprops::optional_of(t_estimate),
-                                     hwprops::optional_of(v_estimate)};
-  const hwprops::Result r = hwprops::solve(static_cast<hwprops::Pair>(pair), x1, x2,
-                                           static_cast<hwprops::Phase>(phase), estimates);
-  out->status = hwprops::status_code(r.status);
-  out->evaluations = r.evaluations;
-  out->quality = r.quality;
-  hwprops::copy_state(r.state, out->state);
-  hwprops::copy_saturation(r.saturation, out->saturation);
-  // The message is short; a longer one would be cut, never overrun.
-  const std::size_t n = r.message.copy(out->message, HWPROPS_MESSAGE_SIZE - 1);
-  out->message[n] = '\0';
+  try {
+    const hwprops::Estimates estimates{hwprops::optional_of(t_estimate),
+                                       hwprops::optional_of(v_estimate)};
+    const hwprops::Result r = hwprops::solve(static_cast<hwprops::Pair>(pair), x1, x2,
+                                             static_cast<hwprops::Phase>(phase), estimates);
+    out->status = hwprops::status_code(r.status);
+    out->evaluations = r.evaluations;
+    out->quality = r.quality;
+    out->multiple_states = r.multiple_states ? 1 : 0;
+    hwprops::copy_state(r.state, out->state);
+    hwprops::copy_saturation(r.saturation, out->saturation);
+    // A longer message would be cut, never overrun.
+    const std::size_t n = r.message.copy(out->message, HWPROPS_MESSAGE_SIZE - 1);
+    out->message[n] = '\0';
+  } catch (...) {
+    hwprops::fail_out(out, "the solve could not allocate its working memory");
+  }
   return out->status;
 }
 
 extern "C" int hwprops_at(double t, double v, hwprops_state* out) {
   if (out == nullptr) return HWPROPS_INVALID_INPUT;
-  const hwprops::State s = hwprops::at(t, v);
-  hwprops::copy_state(s, *out);
+  try {
+    const hwprops::State s = hwprops::at(t, v);
+    hwprops::copy_state(s, *out);
+  } catch (...) {
+    return HWPROPS_NO_CONVERGENCE;
+  }
   return hwprops::start_point_in_domain(t, v) ? HWPROPS_OK : HWPROPS_INVALID_INPUT;
 }
 
 extern "C" int hwprops_saturation_at_temperature(double t, hwprops_saturation* out) {
   if (out == nullptr) return HWPROPS_INVALID_INPUT;
-  hwprops::copy_saturation(hwprops::saturation_at_temperature(t), *out);
+  try {
+    hwprops::copy_saturation(hwprops::saturation_at_temperature(t), *out);
+  } catch (...) {
+    out->status = HWPROPS_NO_CONVERGENCE;
+  }
   return out->status;
 }
 
 extern "C" int hwprops_saturation_at_pressure(double p, hwprops_saturation* out) {
   if (out == nullptr) return HWPROPS_INVALID_INPUT;
-  hwprops::copy_saturation(hwprops::saturation_at_pressure(p), *out);
+  try {
+    hwprops::copy_saturation(hwprops::saturation_at_pressure(p), *out);
+  } catch (...) {
+    out->status = HWPROPS_NO_CONVERGENCE;
+  }
   return out->status;
 }
