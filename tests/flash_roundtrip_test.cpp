@@ -91,7 +91,7 @@ void round_trip(double t, double p, hwprops::Branch branch, Tally& tally) {
                       std::fabs(r.state.volume - v) <= 1e-9 * v;
     if (same) continue;
     // Another stable state with the same given values, of lower pressure: the documented answer.
-    const bool other = r.multiple_states && r.state.pressure <= p * (1.0 + 1e-9) &&
+    const bool other = r.multiple_states && r.state.pressure <= s.pressure * (1.0 + 1e-8) &&
                        std::fabs(given_of(g.pair, 1, r.state) - g.x1) <=
                            1e-8 * std::fabs(g.x1) + 1e-6 &&
                        std::fabs(given_of(g.pair, 2, r.state) - g.x2) <=

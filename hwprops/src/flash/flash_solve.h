@@ -325,46 +325,59 @@ Outcome flash_temperature_value(Job<E>& job) {
 
   bool found = false;
   Outcome answer{};
-  // 1. The vapour, lowest pressures: the value rises from the saturated vapour toward 1 Pa.
-  if (target > qv) {
-    w.note("the vapour isotherm");
-    const Point a = w.at(t, floor_v);
-    const Point b = w.at(t, vv);
-    const IsothermPiece<E> piece{std::log(floor_v), std::log(vv), a, b};
-    double v = 0.0;
-    if (root_in(piece, v)) {
-      Accepted<E> acc = accept(job, t, v, PhaseDemand::stable);
-      if (acc.valid) {
-        answer = acc.outcome;
-        found = true;
-      }
+  // Two passes at most: by the table's saturated states, then (when the first finds nothing that
+  // checks) by the exact ones.
+  for (int pass = 0; pass < 2 && !found; ++pass) {
+    if (pass == 1) {
+      if (have_sat) break;
+      if (!exact_saturation_at_t(w, t, sat)) break;
+      have_sat = true;
+      ql = sat_value(q, sat, false);
+      qv = sat_value(q, sat, true);
+      vl = sat.v_liquid;
+      vv = sat.v_vapour;
     }
-  }
-  // 2. The mixture at the saturation pressure.
-  if (!found && target >= ql && target <= qv) {
-    const double x = (target - ql) / (qv - ql);
-    answer = two_phase_outcome(sat, x);
-    found = true;
-  }
-  // 3. The compressed liquid, from the saturated liquid to 100 MPa.
-  if (target <= qv) {
-    w.note("the liquid isotherm up to 100 MPa");
-    const Point la = w.at(t, vl);
-    const BranchVolume<E> top = volume_on_side(w, t, kMaxPressure, Side::liquid, kNaN);
-    if (top.ok) {
-      IsothermPiece<E> pieces[2];
-      const int n = pieces_of(la, top.point, pieces);
-      for (int i = 0; i < n; ++i) {
-        if (found) {
-          if (has_root(pieces[i])) answer.multiple_states = true;
-          continue;
-        }
-        double v = 0.0;
-        if (!root_in(pieces[i], v)) continue;
+    // 1. The vapour, lowest pressures: the value rises from the saturated vapour toward 1 Pa.
+    if (target > qv) {
+      w.note("the vapour isotherm");
+      const Point a = w.at(t, floor_v);
+      const Point b = w.at(t, vv);
+      const IsothermPiece<E> piece{std::log(floor_v), std::log(vv), a, b};
+      double v = 0.0;
+      if (root_in(piece, v)) {
         Accepted<E> acc = accept(job, t, v, PhaseDemand::stable);
         if (acc.valid) {
           answer = acc.outcome;
           found = true;
+        }
+      }
+    }
+    // 2. The mixture at the saturation pressure.
+    if (!found && have_sat && target >= ql && target <= qv) {
+      const double x = (target - ql) / (qv - ql);
+      answer = two_phase_outcome(sat, x);
+      found = true;
+    }
+    // 3. The compressed liquid, from the saturated liquid to 100 MPa.
+    if (target <= qv) {
+      w.note("the liquid isotherm up to 100 MPa");
+      const Point la = w.at(t, vl);
+      const BranchVolume<E> top = volume_on_side(w, t, kMaxPressure, Side::liquid, kNaN);
+      if (top.ok) {
+        IsothermPiece<E> pieces[2];
+        const int n = pieces_of(la, top.point, pieces);
+        for (int i = 0; i < n; ++i) {
+          if (found) {
+            if (has_root(pieces[i])) answer.multiple_states = true;
+            continue;
+          }
+          double v = 0.0;
+          if (!root_in(pieces[i], v)) continue;
+          Accepted<E> acc = accept(job, t, v, PhaseDemand::stable);
+          if (acc.valid) {
+            answer = acc.outcome;
+            found = true;
+          }
         }
       }
     }
@@ -477,10 +490,12 @@ Outcome flash_volume_value(Job<E>& job) {
       }
     }
     const double guess = 0.5 * (lo + hi);
-    // A bracket of exact values around the estimate, widened until it holds the root.
+    // A bracket of exact values around the estimate, widened until it holds the root; up to the
+    // critical temperature, since near it the table's boundary may lie below the true one.
+    const double t_top = std::fmin(table.t_c(), t_b + 1.0);
     double step = 1e-3;
     double a = std::fmax(t_a, guess - step);
-    double b = std::fmin(t_b, guess + step);
+    double b = std::fmin(t_top, guess + step);
     double ga = 0.0;
     double gb = 0.0;
     if (!g(a, ga) || !g(b, gb)) return false;
@@ -499,10 +514,10 @@ Outcome flash_volume_value(Job<E>& job) {
         a = std::fmax(t_a, guess - step);
         if (!g(a, ga)) return false;
       } else {
-        if (b >= t_b) return false;
+        if (b >= t_top) return false;
         a = b;
         ga = gb;
-        b = std::fmin(t_b, guess + step);
+        b = std::fmin(t_top, guess + step);
         if (!g(b, gb)) return false;
       }
     }
@@ -528,64 +543,89 @@ Outcome flash_volume_value(Job<E>& job) {
     return true;
   };
 
-  // The lowest temperature of the single phase above the dome, and the pressure's minimum on a
-  // dense liquid isochore without a dome.
-  double t_lo = dome ? t_b : kMinTemperature;
-  t_lo = std::fmax(t_lo, kMinTemperature);
-  Point lo = w.at(t_lo, v);
-  double t_cold_end = kNaN;  // upper end of the piece below, where the value falls with t
-  if (q == Q::pressure && d_dt(q, lo) < 0.0) {
-    const Point hi = w.at(kMaxTemperature, v);
-    auto g = [&](double t, double& gt) {
-      gt = d_dt(Q::pressure, w.at(t, v));
-      return std::isfinite(gt);
-    };
-    const Root r = bracketed_secant(g, t_lo, d_dt(q, lo), kMaxTemperature, d_dt(q, hi), 1e-9);
-    if (r.found) {
-      if (!dome) t_cold_end = r.y;
-      t_lo = r.y;
-      lo = w.at(t_lo, v);
-    }
-  }
-  if (dome && t_a > kMinTemperature) t_cold_end = t_a;
-
   Outcome answer = no_state(Kind::out_of_range, {});
   bool found = false;
-  w.note("the isochore above the dome");
-  if (f_at(lo) <= 0.0) {
-    const Point hi = w.at(kMaxTemperature, v);
-    if (f_at(hi) < 0.0) {
-      return no_state(Kind::out_of_range,
-                      text("the %s %.12g is above that at 800 C on the given volume",
-                           quantity_name(q), target));
+  // One pass from the dome's upper boundary t_b_used; true when the answer is final.
+  auto pass = [&](double t_b_used) -> bool {
+    // The lowest temperature of the single phase above the dome, and the pressure's minimum on a
+    // dense liquid isochore without a dome.
+    double t_lo = dome ? t_b_used : kMinTemperature;
+    t_lo = std::fmax(t_lo, kMinTemperature);
+    Point lo = w.at(t_lo, v);
+    double t_cold_end = kNaN;  // upper end of the piece below, where the value falls with t
+    if (q == Q::pressure && d_dt(q, lo) < 0.0) {
+      const Point hi = w.at(kMaxTemperature, v);
+      auto g = [&](double t, double& gt) {
+        gt = d_dt(Q::pressure, w.at(t, v));
+        return std::isfinite(gt);
+      };
+      const Root r = bracketed_secant(g, t_lo, d_dt(q, lo), kMaxTemperature, d_dt(q, hi), 1e-9);
+      if (r.found) {
+        if (!dome) t_cold_end = r.y;
+        t_lo = r.y;
+        lo = w.at(t_lo, v);
+      }
     }
-    double t = 0.0;
-    if (solve_between(t_lo, kMaxTemperature, t) && take(t, answer)) found = true;
-  } else if (dome) {
-    // Just inside the boundary by the table's error: the single phase may still be stable.
-    const double t_in = std::fmax(kMinTemperature, t_lo - 0.5);
-    const Point in = w.at(t_in, v);
-    double t = 0.0;
-    if (f_at(in) <= 0.0 && solve_between(t_in, t_lo, t) && take(t, answer)) found = true;
-  }
-  if (!found && dome && mixture(answer)) found = true;
-  // The liquid piece below the dome (or below the pressure's minimum).
-  if (!std::isnan(t_cold_end)) {
-    const double ta = kMinTemperature;
-    const double tb = t_cold_end;
-    if (tb > ta) {
-      const Point a = w.at(ta, v);
-      const Point b = w.at(tb, v);
-      const bool bracketed = (f_at(a) > 0.0) != (f_at(b) > 0.0) || f_at(a) == 0.0;
-      if (bracketed) {
-        if (found) {
-          answer.multiple_states = true;
-        } else {
-          w.note("the liquid below the density maximum");
-          double t = 0.0;
-          if (solve_between(ta, tb, t) && take(t, answer)) found = true;
+    if (dome && t_a > kMinTemperature) t_cold_end = t_a;
+
+    w.note("the isochore above the dome");
+    if (f_at(lo) <= 0.0) {
+      const Point hi = w.at(kMaxTemperature, v);
+      if (f_at(hi) < 0.0) {
+        answer = no_state(Kind::out_of_range,
+                          text("the %s %.12g is above that at 800 C on the given volume",
+                               quantity_name(q), target));
+        return true;
+      }
+      double t = 0.0;
+      if (solve_between(t_lo, kMaxTemperature, t) && take(t, answer)) found = true;
+    } else if (dome) {
+      // Just inside the boundary by the table's error: the single phase may still be stable.
+      const double t_in = std::fmax(kMinTemperature, t_lo - 0.5);
+      const Point in = w.at(t_in, v);
+      double t = 0.0;
+      if (f_at(in) <= 0.0 && solve_between(t_in, t_lo, t) && take(t, answer)) found = true;
+    }
+    if (!found && dome && mixture(answer)) found = true;
+    // The liquid piece below the dome (or below the pressure's minimum).
+    if (!std::isnan(t_cold_end)) {
+      const double ta = kMinTemperature;
+      const double tb = t_cold_end;
+      if (tb > ta) {
+        const Point a = w.at(ta, v);
+        const Point b = w.at(tb, v);
+        const bool bracketed = (f_at(a) > 0.0) != (f_at(b) > 0.0) || f_at(a) == 0.0;
+        if (bracketed) {
+          if (found) {
+            answer.multiple_states = true;
+          } else {
+            w.note("the liquid below the density maximum");
+            double t = 0.0;
+            if (solve_between(ta, tb, t) && take(t, answer)) found = true;
+          }
         }
       }
+    }
+    return found;
+  };
+  if (!pass(t_b) && dome && !(answer.kind == Kind::out_of_range && !answer.reason.empty())) {
+    // The table's boundary may be off near the critical point: the exact one, where the
+    // saturated volume of the isochore's side is the given volume.
+    const bool vapour = v >= cp.v;
+    auto g = [&](double t, double& gt) {
+      const SaturatedStates sat = E::saturation_at_temperature(t);
+      if (sat.status != SaturationStatus::ok) return false;
+      gt = (vapour ? sat.v_vapour : sat.v_liquid) - v;
+      return true;
+    };
+    const double a = std::fmax(table.t_min(), t_b - 2.0);
+    const double b = table.t_c();
+    double ga = 0.0;
+    double gb = 0.0;
+    w.note("the exact boundary of the dome");
+    if (g(a, ga) && g(b, gb)) {
+      const Root r = bracketed_secant(g, a, ga, b, gb, 1e-10);
+      if (r.found) pass(r.y);
     }
   }
   if (found) return answer;
@@ -605,13 +645,10 @@ struct IsobarPoint {
 };
 
 template <EquationOfState E>
-IsobarPoint<E> on_isobar(Work<E>& w, double t, double p, double v_seed) {
+IsobarPoint<E> on_isobar(Work<E>& w, double t, double p, double v_seed, bool vapour_side) {
   const CriticalPoint cp = E::critical_point();
   Side side = Side::supercritical;
-  if (t < cp.t) {
-    const auto s = SatTable<E>::instance().at(t);
-    side = std::log(p) >= s.f[SatTable<E>::kLnP] ? Side::liquid : Side::vapour;
-  }
+  if (t < cp.t) side = vapour_side ? Side::vapour : Side::liquid;
   // A nearby point's volume: Newton in ln v, accepted when it settles on a stable state.
   if (v_seed > 0.0 && std::isfinite(v_seed)) {
     double y = std::log(v_seed);
@@ -640,77 +677,83 @@ Outcome flash_pressure_value(Job<E>& job) {
   const T& table = T::instance();
   const int N = T::kIntervals;
   const double p_triple = std::exp(table.node(N, T::kLnP));
+  const bool dome = p < cp.p && p >= p_triple;
+  const bool forced = job.phase != Phase::automatic;
 
-  double ta = kMinTemperature;
-  double tb = kMaxTemperature;
-  double fa = kNaN;  // the value at an end less the target, where already known
-  double fb = kNaN;
   SaturatedStates sat{};
   bool have_sat = false;
-  const char* where = "the isobar";
-  if (p < cp.p && p >= p_triple) {
-    const double ts = table.invert(T::kLnP, std::log(p), 0, N);
-    const auto s = table.at(ts);
-    const int fl = T::field(q, false);
-    const int fv = T::field(q, true);
-    // The table's temperature at p is off by its error in ln p, which moves the saturated values
-    // by their slope along the line; a margin of 1e-4 of the span covers that away from the
-    // critical point, and within kExactNearCritical of it the exact saturation always decides.
-    const double margin = 1e-4 * std::fabs(s.f[fv] - s.f[fl]);
-    const double ql = s.f[fl];
-    const double qv = s.f[fv];
-    const bool usable = s.ok && ts < table.t_c() - kExactNearCritical;
-    bool liquid = usable && target < ql - s.dev[fl] - margin;
-    bool vapour = usable && target > qv + s.dev[fv] + margin;
-    if ((!liquid && !vapour) || job.phase != Phase::automatic) {
-      sat = E::saturation_at_pressure(p);
-      w.note("the saturation at the given pressure");
-      if (sat.status != SaturationStatus::ok) {
-        return no_state(Kind::no_convergence, "no saturated states at the given pressure");
-      }
-      have_sat = true;
-      const double el = sat_value(q, sat, false);
-      const double ev = sat_value(q, sat, true);
-      // On the saturated states themselves the mixture of quality 0 or 1 is the answer.
-      liquid = target < el;
-      vapour = target > ev;
-      if (!liquid && !vapour) {
-        if (job.phase == Phase::automatic) {
-          return two_phase_outcome(sat, (target - el) / (ev - el));
+  // One pass: the side by the table (exact = false) or by the exact saturation at p. A pass by
+  // the table whose root does not check is repeated exactly: near the line the table's margin
+  // may have been too small.
+  auto pass = [&](bool exact, bool& retry) -> Outcome {
+    retry = false;
+    double ta = kMinTemperature;
+    double tb = kMaxTemperature;
+    double fa = kNaN;  // the value at an end less the target, where already known
+    double fb = kNaN;
+    bool vapour_side = p < p_triple;
+    const char* where = "the isobar";
+    if (dome) {
+      const double ts = table.invert(T::kLnP, std::log(p), 0, N);
+      const auto s = table.at(ts);
+      const int fl = T::field(q, false);
+      const int fv = T::field(q, true);
+      // The table's temperature at p is off by its error in ln p, which moves the saturated
+      // values by their slope along the line; a margin of 1e-4 of the span covers that away from
+      // the critical point, and within kExactNearCritical of it the exact saturation decides.
+      const double margin = 1e-4 * std::fabs(s.f[fv] - s.f[fl]);
+      const double ql = s.f[fl];
+      const double qv = s.f[fv];
+      const bool usable = !exact && s.ok && ts < table.t_c() - kExactNearCritical;
+      bool liquid = usable && target < ql - s.dev[fl] - margin;
+      bool vapour = usable && target > qv + s.dev[fv] + margin;
+      if ((!liquid && !vapour) || forced) {
+        if (!have_sat) {
+          sat = E::saturation_at_pressure(p);
+          w.note("the saturation at the given pressure");
+          if (sat.status != SaturationStatus::ok) {
+            return no_state(Kind::no_convergence, "no saturated states at the given pressure");
+          }
+          have_sat = true;
+        }
+        const double el = sat_value(q, sat, false);
+        const double ev = sat_value(q, sat, true);
+        // On the saturated states themselves the mixture of quality 0 or 1 is the answer.
+        liquid = target < el;
+        vapour = target > ev;
+        if (!liquid && !vapour) {
+          if (!forced) return two_phase_outcome(sat, (target - el) / (ev - el));
+          return no_state(Kind::no_convergence, "inside the two-phase region");
+        }
+        if (liquid) {
+          tb = sat.t;
+          fb = el - target;
+        } else {
+          ta = sat.t;
+          fa = ev - target;
         }
       } else if (liquid) {
-        tb = sat.t;
-        fb = el - target;
+        tb = ts;
+        fb = ql - target;
       } else {
-        ta = sat.t;
-        fa = ev - target;
+        ta = ts;
+        fa = qv - target;
       }
-    } else if (liquid) {
-      tb = ts;
-      fb = ql - target;
-    } else {
-      ta = ts;
-      fa = qv - target;
+      vapour_side = vapour;
+      where = liquid ? "the liquid isobar" : "the vapour isobar";
     }
-    where = liquid ? "the liquid isobar" : "the vapour isobar";
-    if (!liquid && !vapour) where = "the isobar";
-  }
-  w.note(where);
-
-  Point last{};
-  double v_seed = kNaN;
-  auto eval = [&](double t, double& f, double& df) {
-    const IsobarPoint<E> ip = on_isobar(w, t, p, v_seed);
-    if (!ip.ok) return false;
-    last = ip.point;
-    v_seed = last.v;
-    f = value(q, last) - target;
-    df = d_dt_at_p(q, last);
-    return std::isfinite(f) && std::isfinite(df);
-  };
-  bool solved = false;
-  double t_root = kNaN;
-  if (!(job.phase != Phase::automatic && have_sat && std::isnan(fa) && std::isnan(fb))) {
+    w.note(where);
+    Point last{};
+    double v_seed = kNaN;
+    auto eval = [&](double t, double& f, double& df) {
+      const IsobarPoint<E> ip = on_isobar(w, t, p, v_seed, vapour_side);
+      if (!ip.ok) return false;
+      last = ip.point;
+      v_seed = last.v;
+      f = value(q, last) - target;
+      df = d_dt_at_p(q, last);
+      return std::isfinite(f) && std::isfinite(df);
+    };
     double df = 0.0;
     if (std::isnan(fa) && !eval(ta, fa, df)) {
       return no_state(Kind::no_convergence, "no state on the isobar at 3.82 C");
@@ -720,50 +763,55 @@ Outcome flash_pressure_value(Job<E>& job) {
       return no_state(Kind::no_convergence, "no state on the isobar at 800 C");
     }
     if (fa > 0.0) {
-      if (!(job.phase != Phase::automatic && have_sat)) {
-        return no_state(Kind::out_of_range,
-                        text("the %s %.12g is below that at 3.82 C on the given pressure",
-                             quantity_name(q), target));
-      }
-    } else if (fb < 0.0) {
-      if (!(job.phase != Phase::automatic && have_sat)) {
-        return no_state(Kind::out_of_range,
-                        text("the %s %.12g is above that at 800 C on the given pressure",
-                             quantity_name(q), target));
-      }
-    } else {
-      // Start at the end whose volume is known, by the secant of the bracket.
-      v_seed = std::isnan(va) ? v_seed : va;
-      const double t0 = ta - fa * (tb - ta) / (fb - fa);
-      const Root r = bracketed_newton(eval, ta, fa, tb, fb, t0, 1e-9);
-      if (r.found) {
-        solved = true;
-        t_root = r.y;
-      }
+      retry = !exact && dome;
+      return no_state(Kind::out_of_range,
+                      text("the %s %.12g is below that at 3.82 C on the given pressure",
+                           quantity_name(q), target));
     }
-  }
-  if (solved) {
+    if (fb < 0.0) {
+      retry = !exact && dome;
+      return no_state(Kind::out_of_range,
+                      text("the %s %.12g is above that at 800 C on the given pressure",
+                           quantity_name(q), target));
+    }
+    // Start at the end whose volume is known, by the secant of the bracket.
+    v_seed = std::isnan(va) ? v_seed : va;
+    const double t0 = ta - fa * (tb - ta) / (fb - fa);
+    const Root r = bracketed_newton(eval, ta, fa, tb, fb, t0, 1e-9);
+    if (!r.found) {
+      retry = !exact && dome;
+      return no_state(Kind::no_convergence, text("no root on %s", where));
+    }
     double v = last.v;
-    if (last.t != t_root) {
-      const IsobarPoint<E> ip = on_isobar(w, t_root, p, last.v);
+    if (last.t != r.y) {
+      const IsobarPoint<E> ip = on_isobar(w, r.y, p, last.v, vapour_side);
       if (ip.ok) v = ip.point.v;
     }
-    Accepted<E> a = accept(job, t_root, v, PhaseDemand::stable);
-    if (a.valid) {
-      const bool liquid_state = have_sat ? a.outcome.t <= sat.t : true;
-      const bool fits = job.phase == Phase::automatic || !have_sat ||
-                        (job.phase == Phase::liquid) == liquid_state;
-      if (fits) return a.outcome;
-    } else if (a.outcome.kind == Kind::out_of_range) {
-      return a.outcome;
+    Accepted<E> a = accept(job, r.y, v, PhaseDemand::stable);
+    if (a.valid || a.outcome.kind == Kind::out_of_range) return a.outcome;
+    retry = !exact && dome;
+    return no_state(Kind::no_convergence, text("the root on %s did not check", where));
+  };
+
+  bool retry = false;
+  Outcome o = pass(false, retry);
+  if (retry) o = pass(true, retry);
+  if (forced && dome) {
+    // A forced phase: the stable state if it is of that phase, else a metastable one.
+    const bool liquid_state = o.kind == Kind::single_phase && have_sat && o.t <= sat.t;
+    const bool vapour_state = o.kind == Kind::single_phase && have_sat && o.t >= sat.t;
+    if ((job.phase == Phase::liquid && liquid_state) ||
+        (job.phase == Phase::vapour && vapour_state)) {
+      return o;
     }
-  }
-  if (job.phase != Phase::automatic && have_sat) {
-    Accepted<E> m = metastable_on_branch(job, sat);
-    if (m.valid) return m.outcome;
+    if (have_sat) {
+      Accepted<E> m = metastable_on_branch(job, sat);
+      if (m.valid) return m.outcome;
+    }
+    if (o.kind == Kind::single_phase) return o;
     return no_state(Kind::no_convergence, "no state of the phase asked for has the given values");
   }
-  return no_state(Kind::no_convergence, "the root on the isobar did not check");
+  return o;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -864,7 +912,7 @@ Outcome flash_enthalpy_entropy(Job<E>& job) {
   // The ends of the isentrope in range: just above the saturated state (or 1 Pa) and 100 MPa,
   // or where it meets 3.82 or 800 C first (the temperature-entropy flash there).
   auto end_state = [&](double p, double t_edge, Point& out, double& y) {
-    if (state_at(p, out)) {
+    if (p > 0.0 && state_at(p, out)) {
       y = std::log(p);
       return true;
     }
@@ -890,7 +938,12 @@ Outcome flash_enthalpy_entropy(Job<E>& job) {
   } else {
     lower = end_state(p_lo, kMinTemperature, a, ya);
   }
-  if (!lower || !end_state(kMaxPressure, kMaxTemperature, b, yb)) {
+  // Below the liquid's density maximum the temperature falls along the isentrope as the pressure
+  // rises: there the isentrope may leave the range at 3.82 C instead of 800 C.
+  bool upper = end_state(kMaxPressure, kMaxTemperature, b, yb);
+  if (upper && lower && !(yb > ya)) upper = false;
+  if (!upper && lower) upper = end_state(0.0, kMinTemperature, b, yb) && yb > ya;
+  if (!lower || !upper) {
     return no_state(Kind::out_of_range,
                     "no state in range has the given entropy at the ends of its isentrope");
   }
