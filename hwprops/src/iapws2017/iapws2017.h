@@ -63,6 +63,14 @@ SaturatedStates saturation_at_temperature(double t);
 // The same at pressure p (Pa), from the triple-point pressure of the equation (661.587 Pa) to kPc.
 SaturatedStates saturation_at_pressure(double p);
 
+// The ends of the physical branches of the isotherm t (deg C), triple point <= t < Tc: the liquid
+// spinodal (liquid branch for v < v_liquid) and the vapour spinodal (vapour branch for
+// v > v_vapour), found from the saturated states inwards. Inside the dome the 2017 equation has a
+// second, mechanically stable piece at many temperatures (see iapws2017_saturation.cpp), so a
+// root of p(v) = P is on a physical branch only outside these. ok false at or above Tc, below the
+// triple point or for an undefined t.
+Spinodals spinodals_at_temperature(double t);
+
 // Melting and sublimation of ice. Temperatures in deg C, pressures in Pa.
 enum class Ice { Ih, III, V, VI };
 // Melting pressure of the ice phase at t, within that phase's temperature range (NaN outside):
