@@ -50,22 +50,28 @@ std::vector<std::string> split(const std::string& line) {
   std::vector<std::string> cells;
   std::stringstream in(line);
   std::string cell;
-  while (std::getline(in, cell, ',')) cells.push_back(cell);
+  while (std::getline(in, cell, ',')) {
+    if (!cell.empty() && cell.back() == '\r') cell.pop_back();
+    cells.push_back(cell);
+  }
   return cells;
 }
 
-Table read_table(const std::string& name) {
-  std::ifstream in(data_path(name));
-  EXPECT_TRUE(in.good()) << data_path(name);
+Table read_table_at(const std::string& path) {
+  std::ifstream in(path);
+  EXPECT_TRUE(in.good()) << path;
   Table t;
   std::string line;
-  std::getline(in, line);
+  while (std::getline(in, line) && line.rfind('#', 0) == 0) {
+  }
   t.header = split(line);
   while (std::getline(in, line)) {
     if (!line.empty()) t.rows.push_back(split(line));
   }
   return t;
 }
+
+Table read_table(const std::string& name) { return read_table_at(data_path(name)); }
 
 // Half a unit in the last printed digit of a decimal as written ("0.0529123711", "3.27390934e-5",
 // "0"), plus a relative 1e-15 for the binary value of the decimal itself. A printed 0 is taken as
@@ -167,6 +173,34 @@ TEST(Iapws2017Tables, ReferenceStateAtTriplePoint) {
   EXPECT_NEAR(s.p, 661.587, 5e-4);
   EXPECT_NEAR(1.0 / (s.v_liquid * eos::kMolarMass), 55.188444, 5e-7);
   EXPECT_NEAR(1.0 / (s.v_vapour * eos::kMolarMass), 0.000287437, 5e-10);
+}
+
+// The pressure-temperature grid's 2017 columns (density, cp, speed of sound at 108 points: liquid,
+// vapour, gas and supercritical up to 100 MPa and 800 deg C), computed independently of this code:
+// the density at which this equation has the given pressure, by Newton's method from the printed
+// density, and cp and w there, all to their printed digits.
+TEST(Iapws2017Tables, PressureTemperatureGrid) {
+  const Table g = read_table_at(std::string(HW_SHARED_DATA) + "/pt_grid.csv");
+  ASSERT_EQ(g.rows.size(), 108u);
+  for (const auto& row : g.rows) {
+    const double P = std::stod(row[g.column("P_MPa")]) * 1e6;
+    const double t = std::stod(row[g.column("t_C")]);
+    SCOPED_TRACE(row[0] + " MPa, " + row[1] + " C");
+    const std::string& printed_rho = row[g.column("rho_2017")];
+    double rho = std::stod(printed_rho);
+    for (int i = 0; i < 30; ++i) {  // p(rho) = P; dp/drho = Z22 / rho^2
+      const FreeEnergy z = eos::free_energy(t, 1.0 / rho);
+      const double step = (-z.Z2 - P) / (z.Z22 / (rho * rho));
+      rho -= step;
+      if (std::fabs(step) <= 1e-15 * rho) break;
+    }
+    EXPECT_PRED_FORMAT2(MatchesPrinted, rho, printed_rho);
+    const hwprops::Relations r = hwprops::relations(t, 1.0 / rho, eos::free_energy(t, 1.0 / rho));
+    // A liquid's pressure carries the rounding of terms ten thousand times larger.
+    EXPECT_NEAR(r.state.P / P, 1.0, 1e-9);
+    EXPECT_PRED_FORMAT2(MatchesPrinted, r.derivatives.CP, row[g.column("cp_2017")]);
+    EXPECT_PRED_FORMAT2(MatchesPrinted, r.derivatives.ACVEL, row[g.column("w_2017")]);
+  }
 }
 
 TEST(Iapws2017Constants, DerivedValues) {

@@ -24,9 +24,9 @@
 // 2e-8 K and 1e-6 in delta of the published Tc and rhoc, at the pressure p(Tc, rhoc) =
 // 21.661831 MPa (the published 21.6618 MPa to its printed digits); the published constants are
 // taken as the critical point. Approaching it, the Newton system becomes singular: its determinant
-// falls as the cube of the dome's width, while J and K keep a rounding of about 1e-15, so the
+// falls as the fifth power of the dome's width, while J and K keep a rounding of about 1e-15, so the
 // solved densities wander by about 1e-15/det: 1e-9 of delta at 0.01 K below Tc, 4e-8 at 1e-3 K,
-// 4e-7 at 1e-4 K (a tenth of a percent of the width there), 5e-5 at 1e-5 K (four percent).
+// 4e-7 at 1e-4 K (a hundredth of a percent of the width there), 5e-5 at 1e-5 K (four percent).
 // Analytic like every Helmholtz function, the equation closes its dome as the square root of
 // Tc - T (mean-field), which holds to 1 % from 1e-3 K inwards. So within kResolvedDome = 1e-4 K
 // the states follow that law from the state solved at Tc - kResolvedDome: each density's distance
