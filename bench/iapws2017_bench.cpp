@@ -2,7 +2,6 @@
 // property from the library's relations (target: at most 300 ns for both together), beside the
 // reduced parts and the equation's own saturation.
 #include <benchmark/benchmark.h>
-
 #include <hwprops/relations.h>
 
 #include "iapws2017/iapws2017.h"

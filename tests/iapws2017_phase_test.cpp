@@ -17,7 +17,9 @@ namespace eos = hwprops::iapws2017;
 using hwprops::SaturatedStates;
 using hwprops::SaturationStatus;
 
-double celsius(double T) { return T - eos::kTZero; }
+double celsius(double T) {
+  return T - eos::kTZero;
+}
 
 // Densities (kg/m3) at which dP/dv changes sign on the isotherm T (K), scanning from the dilute
 // gas (1e-4 kg/m3, geometric steps of 1 %, then steps of 0.25 kg/m3) up to 1600 kg/m3, denser
@@ -142,8 +144,8 @@ TEST(Iapws2017Saturation, ClosesContinuouslyAtTheCriticalPoint) {
 }
 
 TEST(Iapws2017Saturation, ByPressureInvertsByTemperature) {
-  for (double T : {eos::kTriplePointT + 0.01, 300.0, 374.549, 500.0, 600.0, 640.0, 643.8,
-                   eos::kTc - 5e-5}) {
+  for (double T :
+       {eos::kTriplePointT + 0.01, 300.0, 374.549, 500.0, 600.0, 640.0, 643.8, eos::kTc - 5e-5}) {
     const SaturatedStates s = eos::saturation_at_temperature(celsius(T));
     ASSERT_EQ(s.status, SaturationStatus::ok);
     const SaturatedStates q = eos::saturation_at_pressure(s.p);
@@ -185,9 +187,12 @@ TEST(Iapws2017Ice, CheckValues) {
   }
   EXPECT_NEAR(eos::sublimation_pressure(celsius(245.0)) / 1e6, 3.27390934e-5, 5e-14);
   // The high-pressure curve picks the phase by temperature.
-  EXPECT_EQ(eos::melting_pressure(celsius(300.0)), eos::melting_pressure(eos::Ice::VI, celsius(300.0)));
-  EXPECT_EQ(eos::melting_pressure(celsius(270.0)), eos::melting_pressure(eos::Ice::V, celsius(270.0)));
-  EXPECT_EQ(eos::melting_pressure(celsius(255.0)), eos::melting_pressure(eos::Ice::III, celsius(255.0)));
+  EXPECT_EQ(eos::melting_pressure(celsius(300.0)),
+            eos::melting_pressure(eos::Ice::VI, celsius(300.0)));
+  EXPECT_EQ(eos::melting_pressure(celsius(270.0)),
+            eos::melting_pressure(eos::Ice::V, celsius(270.0)));
+  EXPECT_EQ(eos::melting_pressure(celsius(255.0)),
+            eos::melting_pressure(eos::Ice::III, celsius(255.0)));
 }
 
 // The curves meet at their triple points: Ih and sublimation at the gas-liquid-Ih point, each

@@ -5,9 +5,10 @@
 //
 // The check values are the published tables, copied from the data folder into
 // tests/data/d2o2017; nothing here was recorded from this code.
-#include <hwprops/relations.h>
+#include "iapws2017/iapws2017.h"
 
 #include <gtest/gtest.h>
+#include <hwprops/relations.h>
 
 #include <algorithm>
 #include <cmath>
@@ -18,8 +19,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include "iapws2017/iapws2017.h"
 
 namespace {
 
@@ -71,7 +70,9 @@ Table read_table_at(const std::string& path) {
   return t;
 }
 
-Table read_table(const std::string& name) { return read_table_at(data_path(name)); }
+Table read_table(const std::string& name) {
+  return read_table_at(data_path(name));
+}
 
 // Half a unit in the last printed digit of a decimal as written ("0.0529123711", "3.27390934e-5",
 // "0"), plus a relative 1e-15 for the binary value of the decimal itself. A printed 0 is taken as
@@ -98,8 +99,12 @@ double half_unit(const std::string& printed) {
 }
 
 // (T in K, rho in mol/dm3) to the library's (t deg C, v m3/kg).
-double celsius(double T) { return T - eos::kTZero; }
-double volume(double rho_molar) { return 1.0 / (rho_molar * eos::kMolarMass); }
+double celsius(double T) {
+  return T - eos::kTZero;
+}
+double volume(double rho_molar) {
+  return 1.0 / (rho_molar * eos::kMolarMass);
+}
 
 TEST(Iapws2017Tables, HelmholtzFunctionAt500K) {
   const Table t = read_table("eos2017_check_helmholtz.csv");
@@ -112,8 +117,8 @@ TEST(Iapws2017Tables, HelmholtzFunctionAt500K) {
     ASSERT_EQ(row[1], "46.26");
     const eos::Reduced& r = parts[row[2] == "ideal" ? 0 : 1];
     const std::map<std::string, double> computed{
-        {"phi", r.phi},       {"phi_delta", r.phi_d},       {"phi_delta_delta", r.phi_dd},
-        {"phi_tau", r.phi_t}, {"phi_tau_tau", r.phi_tt},    {"phi_delta_tau", r.phi_dt}};
+        {"phi", r.phi},       {"phi_delta", r.phi_d},    {"phi_delta_delta", r.phi_dd},
+        {"phi_tau", r.phi_t}, {"phi_tau_tau", r.phi_tt}, {"phi_delta_tau", r.phi_dt}};
     ASSERT_TRUE(computed.count(row[3])) << row[3];
     EXPECT_PRED_FORMAT2(MatchesPrinted, computed.at(row[3]), row[4]) << row[2] << " " << row[3];
   }
@@ -223,8 +228,8 @@ struct State {
 // Liquid near the triple point, compressed liquid at 1 GPa, saturated-vapour-like gas, a dilute
 // gas, near-critical, hot dense fluid at the upper temperature limit.
 constexpr State kStates[] = {
-    {"Liquid5C", 5.0, 1.0 / 1105.0},     {"Compressed", 25.0, 1.0 / 1300.0},
-    {"Vapour150C", 150.0, 1.0 / 2.5},    {"DiluteGas", 400.0, 1000.0},
+    {"Liquid5C", 5.0, 1.0 / 1105.0},      {"Compressed", 25.0, 1.0 / 1300.0},
+    {"Vapour150C", 150.0, 1.0 / 2.5},     {"DiluteGas", 400.0, 1000.0},
     {"NearCritical", 371.0, 1.0 / 340.0}, {"Hot", 551.85, 1.0 / 700.0}};
 
 TEST(Iapws2017Consistency, FreeEnergyDerivativesAgainstDifferences) {
@@ -301,7 +306,7 @@ TEST(Iapws2017Consistency, EnthalpyAndHeatCapacityAtConstantPressure) {
 TEST(Iapws2017FreeEnergy, UndefinedStatesAreNaN) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double inf = std::numeric_limits<double>::infinity();
-  const double cases[][2] = {{-273.15, 0.001}, {-300.0, 0.001}, {25.0, 0.0}, {25.0, -1.0},
+  const double cases[][2] = {{-273.15, 0.001}, {-300.0, 0.001}, {25.0, 0.0},  {25.0, -1.0},
                              {nan, 0.001},     {25.0, nan},     {inf, 0.001}, {25.0, inf}};
   for (const auto& c : cases) {
     const FreeEnergy z = eos::free_energy(c[0], c[1]);

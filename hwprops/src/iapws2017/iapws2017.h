@@ -16,16 +16,16 @@ namespace hwprops::iapws2017 {
 
 // Published constants. The critical density is defined in mol/dm3; in kg/m3 it is that number
 // times the molar mass in g/mol (g/dm3 = kg/m3).
-inline constexpr double kTc = 643.847;                         // K
-inline constexpr double kRhocMolar = 17.77555;                 // mol/dm3
-inline constexpr double kMolarMass = 20.027508;                // g/mol
-inline constexpr double kRhoc = kRhocMolar * kMolarMass;       // kg/m3, 355.99997
-inline constexpr double kPc = 21.6618e6;                       // Pa, published
-inline constexpr double kMolarGasConstant = 8.3144598;         // J/(mol K)
+inline constexpr double kTc = 643.847;                                 // K
+inline constexpr double kRhocMolar = 17.77555;                         // mol/dm3
+inline constexpr double kMolarMass = 20.027508;                        // g/mol
+inline constexpr double kRhoc = kRhocMolar * kMolarMass;               // kg/m3, 355.99997
+inline constexpr double kPc = 21.6618e6;                               // Pa, published
+inline constexpr double kMolarGasConstant = 8.3144598;                 // J/(mol K)
 inline constexpr double kR = kMolarGasConstant / (kMolarMass * 1e-3);  // J/(kg K), 415.152
-inline constexpr double kTriplePointT = 276.969;               // K
-inline constexpr double kTriplePointP = 661.59;                // Pa, as the ice curves use it
-inline constexpr double kTZero = 273.15;                       // K at 0 deg C
+inline constexpr double kTriplePointT = 276.969;                       // K
+inline constexpr double kTriplePointP = 661.59;  // Pa, as the ice curves use it
+inline constexpr double kTZero = 273.15;         // K at 0 deg C
 
 // Range of validity: from the melting and sublimation curves up to these.
 inline constexpr double kTmax = 825.0;     // K

@@ -24,8 +24,8 @@
 // 2e-8 K and 1e-6 in delta of the published Tc and rhoc, at the pressure p(Tc, rhoc) =
 // 21.661831 MPa (the published 21.6618 MPa to its printed digits); the published constants are
 // taken as the critical point. Approaching it, the Newton system becomes singular: its determinant
-// falls as the fifth power of the dome's width, while J and K keep a rounding of about 1e-15, so the
-// solved densities wander by about 1e-15/det: 1e-9 of delta at 0.01 K below Tc, 4e-8 at 1e-3 K,
+// falls as the fifth power of the dome's width, while J and K keep a rounding of about 1e-15, so
+// the solved densities wander by about 1e-15/det: 1e-9 of delta at 0.01 K below Tc, 4e-8 at 1e-3 K,
 // 4e-7 at 1e-4 K (a hundredth of a percent of the width there), 5e-5 at 1e-5 K (four percent).
 // Analytic like every Helmholtz function, the equation closes its dome as the square root of
 // Tc - T (mean-field), which holds to 1 % from 1e-3 K inwards. So within kResolvedDome = 1e-4 K
@@ -71,8 +71,8 @@ constexpr Ancillary kLiquidDensity{{1.662, 9.0113, -15.421, 11.576, -5.1694, -23
                                    {0.29, 1.0, 1.3, 1.77, 2.5, 16.0}};
 constexpr Ancillary kVapourDensity{{-2.4714, -26.6744, 53.108, -48.015, -57.623, -371.72},
                                    {0.33, 1.29, 1.68, 2.09, 6.1, 17.0}};
-constexpr double kLiquidDensityReducing = 17.7755;    // mol/dm3, as fitted
-constexpr double kVapourDensityReducing = 17.77555;   // mol/dm3
+constexpr double kLiquidDensityReducing = 17.7755;   // mol/dm3, as fitted
+constexpr double kVapourDensityReducing = 17.77555;  // mol/dm3
 
 double series(const Ancillary& a, double theta) noexcept {
   double s = 0.0;
@@ -251,8 +251,8 @@ SaturatedStates saturation_at_pressure(double p) {
   for (int i = 0; i < 50; ++i) {
     const double h = 1e-6 * T;
     const double f = std::log(ancillary_pressure(T)) - lnp;
-    const double slope = (std::log(ancillary_pressure(T + h)) - std::log(ancillary_pressure(T - h))) /
-                         (2.0 * h);
+    const double slope =
+        (std::log(ancillary_pressure(T + h)) - std::log(ancillary_pressure(T - h))) / (2.0 * h);
     double next = T - f / slope;
     if (!(next > T_lo && next < T_hi)) next = f < 0.0 ? 0.5 * (T + T_hi) : 0.5 * (T + T_lo);
     if (std::fabs(next - T) <= 1e-10 * T) {
