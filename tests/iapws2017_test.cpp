@@ -18,6 +18,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -158,6 +159,16 @@ TEST(Iapws2017Tables, Saturation) {
     EXPECT_PRED_FORMAT2(MatchesPrinted, s.s_liquid * kKgPerMol, row[t.column("sL_J_molK")]);
     EXPECT_PRED_FORMAT2(MatchesPrinted, s.s_vapour * kKgPerMol, row[t.column("sV_J_molK")]);
 
+    // The relations over the 2017 free energy give the same enthalpies and entropies (and so the
+    // internal energies u = h - p v the tables imply).
+    for (const auto& [v, h, entropy] :
+         {std::tuple{s.v_liquid, "hL_J_mol", "sL_J_molK"}, {s.v_vapour, "hV_J_mol", "sV_J_molK"}}) {
+      const hwprops::Relations r = hwprops::relations(s.t, v, eos::free_energy(s.t, v));
+      EXPECT_PRED_FORMAT2(MatchesPrinted, r.state.H * kKgPerMol, row[t.column(h)]);
+      EXPECT_PRED_FORMAT2(MatchesPrinted, r.state.S * kKgPerMol, row[t.column(entropy)]);
+      EXPECT_NEAR(r.state.U, r.state.H - r.state.P * v, 1e-9 * std::fabs(r.state.H));
+    }
+
     // The same states from the pressure.
     const hwprops::SaturatedStates q = eos::saturation_at_pressure(s.p);
     ASSERT_EQ(q.status, hwprops::SaturationStatus::ok);
@@ -174,6 +185,10 @@ TEST(Iapws2017Tables, ReferenceStateAtTriplePoint) {
   ASSERT_EQ(s.status, hwprops::SaturationStatus::ok);
   EXPECT_NEAR(s.u_liquid * kKgPerMol, 0.0, 1e-10);
   EXPECT_NEAR(s.s_liquid * kKgPerMol, 0.0, 1e-12);
+  const hwprops::Relations r =
+      hwprops::relations(s.t, s.v_liquid, eos::free_energy(s.t, s.v_liquid));
+  EXPECT_NEAR(r.state.U * kKgPerMol, 0.0, 1e-10);
+  EXPECT_NEAR(r.state.S * kKgPerMol, 0.0, 1e-12);
   EXPECT_NEAR(s.h_liquid * kKgPerMol, 0.011988, 5e-7);
   EXPECT_NEAR(s.p, 661.587, 5e-4);
   EXPECT_NEAR(1.0 / (s.v_liquid * eos::kMolarMass), 55.188444, 5e-7);
