@@ -231,7 +231,7 @@ for _code, _letters in _PAIR_LETTERS.values():
 def at(t, v, *, threads=None):
     """Every property at temperature t (deg C) and specific volume v (m3/kg), stable or not.
 
-    Scalars: a Result (status ok; phase 'unstable' and unstable True where the state is not one
+    Scalars: a Result (pressure in Pa, energies in J/kg, ...; status ok; phase 'unstable' and unstable True where the state is not one
     of the fluid, metastable True for a superheated liquid or subcooled vapour); raises Error
     where no state is defined (T <= 0 K, v <= 0, not finite). Arrays: Arrays of every property
     and the metastable and unstable flags, NaN where no state is defined.
