@@ -46,7 +46,10 @@ def _given(items):
         name, sep, text = item.partition("=")
         if not sep or name not in ("P", "T", "h", "s", "u", "v"):
             _usage(f"{item!r}: give NAME=VALUE with NAME one of P, T, h, s, u, v")
-        given[name] = _value(text)
+        try:
+            given[name] = float(text)
+        except ValueError:
+            _usage(f"{item!r}: not a number")
     return given
 
 
