@@ -20,6 +20,7 @@
 #pragma once
 
 #include <hwprops/api.h>
+#include <hwprops/export.h>
 
 #include <array>
 #include <cstddef>
@@ -139,21 +140,21 @@ struct BatchEstimates {
 // x1 and x2 have the same length; phase applies to every element. threads: 0 = one per processor.
 // A span of the wrong length throws std::invalid_argument before any element is solved; each
 // element's own failure is its status, never an exception.
-void solve_many(Pair pair, std::span<const double> x1, std::span<const double> x2,
-                const SolveColumns& out, Phase phase = Phase::automatic,
-                const BatchEstimates& estimates = {}, int threads = 0);
+HWPROPS_API void solve_many(Pair pair, std::span<const double> x1, std::span<const double> x2,
+                            const SolveColumns& out, Phase phase = Phase::automatic,
+                            const BatchEstimates& estimates = {}, int threads = 0);
 
 // at(t[i], v[i]) for every i (deg C, m3/kg).
-void at_many(std::span<const double> t, std::span<const double> v, const StateOutColumns& out,
-             int threads = 0);
+HWPROPS_API void at_many(std::span<const double> t, std::span<const double> v,
+                         const StateOutColumns& out, int threads = 0);
 
 // saturation_at_temperature(x[i]) (x in deg C) or, with by_pressure, saturation_at_pressure(x[i])
 // (x in Pa) for every i.
-void saturation_many(std::span<const double> x, bool by_pressure, const SaturationOutColumns& out,
-                     int threads = 0);
+HWPROPS_API void saturation_many(std::span<const double> x, bool by_pressure,
+                                 const SaturationOutColumns& out, int threads = 0);
 
 // The number of worker threads a batch of n elements uses for a requested count (0: one per
 // processor): never more than one per block of elements, at least one.
-int batch_threads(std::size_t n, int requested) noexcept;
+HWPROPS_API int batch_threads(std::size_t n, int requested) noexcept;
 
 }  // namespace hwprops
