@@ -1,6 +1,7 @@
 // Program runs: the stop bytes, the run-time error report, the write errors of devices (also on
-// real descriptors: /dev/full, a closed pipe), the printer setting and its file, the process's own
-// console outside a run, and the shared console unit on a real pseudo-terminal.
+// real descriptors: /dev/full, a closed pipe), the printer file and the report of one that cannot
+// be opened, the process's own console outside a run, and the shared console unit on a real
+// pseudo-terminal.
 //
 // The stop bytes follow the program end: CR LF when the console's line is open, the text
 // "Stop - Program terminated." with CR LF, then every opened unit and the console closed, each
@@ -424,9 +425,8 @@ OpenFailure open_printer_at(const std::string& path, const char* origin = kPrint
 
 std::string open_report(int number, const std::string& path, int error) {
   return recordio::error_report(number, Statement::open, "LPT1",
-                                "cannot open the printer " + path +
-                                    " for appending: " + std::strerror(error) + " (" +
-                                    kPrinterOrigin + ")");
+                                "cannot open the printer " + path + " for appending: " +
+                                    std::strerror(error) + " (" + kPrinterOrigin + ")");
 }
 
 TEST(Printer, UnusablePathIsReportedAtOpen) {
