@@ -2,6 +2,7 @@
 // base, the real forms with E, D or a bare sign before the exponent, and the range of each.
 #include "input/numeric.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
