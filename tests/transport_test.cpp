@@ -12,6 +12,7 @@
 
 #include <hwprops/free_energy.h>
 
+#include "iapws2017/iapws2017.h"
 #include "transport/transport.h"
 
 namespace tr = hwprops::transport;
@@ -83,6 +84,73 @@ TEST(ConductivityRelease, Table3WithoutEnhancement) {
   EXPECT_EQ(n, 4);
 }
 
+// The critical-enhancement inputs of the 2017 equation at (T in K, rho in kg/m3).
+tr::CriticalInputs inputs_2017(double T, double rho) {
+  return tr::critical_inputs(T - 273.15, 1.0 / rho, hwprops::iapws2017::free_energy);
+}
+
+// R17-20 Table 4, 0.25 K above the critical temperature, with the enhancement and the 2017
+// equation's compressibilities, as the release computes it. Also that Table 3 is unchanged by the
+// enhancement where it is negligible, and that mu2 matters here (it is what the rows check).
+TEST(ViscosityRelease, Table4NearCritical) {
+  int n = 0;
+  for (const CheckRow& r : read_check_table("viscosity_R17-20_check.csv")) {
+    SCOPED_TRACE("table " + std::to_string(r.table) + ", rho = " + std::to_string(r.rho));
+    if (r.rho == 0.0) continue;  // the dilute gas: no state of the equation at zero density
+    const tr::CriticalInputs c = inputs_2017(r.T, r.rho);
+    if (r.table == 4) {
+      EXPECT_NEAR(tr::viscosity(r.T, r.rho, c) * 1e6, r.value(), r.half_unit());
+      EXPECT_NEAR(tr::viscosity_and_conductivity(r.T, r.rho, c).viscosity,
+                  tr::viscosity(r.T, r.rho, c), 1e-15 * r.value());
+      ++n;
+    } else if (r.T < 700.0) {
+      EXPECT_NEAR(tr::viscosity(r.T, r.rho, c) * 1e6, r.value(), r.half_unit());
+    }
+  }
+  EXPECT_EQ(n, 6);
+  const tr::CriticalInputs c = inputs_2017(644.101, 345.0);
+  EXPECT_GT(tr::viscosity_critical_factor(644.101, 345.0, c) - 1.0, 1e-3);
+}
+
+// R18-21 Tables 3 and 4, the full conductivity with lambda2 from the 2017 equation's cp, cv and
+// compressibilities and the full viscosity (with its enhancement).
+TEST(ConductivityRelease, Tables3And4WithEnhancement) {
+  int n = 0;
+  for (const CheckRow& r : read_check_table("thermal_conductivity_R18-21_check.csv")) {
+    SCOPED_TRACE("table " + std::to_string(r.table) + ", T = " + std::to_string(r.T) +
+                 ", rho = " + std::to_string(r.rho));
+    if (r.rho == 0.0) continue;  // the dilute gas: no state of the equation at zero density
+    const tr::CriticalInputs c = inputs_2017(r.T, r.rho);
+    EXPECT_NEAR(tr::thermal_conductivity(r.T, r.rho, c) * 1e3, r.value(), r.half_unit());
+    ++n;
+  }
+  EXPECT_EQ(n, 10);
+  // At the critical density the enhancement is most of the conductivity.
+  const tr::CriticalInputs c = inputs_2017(644.1, 356.0);
+  const double mu = tr::viscosity(644.1, 356.0, c);
+  EXPECT_GT(tr::conductivity_critical(644.1, 356.0, c, mu),
+            2.0 * tr::conductivity_background(644.1, 356.0));
+}
+
+// The state function of the releases' definition: the 2017 equation's state at (t, v), its
+// pressure for the range flags.
+TEST(StateTransport, Iapws2017) {
+  const double t = 644.101 - 273.15, v = 1.0 / 345.0;
+  const tr::Transport r = tr::transport_2017(t, v);
+  EXPECT_EQ(r.basis, tr::Basis::iapws2017);
+  EXPECT_NEAR(r.viscosity * 1e6, 43.225016, 0.5e-6);
+  EXPECT_TRUE(r.viscosity_in_range);
+  EXPECT_TRUE(r.conductivity_in_range);
+  // Dense fluid at 800 K and 700 kg/m3 (about 170 MPa): in the conductivity's range, outside the viscosity's.
+  const tr::Transport hot = tr::transport_2017(800.0 - 273.15, 1.0 / 700.0);
+  const double p = -hwprops::iapws2017::free_energy(800.0 - 273.15, 1.0 / 700.0).Z2;
+  ASSERT_GT(p, 100e6);
+  ASSERT_LT(p, 250e6);
+  EXPECT_FALSE(hot.viscosity_in_range);
+  EXPECT_TRUE(hot.conductivity_in_range);
+  EXPECT_GT(hot.viscosity, 0.0);  // given all the same
+}
+
 // A zero (or negative) susceptibility difference gives xi = 0 and no enhancement at all, so the
 // full properties equal the background ones exactly.
 TEST(CriticalEnhancement, VanishesWithoutSusceptibilityExcess) {
@@ -99,8 +167,9 @@ TEST(CriticalEnhancement, VanishesWithoutSusceptibilityExcess) {
 }
 
 // Y of the viscosity enhancement against the release's closed form (arccos form, as written)
-// evaluated in 50-digit arithmetic. The points below 0.07 nm test the series, the others the
-// closed form; 1.9 nm is q_C xi = 1, where L(w) changes form.
+// evaluated in 80-digit arithmetic. The points below 0.13 nm test the series, the others the
+// closed form; 1.9 nm is q_C xi = 1, where L(w) changes form. Near the switch each side is good
+// to about 1e-8 (the rounding of the closed form, the truncation of the series).
 TEST(CriticalEnhancement, ViscosityCrossoverAgainstHighPrecision) {
   struct Case {
     double xi, y;
@@ -109,20 +178,22 @@ TEST(CriticalEnhancement, ViscosityCrossoverAgainstHighPrecision) {
       {0.001, 1.0274060203174696e-17}, {0.01, 1.0212115324311461e-11},
       {0.03, 7.2894232034492834e-9},   {0.05, 1.5140653731666235e-7},
       {0.069, 1.0056253256743888e-6},  {0.071, 1.1881817517267502e-6},
+      {0.129, 3.5950907373627066e-5},  {0.131, 3.9144325847250411e-5},
       {1.0, 0.098635097220439337},     {1.9, 0.26851435399928429},
       {10.0, 1.1678130473845261},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE("xi = " + std::to_string(c.xi));
-    EXPECT_NEAR(tr::viscosity_crossover_y(c.xi), c.y, 1e-6 * c.y);
+    EXPECT_NEAR(tr::viscosity_crossover_y(c.xi), c.y, 2e-8 * c.y);
   }
   EXPECT_EQ(tr::viscosity_crossover_y(0.0), 0.0);
 }
 
 // No step where Y switches from the series to the closed form, nor at q_C xi = 1: on a grid of
-// relative spacing 1e-4 every step is positive and within 0.5 % of its neighbour. Near the switch
-// Y ~ xi^6, so a step is 6e-4 of Y and a jump of 3e-6 of Y would show; the closed form's own
-// rounding there (a few 1e-7 of Y) stays below.
+// relative spacing 1e-4 every step is positive and within 0.1 % of its neighbour. Near the switch
+// Y ~ xi^6, so a step is 6e-4 of Y and a jump of 6e-7 of Y would show (the release's own series
+// steps by 3e-3 of Y at its switch point); the closed form's rounding there, 1e-8 of Y, stays
+// below.
 TEST(CriticalEnhancement, ViscosityCrossoverSmoothAcrossSwitches) {
   for (const double centre : {tr::kYSeriesBelow, 1.9}) {
     SCOPED_TRACE("around xi = " + std::to_string(centre));
@@ -132,7 +203,7 @@ TEST(CriticalEnhancement, ViscosityCrossoverSmoothAcrossSwitches) {
       const double step = y[i] - y[i - 1];
       const double next = y[i + 1] - y[i];
       ASSERT_GT(step, 0.0) << i;
-      ASSERT_NEAR(next / step, 1.0, 0.005) << i;
+      ASSERT_NEAR(next / step, 1.0, 0.001) << i;
     }
   }
 }

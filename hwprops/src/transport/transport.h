@@ -50,9 +50,9 @@ double correlation_length(double T, double rho, const CriticalInputs& c) noexcep
 // The crossover function Y of the viscosity enhancement for xi in nm (xi >= 0), from the
 // release's closed form; below kYSeriesBelow from its expansion in powers of q_D xi, since there
 // the closed form is a difference of terms up to 1e12 times larger than Y. Relative error at
-// most about 1e-6 at any xi (worst near the switch).
+// error at most about 1e-8 at any xi (worst just above the switch).
 //   viscosity_crossover_y(1.0) -> 0.09863509722 (q_C xi = 0.526, q_D xi = 2.5), Y(0) = 0
-inline constexpr double kYSeriesBelow = 0.07;  // nm
+inline constexpr double kYSeriesBelow = 0.13;  // nm
 double viscosity_crossover_y(double xi) noexcept;
 
 // The critical-enhancement factor mu2 = exp(x_mu * Y(xi)) (1 away from the critical region).

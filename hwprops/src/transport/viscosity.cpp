@@ -30,6 +30,23 @@ inline constexpr double kXMu = 0.068;
 inline constexpr double kQC = 1.0 / 1.9;  // 1/nm
 inline constexpr double kQD = 1.0 / 0.4;  // 1/nm
 
+// The series of Y for small xi: row k holds D_k, then the coefficients of P_k(a) from the highest
+// power of a down (unused places zero-padded at the front, which Horner's scheme ignores).
+inline constexpr std::array<std::array<double, 11>, 10> kYSeries = {{
+    {5, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1},
+    {14, 0, 0, 0, 0, 0, 0, 0, 0, 5, 6},
+    {72, 0, 0, 0, 0, 0, 0, 0, 35, 81, 48},
+    {176, 0, 0, 0, 0, 0, 0, 105, 356, 409, 160},
+    {1664, 0, 0, 0, 0, 0, 1155, 5135, 8665, 6597, 1920},
+    {3840, 0, 0, 0, 0, 3003, 16482, 36522, 40922, 23247, 5376},
+    {17408, 0, 0, 0, 15015, 97937, 268142, 394994, 330771, 149653, 28672},
+    {38912, 0, 0, 36465, 275336, 896383, 1632720, 1799271, 1201608, 451257, 73728},
+    {688128, 0, 692835, 5940603, 22397247, 48533095, 66174345, 58205745, 32301717, 10361133,
+     1474560},
+    {1507328, 1616615, 15510790, 66425020, 166746514, 270595270, 294647210, 215518820, 102255230,
+     28608371, 3604480},
+}};
+
 }  // namespace
 
 double viscosity_dilute_gas(double T) noexcept {
@@ -74,24 +91,24 @@ double viscosity_crossover_y(double xi) noexcept {
   const double a = kQC * xi;  // q_C xi
   const double b = kQD * xi;  // q_D xi
   if (xi < kYSeriesBelow) {
-    // The expansion of the closed form below in b^2, each coefficient exact in a:
-    //   Y = a b^5 [ 1/(5(1+a)) - b^2 (5a+6)/(14(1+a)^2) + b^4 (35a^2+81a+48)/(72(1+a)^3)
-    //               - b^6 (105a^3+356a^2+409a+160)/(176(1+a)^4)
-    //               + b^8 (1155a^4+5135a^3+8665a^2+6597a+1920)/(1664(1+a)^5) - ... ].
+    // The expansion of the closed form below in powers of b, each coefficient exact in a:
+    //   Y = a b^5/(1+a) * sum_k (-1)^k P_k(a)/D_k * (b^2/(1+a))^k,
+    // P_0 = 1, D_0 = 5; P_1 = 5a + 6, D_1 = 14; P_2 = 35a^2 + 81a + 48, D_2 = 72; ... (kYSeries).
     // The release prints the two-term form (1/5) a b^5 (1 - a + a^2 - (765/504) b^2), whose b^2
-    // coefficient differs from this expansion's 15/7 and which is 3e-3 off at its switch point
-    // (0.0302 nm); five terms are good to 2e-7 at 0.07 nm, where the closed form's rounding is
-    // about as large, so neither side of the switch is worse than that and mu2 = exp(0.068 Y)
-    // moves by less than 1e-14 across it.
+    // coefficient is not the expansion's 15/7 and which is 3e-3 off at its switch point
+    // (0.0302 nm). Ten terms are good to 2e-9 at 0.13 nm, where the closed form's rounding
+    // reaches 1e-8 and falls off as xi^-8: neither side of the switch is worse than that, and
+    // there is no step across it.
+    const double x = b * b / (1.0 + a);
+    double sum = 0.0;
+    for (std::size_t k = kYSeries.size(); k-- > 0;) {
+      const auto& row = kYSeries[k];
+      double pk = 0.0;
+      for (std::size_t n = 1; n < row.size(); ++n) pk = pk * a + row[n];
+      sum = sum * -x + pk / row[0];
+    }
     const double b2 = b * b;
-    const double p = 1.0 + a;
-    const double c0 = 1.0 / (5.0 * p);
-    const double c1 = (5.0 * a + 6.0) / (14.0 * p * p);
-    const double c2 = ((35.0 * a + 81.0) * a + 48.0) / (72.0 * p * p * p);
-    const double c3 = (((105.0 * a + 356.0) * a + 409.0) * a + 160.0) / (176.0 * p * p * p * p);
-    const double c4 = ((((1155.0 * a + 5135.0) * a + 8665.0) * a + 6597.0) * a + 1920.0) /
-                      (1664.0 * p * p * p * p * p);
-    return a * (b2 * b2 * b) * (c0 - b2 * (c1 - b2 * (c2 - b2 * (c3 - b2 * c4))));
+    return a * (b2 * b2 * b) / (1.0 + a) * sum;
   }
   // psi_D = arccos((1 + b^2)^(-1/2)) = arctan(b); its sine and cosine and the half-angle
   // tangent from b by algebra, which keeps psi_D exact where arccos near 1 would lose half its
