@@ -132,6 +132,50 @@ TEST(ConductivityRelease, Tables3And4WithEnhancement) {
             2.0 * tr::conductivity_background(644.1, 356.0));
 }
 
+// Along the critical isochore the correlation length falls from infinity at Tc to 0 at 1.5 Tc, so
+// it crosses every switch of the two crossover functions: Y from its series to the closed form at
+// xi = 0.13 nm, Z at y = q_D xi = 0.1 (its series parts) and y = 1 (the release's arrangement).
+// Around each, on a temperature grid of relative spacing 1e-5, the enhancement itself (mu2 - 1,
+// lambda2) steps smoothly: each step within 0.1 % of the mean of its neighbours (the curvature of
+// the enhancement cancels in that mean; a jump of a tenth of a per cent of one step does not).
+TEST(CriticalEnhancement, SmoothAlongTheCriticalIsochore) {
+  constexpr double rho = 356.0;
+  const auto xi_at = [](double T) { return tr::correlation_length(T, rho, inputs_2017(T, rho)); };
+  for (const double xi_switch : {tr::kYSeriesBelow, 0.1 * 0.36, 1.0 * 0.36}) {
+    // xi falls with T: bisect for the temperature where it equals the switch.
+    double lo = 645.0, hi = 960.0;
+    for (int i = 0; i < 60; ++i) ((xi_at(0.5 * (lo + hi)) > xi_switch) ? lo : hi) = 0.5 * (lo + hi);
+    const double Ts = 0.5 * (lo + hi);
+    SCOPED_TRACE("xi = " + std::to_string(xi_switch) + " nm at T = " + std::to_string(Ts) + " K");
+    std::vector<double> mu2, lambda2;
+    for (int k = -50; k <= 50; ++k) {
+      const double T = Ts * (1.0 + k * 1e-5);
+      const tr::CriticalInputs c = inputs_2017(T, rho);
+      mu2.push_back(tr::viscosity_critical_factor(T, rho, c) - 1.0);
+      lambda2.push_back(tr::conductivity_critical(T, rho, c, tr::viscosity(T, rho, c)));
+    }
+    for (const auto* series : {&mu2, &lambda2}) {
+      const std::vector<double>& f = *series;
+      for (std::size_t i = 1; i + 2 < f.size(); ++i) {
+        const double before = f[i] - f[i - 1];
+        const double step = f[i + 1] - f[i];
+        const double after = f[i + 2] - f[i + 1];
+        ASSERT_LT(step, 0.0) << i;  // the enhancement fades as T rises
+        ASSERT_NEAR(0.5 * (before + after) / step, 1.0, 1e-3) << i;
+      }
+    }
+  }
+}
+
+// Table 3's 775 K, 400 kg/m3 is printed without mu2; with it the value is 1.3e-4 higher (as an
+// independent evaluation of the release found). Pins that the enhancement is computed there at
+// all, and why the table must be checked without it.
+TEST(ViscosityRelease, Table3EnhancementWouldShowAt775K) {
+  const tr::CriticalInputs c = inputs_2017(775.0, 400.0);
+  const double ratio = tr::viscosity(775.0, 400.0, c) / tr::viscosity_background(775.0, 400.0);
+  EXPECT_NEAR(ratio - 1.0, 1.3e-4, 0.05e-4);
+}
+
 // The state function of the releases' definition: the 2017 equation's state at (t, v), its
 // pressure for the range flags.
 TEST(StateTransport, Iapws2017) {

@@ -72,7 +72,7 @@ double conductivity_dilute_gas(double T) noexcept;
 double conductivity_background(double T, double rho) noexcept;
 
 // The crossover function Z(y) of the conductivity enhancement, y = q_D xi, kappa = cp/cv,
-// rho_bar = rho/kTStar's density rho*. Z(0) = 0 and Z ~ y/pi for small y: the release cuts Z to 0
+// rho_bar = rho/kRhoStar. Z(0) = 0 and Z ~ y/pi for small y: the release cuts Z to 0
 // below y = 1.2e-7 because its closed form is only noise there; the arrangement here keeps every
 // digit down to y = 0, so it needs no cut-off (the release's Z at the cut-off is 4e-8, less than
 // 1e-8 of any conductivity) and has no jump.
@@ -143,10 +143,13 @@ CriticalInputs critical_inputs(double t, double v, FreeEnergyFunction free_energ
 // The transport properties at the single-phase state (t, v) of the given equation of state
 // (basis other_equation). The caller knows the phase: for a two-phase mixture give each saturated
 // state's (t, v); inside the spinodal the derivatives are those of the unstable equation surface.
-//   transport_with(25, 0.0009, hwprops::free_energy)
+//   transport_with(25, 0.0009, hwprops::free_energy) -> viscosity 1.091241778e-3,
+//       thermal_conductivity 0.6050669111, prandtl 7.578448729 (the library's cp), both in range
 Transport transport_with(double t, double v, FreeEnergyFunction free_energy) noexcept;
 
 // The releases' definition: the same with the IAPWS-2017 equation (basis iapws2017).
+//   transport_2017(25, 0.0009) -> the same viscosity and conductivity (no enhancement there),
+//       prandtl 7.486243822 (the 2017 equation's cp)
 Transport transport_2017(double t, double v) noexcept;
 
 }  // namespace hwprops::transport
