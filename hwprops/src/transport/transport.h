@@ -50,7 +50,7 @@ double correlation_length(double T, double rho, const CriticalInputs& c) noexcep
 // The crossover function Y of the viscosity enhancement for xi in nm (xi >= 0), from the
 // release's closed form; below kYSeriesBelow from its expansion in powers of q_D xi, since there
 // the closed form is a difference of terms up to 1e12 times larger than Y. Relative error at
-// error at most about 1e-8 at any xi (worst just above the switch).
+// most about 1e-8 at any xi (worst just above the switch).
 //   viscosity_crossover_y(1.0) -> 0.09863509722 (q_C xi = 0.526, q_D xi = 2.5), Y(0) = 0
 inline constexpr double kYSeriesBelow = 0.13;  // nm
 double viscosity_crossover_y(double xi) noexcept;
@@ -74,8 +74,9 @@ double conductivity_background(double T, double rho) noexcept;
 // The crossover function Z(y) of the conductivity enhancement, y = q_D xi, kappa = cp/cv,
 // rho_bar = rho/kRhoStar. Z(0) = 0 and Z ~ y/pi for small y: the release cuts Z to 0
 // below y = 1.2e-7 because its closed form is only noise there; the arrangement here keeps every
-// digit down to y = 0, so it needs no cut-off (the release's Z at the cut-off is 4e-8, less than
-// 1e-8 of any conductivity) and has no jump.
+// digit down to y = 0, so it needs no cut-off and has no jump there. (The release's Z at its
+// cut-off is 3.8e-8; dropping it moves a conductivity by about 1e-8 of itself at most, in
+// states just below 1.5 T*.)
 double conductivity_crossover_z(double y, double kappa, double rho_bar) noexcept;
 
 // The critical enhancement lambda2, W/(m K), given the full viscosity mu at the state (Pa s,
@@ -96,8 +97,8 @@ ViscosityConductivity viscosity_and_conductivity(double T, double rho,
 
 // ---- Surface tension of the saturated liquid, IAPWS R5-85(1994) ----
 
-// sigma in N/m for T in K; 0 at the critical temperature and NaN above it (no interface), and for
-// NaN. Below the range (supercooled liquid) the formula's value.
+// sigma in N/m for T in K; 0 at the critical temperature, NaN above it (no interface) and for a
+// NaN T. Below the range (supercooled liquid) the formula's value.
 //   surface_tension(373.15) -> 0.05893 (rounded as the release tabulates it)
 double surface_tension(double T) noexcept;
 
@@ -142,7 +143,8 @@ CriticalInputs critical_inputs(double t, double v, FreeEnergyFunction free_energ
 
 // The transport properties at the single-phase state (t, v) of the given equation of state
 // (basis other_equation). The caller knows the phase: for a two-phase mixture give each saturated
-// state's (t, v); inside the spinodal the derivatives are those of the unstable equation surface.
+// state's (t, v). Inside the spinodal, where (dp/dv)_T > 0, the susceptibility excess is negative
+// and both enhancements vanish.
 //   transport_with(25, 0.0009, hwprops::free_energy) -> viscosity 1.091241778e-3,
 //       thermal_conductivity 0.6050669111, prandtl 7.578448729 (the library's cp), both in range
 Transport transport_with(double t, double v, FreeEnergyFunction free_energy) noexcept;

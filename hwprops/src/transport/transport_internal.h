@@ -1,34 +1,24 @@
-// Constants the two critical enhancements share (IAPWS R17-20 and R18-21 use the same ones).
+// What the transport sources share beyond transport.h: the constants of the two critical
+// enhancements (IAPWS R17-20 and R18-21 use the same ones) and the evaluations with the
+// correlation length or the free energy already in hand.
 #pragma once
 
+#include <hwprops/free_energy.h>
+
+#include "transport.h"
+
 namespace hwprops::transport {
 
-inline constexpr double kXi0 = 0.13;    // nm, amplitude of the correlation length
+inline constexpr double kXi0 = 0.13;     // nm, amplitude of the correlation length
 inline constexpr double kGamma0 = 0.06;  // amplitude of the susceptibility
-inline constexpr double kNu = 0.630;    // critical exponents
+inline constexpr double kNu = 0.630;     // critical exponents
 inline constexpr double kGamma = 1.239;
-
-}  // namespace hwprops::transport
-
-namespace hwprops::transport {
-
-struct CriticalInputs;
 
 // The full viscosity (Pa s) for a correlation length xi (nm) already known.
 double viscosity_at(double T, double rho, double xi) noexcept;
 // The conductivity enhancement (W/(m K)) for a known xi and the full viscosity mu (Pa s).
 double conductivity_critical_at(double T, double rho, double xi, const CriticalInputs& c,
                                 double mu) noexcept;
-
-}  // namespace hwprops::transport
-
-#include <hwprops/free_energy.h>
-
-namespace hwprops::transport {
-
-enum class Basis;
-struct Transport;
-using FreeEnergyFunction = FreeEnergy (*)(double t, double v);
 
 // critical_inputs with the free energy at (t, v) already evaluated: one more evaluation, at the
 // reference temperature.
