@@ -5,9 +5,10 @@
 //
 // The check values are the published tables, copied from the data folder into
 // tests/data/d2o2017; nothing here was recorded from this code.
-#include <hwprops/relations.h>
+#include "iapws2017/iapws2017.h"
 
 #include <gtest/gtest.h>
+#include <hwprops/relations.h>
 
 #include <algorithm>
 #include <cmath>
@@ -17,9 +18,8 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
-
-#include "iapws2017/iapws2017.h"
 
 namespace {
 
@@ -50,21 +50,29 @@ std::vector<std::string> split(const std::string& line) {
   std::vector<std::string> cells;
   std::stringstream in(line);
   std::string cell;
-  while (std::getline(in, cell, ',')) cells.push_back(cell);
+  while (std::getline(in, cell, ',')) {
+    if (!cell.empty() && cell.back() == '\r') cell.pop_back();
+    cells.push_back(cell);
+  }
   return cells;
 }
 
-Table read_table(const std::string& name) {
-  std::ifstream in(data_path(name));
-  EXPECT_TRUE(in.good()) << data_path(name);
+Table read_table_at(const std::string& path) {
+  std::ifstream in(path);
+  EXPECT_TRUE(in.good()) << path;
   Table t;
   std::string line;
-  std::getline(in, line);
+  while (std::getline(in, line) && line.rfind('#', 0) == 0) {
+  }
   t.header = split(line);
   while (std::getline(in, line)) {
     if (!line.empty()) t.rows.push_back(split(line));
   }
   return t;
+}
+
+Table read_table(const std::string& name) {
+  return read_table_at(data_path(name));
 }
 
 // Half a unit in the last printed digit of a decimal as written ("0.0529123711", "3.27390934e-5",
@@ -92,8 +100,12 @@ double half_unit(const std::string& printed) {
 }
 
 // (T in K, rho in mol/dm3) to the library's (t deg C, v m3/kg).
-double celsius(double T) { return T - eos::kTZero; }
-double volume(double rho_molar) { return 1.0 / (rho_molar * eos::kMolarMass); }
+double celsius(double T) {
+  return T - eos::kTZero;
+}
+double volume(double rho_molar) {
+  return 1.0 / (rho_molar * eos::kMolarMass);
+}
 
 TEST(Iapws2017Tables, HelmholtzFunctionAt500K) {
   const Table t = read_table("eos2017_check_helmholtz.csv");
@@ -106,8 +118,8 @@ TEST(Iapws2017Tables, HelmholtzFunctionAt500K) {
     ASSERT_EQ(row[1], "46.26");
     const eos::Reduced& r = parts[row[2] == "ideal" ? 0 : 1];
     const std::map<std::string, double> computed{
-        {"phi", r.phi},       {"phi_delta", r.phi_d},       {"phi_delta_delta", r.phi_dd},
-        {"phi_tau", r.phi_t}, {"phi_tau_tau", r.phi_tt},    {"phi_delta_tau", r.phi_dt}};
+        {"phi", r.phi},       {"phi_delta", r.phi_d},    {"phi_delta_delta", r.phi_dd},
+        {"phi_tau", r.phi_t}, {"phi_tau_tau", r.phi_tt}, {"phi_delta_tau", r.phi_dt}};
     ASSERT_TRUE(computed.count(row[3])) << row[3];
     EXPECT_PRED_FORMAT2(MatchesPrinted, computed.at(row[3]), row[4]) << row[2] << " " << row[3];
   }
@@ -147,6 +159,16 @@ TEST(Iapws2017Tables, Saturation) {
     EXPECT_PRED_FORMAT2(MatchesPrinted, s.s_liquid * kKgPerMol, row[t.column("sL_J_molK")]);
     EXPECT_PRED_FORMAT2(MatchesPrinted, s.s_vapour * kKgPerMol, row[t.column("sV_J_molK")]);
 
+    // The relations over the 2017 free energy give the same enthalpies and entropies (and so the
+    // internal energies u = h - p v the tables imply).
+    for (const auto& [v, h, entropy] :
+         {std::tuple{s.v_liquid, "hL_J_mol", "sL_J_molK"}, {s.v_vapour, "hV_J_mol", "sV_J_molK"}}) {
+      const hwprops::Relations r = hwprops::relations(s.t, v, eos::free_energy(s.t, v));
+      EXPECT_PRED_FORMAT2(MatchesPrinted, r.state.H * kKgPerMol, row[t.column(h)]);
+      EXPECT_PRED_FORMAT2(MatchesPrinted, r.state.S * kKgPerMol, row[t.column(entropy)]);
+      EXPECT_NEAR(r.state.U, r.state.H - r.state.P * v, 1e-9 * std::fabs(r.state.H));
+    }
+
     // The same states from the pressure.
     const hwprops::SaturatedStates q = eos::saturation_at_pressure(s.p);
     ASSERT_EQ(q.status, hwprops::SaturationStatus::ok);
@@ -163,10 +185,42 @@ TEST(Iapws2017Tables, ReferenceStateAtTriplePoint) {
   ASSERT_EQ(s.status, hwprops::SaturationStatus::ok);
   EXPECT_NEAR(s.u_liquid * kKgPerMol, 0.0, 1e-10);
   EXPECT_NEAR(s.s_liquid * kKgPerMol, 0.0, 1e-12);
+  const hwprops::Relations r =
+      hwprops::relations(s.t, s.v_liquid, eos::free_energy(s.t, s.v_liquid));
+  EXPECT_NEAR(r.state.U * kKgPerMol, 0.0, 1e-10);
+  EXPECT_NEAR(r.state.S * kKgPerMol, 0.0, 1e-12);
   EXPECT_NEAR(s.h_liquid * kKgPerMol, 0.011988, 5e-7);
   EXPECT_NEAR(s.p, 661.587, 5e-4);
   EXPECT_NEAR(1.0 / (s.v_liquid * eos::kMolarMass), 55.188444, 5e-7);
   EXPECT_NEAR(1.0 / (s.v_vapour * eos::kMolarMass), 0.000287437, 5e-10);
+}
+
+// The pressure-temperature grid's 2017 columns (density, cp, speed of sound at 108 points: liquid,
+// vapour, gas and supercritical up to 100 MPa and 800 deg C), computed independently of this code:
+// the density at which this equation has the given pressure, by Newton's method from the printed
+// density, and cp and w there, all to their printed digits.
+TEST(Iapws2017Tables, PressureTemperatureGrid) {
+  const Table g = read_table_at(std::string(HW_SHARED_DATA) + "/pt_grid.csv");
+  ASSERT_EQ(g.rows.size(), 108u);
+  for (const auto& row : g.rows) {
+    const double P = std::stod(row[g.column("P_MPa")]) * 1e6;
+    const double t = std::stod(row[g.column("t_C")]);
+    SCOPED_TRACE(row[0] + " MPa, " + row[1] + " C");
+    const std::string& printed_rho = row[g.column("rho_2017")];
+    double rho = std::stod(printed_rho);
+    for (int i = 0; i < 30; ++i) {  // p(rho) = P; dp/drho = Z22 / rho^2
+      const FreeEnergy z = eos::free_energy(t, 1.0 / rho);
+      const double step = (-z.Z2 - P) / (z.Z22 / (rho * rho));
+      rho -= step;
+      if (std::fabs(step) <= 1e-15 * rho) break;
+    }
+    EXPECT_PRED_FORMAT2(MatchesPrinted, rho, printed_rho);
+    const hwprops::Relations r = hwprops::relations(t, 1.0 / rho, eos::free_energy(t, 1.0 / rho));
+    // A liquid's pressure carries the rounding of terms ten thousand times larger.
+    EXPECT_NEAR(r.state.P / P, 1.0, 1e-9);
+    EXPECT_PRED_FORMAT2(MatchesPrinted, r.derivatives.CP, row[g.column("cp_2017")]);
+    EXPECT_PRED_FORMAT2(MatchesPrinted, r.derivatives.ACVEL, row[g.column("w_2017")]);
+  }
 }
 
 TEST(Iapws2017Constants, DerivedValues) {
@@ -189,8 +243,8 @@ struct State {
 // Liquid near the triple point, compressed liquid at 1 GPa, saturated-vapour-like gas, a dilute
 // gas, near-critical, hot dense fluid at the upper temperature limit.
 constexpr State kStates[] = {
-    {"Liquid5C", 5.0, 1.0 / 1105.0},     {"Compressed", 25.0, 1.0 / 1300.0},
-    {"Vapour150C", 150.0, 1.0 / 2.5},    {"DiluteGas", 400.0, 1000.0},
+    {"Liquid5C", 5.0, 1.0 / 1105.0},      {"Compressed", 25.0, 1.0 / 1300.0},
+    {"Vapour150C", 150.0, 1.0 / 2.5},     {"DiluteGas", 400.0, 1000.0},
     {"NearCritical", 371.0, 1.0 / 340.0}, {"Hot", 551.85, 1.0 / 700.0}};
 
 TEST(Iapws2017Consistency, FreeEnergyDerivativesAgainstDifferences) {
@@ -267,7 +321,7 @@ TEST(Iapws2017Consistency, EnthalpyAndHeatCapacityAtConstantPressure) {
 TEST(Iapws2017FreeEnergy, UndefinedStatesAreNaN) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double inf = std::numeric_limits<double>::infinity();
-  const double cases[][2] = {{-273.15, 0.001}, {-300.0, 0.001}, {25.0, 0.0}, {25.0, -1.0},
+  const double cases[][2] = {{-273.15, 0.001}, {-300.0, 0.001}, {25.0, 0.0},  {25.0, -1.0},
                              {nan, 0.001},     {25.0, nan},     {inf, 0.001}, {25.0, inf}};
   for (const auto& c : cases) {
     const FreeEnergy z = eos::free_energy(c[0], c[1]);

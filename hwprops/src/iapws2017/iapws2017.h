@@ -16,16 +16,16 @@ namespace hwprops::iapws2017 {
 
 // Published constants. The critical density is defined in mol/dm3; in kg/m3 it is that number
 // times the molar mass in g/mol (g/dm3 = kg/m3).
-inline constexpr double kTc = 643.847;                         // K
-inline constexpr double kRhocMolar = 17.77555;                 // mol/dm3
-inline constexpr double kMolarMass = 20.027508;                // g/mol
-inline constexpr double kRhoc = kRhocMolar * kMolarMass;       // kg/m3, 355.99997
-inline constexpr double kPc = 21.6618e6;                       // Pa, the equation's own
-inline constexpr double kMolarGasConstant = 8.3144598;         // J/(mol K)
+inline constexpr double kTc = 643.847;                                 // K
+inline constexpr double kRhocMolar = 17.77555;                         // mol/dm3
+inline constexpr double kMolarMass = 20.027508;                        // g/mol
+inline constexpr double kRhoc = kRhocMolar * kMolarMass;               // kg/m3, 355.99997
+inline constexpr double kPc = 21.6618e6;                               // Pa, published
+inline constexpr double kMolarGasConstant = 8.3144598;                 // J/(mol K)
 inline constexpr double kR = kMolarGasConstant / (kMolarMass * 1e-3);  // J/(kg K), 415.152
-inline constexpr double kTriplePointT = 276.969;               // K
-inline constexpr double kTriplePointP = 661.59;                // Pa, as the ice curves use it
-inline constexpr double kTZero = 273.15;                       // K at 0 deg C
+inline constexpr double kTriplePointT = 276.969;                       // K
+inline constexpr double kTriplePointP = 661.59;  // Pa, as the ice curves use it
+inline constexpr double kTZero = 273.15;         // K at 0 deg C
 
 // Range of validity: from the melting and sublimation curves up to these.
 inline constexpr double kTmax = 825.0;     // K
@@ -51,17 +51,32 @@ Reduced residual(double tau, double delta) noexcept;
 // the triple point), not the library's: compare differences between the two equations.
 FreeEnergy free_energy(double t, double v) noexcept;
 
-// The critical point of the 2017 equation: the published constants (t deg C, v m3/kg, p Pa).
+// The critical point of the 2017 equation: the published Tc and rhoc (t deg C, v m3/kg), and the
+// equation's pressure there, 21.661831 MPa (kPc to its printed digits), on which the saturation
+// line ends. The equation's own critical point (dp/drho = d2p/drho2 = 0) is within 2e-8 K of it.
 CriticalPoint critical_point() noexcept;
 
 // Saturated liquid and vapour of the 2017 equation at t (deg C) from the triple point
 // (kTriplePointT - kTZero = 3.819 deg C) to the critical point: equal pressure and equal Gibbs
-// energy, by Newton's method in the two densities from the ancillary equations. Status
-// below_triple_point, above_critical, invalid_input (NaN) otherwise. Fields as in
-// phase_equilibrium.h, with this equation's energies and entropies.
+// energy, by Newton's method in the two densities from the ancillary equations. Within 1e-4 K of
+// Tc, where the rounding of the equation no longer resolves the dome, the states follow its
+// square-root closure from the state solved at 1e-4 K; at Tc both phases are the critical point.
+// Status below_triple_point, above_critical, invalid_input (NaN), no_convergence otherwise. Fields
+// as in phase_equilibrium.h, with this equation's energies and entropies.
+// Example: t = 176.85 (450 K) -> p = 921212.105 Pa, v_liquid = 1/987.23112 m3/kg.
 SaturatedStates saturation_at_temperature(double t);
-// The same at pressure p (Pa), from the triple-point pressure of the equation (661.587 Pa) to kPc.
+// The same at pressure p (Pa), from the equation's triple-point pressure (661.587 Pa) to
+// critical_point().p: Newton in 1/T on ln p from the ancillary vapour pressure.
+// Example: p = 101325 -> t = 101.399 deg C (374.549 K).
 SaturatedStates saturation_at_pressure(double p);
+
+// The ends of the physical branches of the isotherm t (deg C), triple point <= t < Tc: the liquid
+// spinodal (liquid branch for v < v_liquid) and the vapour spinodal (vapour branch for
+// v > v_vapour), found from the saturated states inwards. Inside the dome the 2017 equation has a
+// second, mechanically stable piece at many temperatures (see iapws2017_saturation.cpp), so a
+// root of p(v) = P is on a physical branch only outside these. ok false at or above Tc, below the
+// triple point or for an undefined t.
+Spinodals spinodals_at_temperature(double t);
 
 // Melting and sublimation of ice. Temperatures in deg C, pressures in Pa.
 enum class Ice { Ih, III, V, VI };
@@ -74,10 +89,14 @@ double melting_pressure(double t) noexcept;
 // Sublimation pressure at t, -63.15 .. 3.819 deg C (210 K to the triple point); NaN outside.
 double sublimation_pressure(double t) noexcept;
 
-// Whether (t, p) lies in the solid region of the phase diagram: below the sublimation curve's
-// temperature range where the pressure exceeds the sublimation pressure, between the Ih melting
-// curve and the high-pressure melting curves, or above the high-pressure melting curve.
-// Below 210 K every state is taken as solid (the curve is not defined there).
+// Whether (t, p) (deg C, Pa) lies in the solid region of the phase diagram:
+//   - above the high-pressure melting curve (III, V or VI; up to 41.85 deg C), or
+//   - below the triple-point temperature, above the sublimation pressure and below the ice Ih
+//     melting pressure (colder than -18.735 deg C, where Ih no longer melts, above the sublimation
+//     pressure at any pressure).
+// Decision: below 210 K (-63.15 deg C), where the sublimation equation is not defined and its form
+// does not extrapolate towards 0 K, every state counts as solid. False for non-finite input.
+// Examples: (26.85, 970e6) and (1.85, 1e5) solid; (-3.15, 90e6) liquid; (-28.15, 30) vapour.
 bool in_solid_region(double t, double p) noexcept;
 
 }  // namespace hwprops::iapws2017

@@ -28,7 +28,7 @@ constexpr Curve kIII{254.415, 258.661, 254.415, 222.41, 1, {-0.802871, 0.0}, {33
 constexpr Curve kV{258.661, 275.748, 258.661, 352.19, 1, {-1.280388, 0.0}, {7.6, 0.0}};
 constexpr Curve kVI{275.748, 315.0, 275.748, 634.53, 1, {-1.276026, 0.0}, {4.0, 0.0}};
 // The lower end, 210 K, is where the sublimation equation is taken to hold down to.
-constexpr Curve kSublimation{210.0, 276.969, 276.969, 0.00066159, 2, {-13.14226, 32.12969},
+constexpr Curve kSublimation{210.0,         276.969, 276.969, 0.00066159, 2, {-13.14226, 32.12969},
                              {-1.73, -1.42}};
 
 // The end temperatures are rounded to 1e-3 K, and a Celsius temperature converted to kelvin may

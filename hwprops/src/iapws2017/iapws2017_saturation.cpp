@@ -1,22 +1,32 @@
 // Vapour-liquid equilibrium of the 2017 equation: the two densities at which the isotherm has
 // equal pressure and equal Gibbs energy, by Newton's method from the ancillary equations.
 //
-// Shape of the 2017 isotherms below the critical temperature, found by scanning dP/dv from the
-// liquid side at 1.2 times the triple-point liquid density down to the dilute gas, every 0.5 K-ish
-// from the triple point to 0.01 K below Tc (the test Iapws2017Isotherms.OneLoopBelowCritical pins
-// this down): exactly two sign changes of dP/dv, the liquid and the vapour spinodal, and nothing
-// else. Unlike the library's own equation there is no mechanically stable piece inside the dome
-// and no pressure maximum of the compressed liquid up to 1200 MPa: p(v) = P has one root per
-// physical branch, so no branch bookkeeping is needed here, and the spinodals are not needed to
-// bracket the roots (the Newton iteration below starts close to the answer).
+// Shape of the 2017 isotherms, from a scan of dP/dv at constant T from the dilute gas (1e-4 kg/m3)
+// to 1600 kg/m3 every 0.05 K from the triple point to 900 K (the test
+// Iapws2017Isotherms.ShapeBelowAndAboveCritical pins it down):
+//   - vapour branch from zero density to the vapour spinodal, liquid branch from the liquid
+//     spinodal to beyond 1200 MPa: no pressure maximum of the compressed liquid, unlike the
+//     library's own equation;
+//   - inside the dome, from the triple point to 559.7 K and again from 583.5 K to 639.6 K, a
+//     second, mechanically stable piece between two unstable loops (181.7 to 414 kg/m3 at the
+//     triple point, with pressures from -2 GPa to +20 GPa; 305 to 409 kg/m3 and 7.3 to 17.2 MPa
+//     at 600 K): an artefact of the fit, like the library's own equation's, but in other places.
+//     From the triple point to 537.5 K and from 592 K to 636.5 K its pressures span the saturation
+//     pressure, so p(v) = p_sat has a spurious third root there; a root finder on this equation
+//     has to keep to a branch (between zero and the vapour spinodal, or above the liquid
+//     spinodal: see spinodals_at_temperature);
+//   - between 559.7 and 583.5 K and from 639.6 K to Tc the plain single loop; above Tc no unstable
+//     state at all up to 1600 kg/m3.
+// The saturation solve below never meets the artefact: Newton starts within 0.1 % of the answer
+// (the ancillary equations) and converged states far from either are rejected.
 //
 // Critical point: the 2017 equation's own critical point (dP/drho = d2P/drho2 = 0) lies within
 // 2e-8 K and 1e-6 in delta of the published Tc and rhoc, at the pressure p(Tc, rhoc) =
 // 21.661831 MPa (the published 21.6618 MPa to its printed digits); the published constants are
 // taken as the critical point. Approaching it, the Newton system becomes singular: its determinant
-// falls as the cube of the dome's width, while J and K keep a rounding of about 1e-15, so the
-// solved densities wander by about 1e-15/det: 1e-9 of delta at 0.01 K below Tc, 4e-8 at 1e-3 K,
-// 4e-7 at 1e-4 K (a tenth of a percent of the width there), 5e-5 at 1e-5 K (four percent).
+// falls as the fifth power of the dome's width, while J and K keep a rounding of about 1e-15, so
+// the solved densities wander by about 1e-15/det: 1e-9 of delta at 0.01 K below Tc, 4e-8 at 1e-3 K,
+// 4e-7 at 1e-4 K (a hundredth of a percent of the width there), 5e-5 at 1e-5 K (four percent).
 // Analytic like every Helmholtz function, the equation closes its dome as the square root of
 // Tc - T (mean-field), which holds to 1 % from 1e-3 K inwards. So within kResolvedDome = 1e-4 K
 // the states follow that law from the state solved at Tc - kResolvedDome: each density's distance
@@ -61,8 +71,8 @@ constexpr Ancillary kLiquidDensity{{1.662, 9.0113, -15.421, 11.576, -5.1694, -23
                                    {0.29, 1.0, 1.3, 1.77, 2.5, 16.0}};
 constexpr Ancillary kVapourDensity{{-2.4714, -26.6744, 53.108, -48.015, -57.623, -371.72},
                                    {0.33, 1.29, 1.68, 2.09, 6.1, 17.0}};
-constexpr double kLiquidDensityReducing = 17.7755;    // mol/dm3, as fitted
-constexpr double kVapourDensityReducing = 17.77555;   // mol/dm3
+constexpr double kLiquidDensityReducing = 17.7755;   // mol/dm3, as fitted
+constexpr double kVapourDensityReducing = 17.77555;  // mol/dm3
 
 double series(const Ancillary& a, double theta) noexcept {
   double s = 0.0;
@@ -176,7 +186,17 @@ SaturatedStates newton_states(double t) noexcept {
     dl = 1.0 + w;
     dv = 1.0 - w;
   }
+  const double start_l = dl;
+  const double start_v = dv;
   if (!solve_densities(kTc / T, dl, dv)) {
+    return undefined_states(SaturationStatus::no_convergence, t, kNaN);
+  }
+  // The ancillary densities are within 0.1 % of the equation's away from Tc (and the square-root
+  // start within 1 % of the dome's width near it); a solution far from them is not the physical
+  // pair (say, the vapour with the artefact piece inside the dome).
+  const double tolerance = kTc - T < kNearCritical ? 0.1 * (start_l - start_v) : 0.0;
+  if (std::fabs(dl - start_l) > 0.02 * start_l + tolerance ||
+      std::fabs(dv - start_v) > 0.05 * start_v + tolerance) {
     return undefined_states(SaturationStatus::no_convergence, t, kNaN);
   }
   return states_at(t, dl, dv);
@@ -231,8 +251,8 @@ SaturatedStates saturation_at_pressure(double p) {
   for (int i = 0; i < 50; ++i) {
     const double h = 1e-6 * T;
     const double f = std::log(ancillary_pressure(T)) - lnp;
-    const double slope = (std::log(ancillary_pressure(T + h)) - std::log(ancillary_pressure(T - h))) /
-                         (2.0 * h);
+    const double slope =
+        (std::log(ancillary_pressure(T + h)) - std::log(ancillary_pressure(T - h))) / (2.0 * h);
     double next = T - f / slope;
     if (!(next > T_lo && next < T_hi)) next = f < 0.0 ? 0.5 * (T + T_hi) : 0.5 * (T + T_lo);
     if (std::fabs(next - T) <= 1e-10 * T) {
@@ -268,6 +288,53 @@ SaturatedStates saturation_at_pressure(double p) {
     T = next;
   }
   return undefined_states(SaturationStatus::no_convergence, kNaN, p);
+}
+
+namespace {
+
+bool stable(double t, double rho) noexcept {
+  return free_energy(t, 1.0 / rho).Z22 > 0.0;
+}
+
+// The last stable density between a stable rho_s and an unstable rho_u, by bisection.
+double spinodal_between(double t, double rho_s, double rho_u) noexcept {
+  for (int i = 0; i < 200 && std::fabs(rho_u - rho_s) > 4e-16 * rho_s; ++i) {
+    const double mid = 0.5 * (rho_s + rho_u);
+    if (mid == rho_s || mid == rho_u) break;
+    (stable(t, mid) ? rho_s : rho_u) = mid;
+  }
+  return rho_s;
+}
+
+// From a saturated density towards the other phase in steps of a fiftieth of the dome's width,
+// until the first unstable density: the physical branch's end (the loops inside lie beyond it).
+double spinodal_from(double t, double rho_sat, double step) noexcept {
+  double rho = rho_sat;
+  for (int i = 0; i < 60; ++i) {
+    const double next = rho + step;
+    if (!stable(t, next)) return spinodal_between(t, rho, next);
+    rho = next;
+  }
+  return kNaN;
+}
+
+}  // namespace
+
+hwprops::Spinodals spinodals_at_temperature(double t) {
+  const SaturatedStates s = saturation_at_temperature(t);
+  const double T = t + kTZero;
+  if (s.status != SaturationStatus::ok || !(kTc - T > 0.0)) {
+    return {false, kNaN, kNaN, kNaN, kNaN};
+  }
+  const double rho_l = 1.0 / s.v_liquid;
+  const double rho_v = 1.0 / s.v_vapour;
+  const double step = (rho_l - rho_v) / 50.0;
+  const double ls = spinodal_from(t, rho_l, -step);
+  const double vs = spinodal_from(t, rho_v, step);
+  if (!std::isfinite(ls) || !std::isfinite(vs) || !(vs < ls)) {
+    return {false, kNaN, kNaN, kNaN, kNaN};
+  }
+  return {true, 1.0 / ls, -free_energy(t, 1.0 / ls).Z2, 1.0 / vs, -free_energy(t, 1.0 / vs).Z2};
 }
 
 }  // namespace hwprops::iapws2017
