@@ -3,7 +3,6 @@
 // state functions that also evaluate the equation of state for those inputs (two free-energy
 // evaluations and one set of relations on top).
 #include <benchmark/benchmark.h>
-
 #include <hwprops/free_energy.h>
 
 #include "../hwprops/src/iapws2017/iapws2017.h"

@@ -1,7 +1,10 @@
 // Transport properties: the releases' check values to their printed digits, the crossover
 // functions against references computed independently, smoothness where an evaluation switches
 // arrangement, and the range flags.
+#include "transport/transport.h"
+
 #include <gtest/gtest.h>
+#include <hwprops/free_energy.h>
 
 #include <cmath>
 #include <fstream>
@@ -10,10 +13,7 @@
 #include <string>
 #include <vector>
 
-#include <hwprops/free_energy.h>
-
 #include "iapws2017/iapws2017.h"
-#include "transport/transport.h"
 
 namespace tr = hwprops::transport;
 
@@ -185,7 +185,8 @@ TEST(StateTransport, Iapws2017) {
   EXPECT_NEAR(r.viscosity * 1e6, 43.225016, 0.5e-6);
   EXPECT_TRUE(r.viscosity_in_range);
   EXPECT_TRUE(r.conductivity_in_range);
-  // Dense fluid at 800 K and 700 kg/m3 (about 170 MPa): in the conductivity's range, outside the viscosity's.
+  // Dense fluid at 800 K and 700 kg/m3 (about 170 MPa): in the conductivity's range, outside the
+  // viscosity's.
   const tr::Transport hot = tr::transport_2017(800.0 - 273.15, 1.0 / 700.0);
   const double p = -hwprops::iapws2017::free_energy(800.0 - 273.15, 1.0 / 700.0).Z2;
   ASSERT_GT(p, 100e6);
@@ -242,7 +243,8 @@ TEST(CriticalEnhancement, ViscosityCrossoverSmoothAcrossSwitches) {
   for (const double centre : {tr::kYSeriesBelow, 1.9}) {
     SCOPED_TRACE("around xi = " + std::to_string(centre));
     std::vector<double> y;
-    for (int k = -200; k <= 200; ++k) y.push_back(tr::viscosity_crossover_y(centre * (1 + k * 1e-4)));
+    for (int k = -200; k <= 200; ++k)
+      y.push_back(tr::viscosity_crossover_y(centre * (1 + k * 1e-4)));
     for (std::size_t i = 1; i + 1 < y.size(); ++i) {
       const double step = y[i] - y[i - 1];
       const double next = y[i + 1] - y[i];
@@ -259,9 +261,9 @@ TEST(CriticalEnhancement, ConductivityCrossoverAgainstHighPrecision) {
     double y, kappa, rho_bar, z;
   };
   constexpr Case kCases[] = {
-      {1e-9, 2.0, 1.0, 3.1830988597158408e-10}, {1e-4, 1.5, 0.01, 3.1831342110356867e-5},
-      {0.05, 30.0, 1.0, 0.015166685318384539},  {0.5, 3.0, 2.0, 0.10877317362841984},
-      {1.0, 10.0, 1.0, 0.17776009214922068},    {2.0, 100.0, 1.0, 0.22143402602054622},
+      {1e-9, 2.0, 1.0, 3.1830988597158408e-10},  {1e-4, 1.5, 0.01, 3.1831342110356867e-5},
+      {0.05, 30.0, 1.0, 0.015166685318384539},   {0.5, 3.0, 2.0, 0.10877317362841984},
+      {1.0, 10.0, 1.0, 0.17776009214922068},     {2.0, 100.0, 1.0, 0.22143402602054622},
       {50.0, 1000.0, 1.0, 0.020346991077659215},
   };
   for (const Case& c : kCases) {
@@ -270,8 +272,8 @@ TEST(CriticalEnhancement, ConductivityCrossoverAgainstHighPrecision) {
   }
   EXPECT_EQ(tr::conductivity_crossover_z(0.0, 2.0, 1.0), 0.0);
   // Zero density (the dilute gas): u = 0, Z is the first bracket alone.
-  EXPECT_NEAR(tr::conductivity_crossover_z(1.0, 2.0, 0.0), 2.0 / std::numbers::pi * (0.5 * std::atan(1.0) + 0.5),
-              1e-15);
+  EXPECT_NEAR(tr::conductivity_crossover_z(1.0, 2.0, 0.0),
+              2.0 / std::numbers::pi * (0.5 * std::atan(1.0) + 0.5), 1e-15);
 }
 
 // Z switches arrangement at y = 0.1 (its series parts) and y = 1: no step there either, at

@@ -13,8 +13,8 @@ bool stable_fluid(double T, double p) noexcept {
 }
 
 bool viscosity_in_range(double T, double p) noexcept {
-  const bool below = (T <= 775.0 && p <= 100e6) || (T <= 473.0 && p <= 200e6) ||
-                     (T <= 373.0 && p <= 960e6);
+  const bool below =
+      (T <= 775.0 && p <= 100e6) || (T <= 473.0 && p <= 200e6) || (T <= 373.0 && p <= 960e6);
   return below && stable_fluid(T, p);
 }
 

@@ -10,7 +10,9 @@ namespace {
 inline constexpr double kCelsiusOffset = 273.15;
 
 // (d rho/d p)_T = (d rho/d v) / (d p/d v)_T = (-1/v^2) / (-Z22).
-double drho_dp(double v, const FreeEnergy& z) noexcept { return 1.0 / (v * v * z.Z22); }
+double drho_dp(double v, const FreeEnergy& z) noexcept {
+  return 1.0 / (v * v * z.Z22);
+}
 
 }  // namespace
 
@@ -26,8 +28,7 @@ CriticalInputs critical_inputs_from(double t, double v, const FreeEnergy& z,
   return {drho_dp(v, z), drho_dp(v, zr), d.CP, d.CV};
 }
 
-Transport transport_from(double t, double v, FreeEnergyFunction free_energy,
-                         Basis basis) noexcept {
+Transport transport_from(double t, double v, FreeEnergyFunction free_energy, Basis basis) noexcept {
   const FreeEnergy z = free_energy(t, v);
   const CriticalInputs c = critical_inputs_from(t, v, z, free_energy);
   const double T = t + kCelsiusOffset;

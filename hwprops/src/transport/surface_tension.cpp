@@ -24,6 +24,8 @@ double surface_tension(double T) noexcept {
   return kB * std::pow(tau, kMu) * (1.0 + kSmallB * tau);
 }
 
-bool surface_tension_in_range(double T) noexcept { return T >= kTLow && T <= kTc; }
+bool surface_tension_in_range(double T) noexcept {
+  return T >= kTLow && T <= kTc;
+}
 
 }  // namespace hwprops::transport

@@ -11,8 +11,7 @@ namespace {
 
 // Dilute gas: lambda0 = sqrt(Tbar) * sum L_k Tbar^k / sum D_k Tbar^k, k = 0..3.
 inline constexpr std::array<double, 4> kL = {1.0, 3.3620798, -1.0191198, 2.8518117};
-inline constexpr std::array<double, 4> kD = {0.10779213, -0.034637234, 0.036603464,
-                                             0.0091018912};
+inline constexpr std::array<double, 4> kD = {0.10779213, -0.034637234, 0.036603464, 0.0091018912};
 
 // Finite density: L[i][j] multiplies (1/Tbar - 1)^i (rhobar - 1)^j.
 inline constexpr std::array<std::array<double, 6>, 5> kLij = {{
