@@ -62,12 +62,14 @@ sanitize:
 	cd build-sanitize && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --output-on-failure -j $(JOBS)
 
-# The embedding API from many threads at once, under ThreadSanitizer.
+# Under ThreadSanitizer: the embedding API from many threads at once, the legacy setting changed
+# on one thread while others solve, and whole program runs on several threads.
+TSAN_TESTS = api_test legacy_threads_test runtime_threads_test
 tsan:
 	cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHW_BUILD_BENCH=OFF -DHW_BUILD_PYTHON=OFF \
 	  -DCMAKE_CXX_FLAGS=-fsanitize=thread -DCMAKE_C_FLAGS=-fsanitize=thread -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread
-	cmake --build build-tsan --target api_test -j $(JOBS)
-	TSAN_OPTIONS=halt_on_error=1 build-tsan/tests/api_test
+	cmake --build build-tsan --target $(TSAN_TESTS) -j $(JOBS)
+	@for t in $(TSAN_TESTS); do TSAN_OPTIONS=halt_on_error=1 build-tsan/tests/$$t || exit 1; done
 
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
