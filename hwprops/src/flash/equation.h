@@ -8,7 +8,7 @@
 
 #include <hwprops/free_energy.h>
 #include <hwprops/phase_equilibrium.h>
-#include <hwprops/root_check.h>
+#include "check/root_check.h"
 
 #include <concepts>
 

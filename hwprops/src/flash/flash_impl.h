@@ -4,11 +4,13 @@
 
 #include <hwprops/api.h>
 #include <hwprops/free_energy.h>
-#include <hwprops/newton_core.h>
-#include <hwprops/pair_core.h>
+#include "solver/newton_core.h"
+#include "solver/pair_core.h"
+#include "solver/pairs.h"
 #include <hwprops/phase_equilibrium.h>
-#include <hwprops/records.h>
-#include <hwprops/root_check.h>
+#include "numbers.h"
+#include "solver/solver_record.h"
+#include "check/root_check.h"
 
 #include <algorithm>
 #include <array>
@@ -447,8 +449,8 @@ struct Polished {
 
 template <EquationOfState E>
 Polished polish(const PairSpec& spec, double x1, double x2, double t0, double v0) {
-  const PairRow& row = *spec.row;
-  SolvstRecord s{};
+  const PairDescriptor& row = *spec.row;
+  SolverRecord s{};
   NewtonVariables n{x1, x2, t0, v0, {}, 0, 0};
   auto evaluate = [](double t, double v) { return E::free_energy(t, v); };
   auto no_report = [](const NoConvergenceReport&) {};
@@ -457,7 +459,7 @@ Polished polish(const PairSpec& spec, double x1, double x2, double t0, double v0
   s.TOL2 = floored_tolerance(s.TOL2, spec.q2, x2);
   newton_start(s, n, evaluate, kNoEstimateStep, no_report);
   while (n.MORE > 0 && n.L <= kPolishSteps) {
-    row.step_entries(s, n, s.TOLD + NUMCON.TZERO, s.VOLD);
+    row.step_entries(s, n, s.TOLD + kNumbers.TZERO, s.VOLD);
     newton_step(s, n, evaluate, no_report);
   }
   const bool converged = n.MORE == 0 && n.L <= kPolishSteps &&

@@ -1,0 +1,292 @@
+// The two-phase test of the given values, shared by the checked solve and the API.
+#include "check/two_phase.h"
+
+#include <hwprops/free_energy.h>
+#include <hwprops/phase_equilibrium.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "numbers.h"
+#include "phase/saturation_curve.h"
+
+namespace hwprops {
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+SaturatedStates no_states() noexcept {
+  SaturatedStates s{};
+  s.status = SaturationStatus::invalid_input;
+  s.t = s.p = s.v_liquid = s.v_vapour = s.h_liquid = s.h_vapour = kNaN;
+  s.s_liquid = s.s_vapour = s.u_liquid = s.u_vapour = s.dpdt = kNaN;
+  return s;
+}
+
+TwoPhaseMixture none(const SaturatedStates& sat) noexcept { return {false, sat, kNaN}; }
+
+// Quality of x between the two phases' values, or NaN outside [liquid, vapour]. Every quantity
+// of the pairs grows from the saturated liquid to the saturated vapour.
+double quality_between(double x, double liquid, double vapour) noexcept {
+  if (!(x >= liquid && x <= vapour)) return kNaN;
+  if (vapour == liquid) return kNumbers.ZERO;
+  return (x - liquid) / (vapour - liquid);
+}
+
+double triple_point_pressure() {
+  static const double p = saturation_at_temperature(kTriplePointTemperature).p;
+  return p;
+}
+
+TwoPhaseMixture at_pressure(const PairDescriptor& pair, double VI1, double VI2) {
+  const double P = given_pressure(pair, VI1, VI2);
+  if (!(P > triple_point_pressure() && P < equation_critical_point().p)) return none(no_states());
+  const SaturatedStates sat = saturation_at_pressure(P);
+  if (sat.status != SaturationStatus::ok) return none(sat);
+  const Given q = placing_quantity(pair);
+  const double x = quality_between(placing_value(pair, VI1, VI2), saturated_value(q, sat, true),
+                                   saturated_value(q, sat, false));
+  return {!std::isnan(x), sat, x};
+}
+
+// The energy or enthalpy of one phase at (t, v) from its free energy.
+double phase_value(Given q, double t, double v, const FreeEnergy& z) noexcept {
+  const double u = z.Z - (t + kNumbers.TZERO) * z.Z1;
+  return q == Given::enthalpy ? u - v * z.Z2 : u;
+}
+
+// The mixture of volume v at t on the fitted curve: its energy or enthalpy, NaN where v is not
+// between the fitted saturated volumes.
+double fitted_mixture_value(Given q, double t, double v) noexcept {
+  const SaturationCurve& curve = SaturationCurve::instance();
+  const double vl = curve.liquid_volume(t);
+  const double vv = curve.vapour_volume(t);
+  if (!(v > vl && v < vv)) return kNaN;
+  const double xl = phase_value(q, t, vl, free_energy(t, vl));
+  const double xv = phase_value(q, t, vv, free_energy(t, vv));
+  return xl + (v - vl) / (vv - vl) * (xv - xl);
+}
+
+double exact_mixture_value(Given q, const SaturatedStates& sat, double v) noexcept {
+  const double xl = saturated_value(q, sat, true);
+  const double xv = saturated_value(q, sat, false);
+  return xl + (v - sat.v_liquid) / (sat.v_vapour - sat.v_liquid) * (xv - xl);
+}
+
+// Temperatures along the fitted line are taken through u = sqrt((t_max - t)/(t_max - t_min)),
+// in which the saturated volumes and the mixture values are smooth up to the critical point.
+double t_of_u(const SaturationCurve& c, double u) noexcept {
+  return std::clamp(c.t_max() - u * u * (c.t_max() - c.t_min()), c.t_min(), c.t_max());
+}
+
+// The root of a function that is negative at u_neg and positive at u_pos (or NaN there, meaning
+// "beyond the dome", which counts as positive): regula falsi with the Illinois weighting (the
+// value at an end kept twice in a row is halved), bisection while the positive end is undefined.
+template <class F>
+double illinois(F&& f, double u_neg, double f_neg, double u_pos, double f_pos,
+                double tolerance) noexcept {
+  int kept = 0;  // +1: the negative end was replaced last, -1: the positive end
+  double u = u_neg;
+  for (int i = 0; i < 100; ++i) {
+    const double next = std::isfinite(f_pos) ? u_neg - f_neg * (u_pos - u_neg) / (f_pos - f_neg)
+                                             : 0.5 * (u_neg + u_pos);
+    const bool inside = (next - u_neg) * (next - u_pos) < 0.0;
+    const double step = inside ? next : 0.5 * (u_neg + u_pos);
+    if (step == u_neg || step == u_pos || std::fabs(step - u) <= tolerance) return step;
+    u = step;
+    const double g = f(u);
+    if (g == 0.0) return u;
+    if (g < 0.0) {
+      u_neg = u;
+      f_neg = g;
+      if (kept == 1 && std::isfinite(f_pos)) f_pos *= 0.5;
+      kept = 1;
+    } else {
+      u_pos = u;
+      f_pos = g;  // NaN: beyond the dome, bisect towards it
+      if (kept == -1) f_neg *= 0.5;
+      kept = -1;
+    }
+  }
+  return u;
+}
+
+// The fitted dome's edge at volume v: u where v is the saturated liquid volume (v below the
+// critical volume) or the saturated vapour volume (above). u = 1 is the triple point, u = 0 the
+// critical point; v is inside the dome at the triple point.
+double fitted_edge_u(double v) noexcept {
+  const SaturationCurve& c = SaturationCurve::instance();
+  const double ln_v = std::log(v);
+  const bool liquid_side = v < equation_critical_point().v;
+  // Negative inside the dome, positive beyond its edge.
+  const auto g = [&](double u) {
+    const double t = t_of_u(c, u);
+    return liquid_side ? std::log(c.liquid_volume(t)) - ln_v : ln_v - std::log(c.vapour_volume(t));
+  };
+  return illinois(g, 1.0, g(1.0), 0.0, g(0.0), 1e-14);
+}
+
+// The fitted saturated states at the triple point, the same for every call.
+struct TripleEnds {
+  double vl, vv, ul, uv, hl, hv;
+};
+const TripleEnds& triple_ends() {
+  static const TripleEnds e = [] {
+    const SaturationCurve& c = SaturationCurve::instance();
+    const double t = c.t_min();
+    const double vl = c.liquid_volume(t), vv = c.vapour_volume(t);
+    const FreeEnergy zl = free_energy(t, vl), zv = free_energy(t, vv);
+    return TripleEnds{vl, vv, phase_value(Given::energy, t, vl, zl),
+                      phase_value(Given::energy, t, vv, zv), phase_value(Given::enthalpy, t, vl, zl),
+                      phase_value(Given::enthalpy, t, vv, zv)};
+  }();
+  return e;
+}
+
+// A coarse table of the fitted dome's edge, for the test "clearly beyond the edge" that every
+// solve of a pair that fixes the volume makes: the saturated volumes with the energy and
+// enthalpy of each phase at nodes equally spaced in u, from the critical point (u = 0) to the
+// triple point (u = 1). Given a volume, the phase of that volume on the line is found by
+// bisection over the nodes, and its energy or enthalpy by linear interpolation, which is within
+// kEdgeGuard of the fitted value; beyond the guard the given values are a single phase.
+class EdgeTable {
+ public:
+  static constexpr int kNodes = 257;
+  static constexpr double kEdgeGuard = 1e-3;
+
+  static const EdgeTable& instance() {
+    static const EdgeTable table;
+    return table;
+  }
+
+  // The energy or enthalpy of the saturated phase of volume v, interpolated; NaN outside the
+  // table's volumes.
+  double edge_value(Given q, double v) const noexcept {
+    const bool liquid = v < v_critical_;
+    const double* vol = liquid ? v_liquid_ : v_vapour_;
+    const double* x = liquid ? (q == Given::enthalpy ? h_liquid_ : u_liquid_)
+                             : (q == Given::enthalpy ? h_vapour_ : u_vapour_);
+    // The liquid volume falls from the critical point to about 11 deg C and the vapour volume
+    // rises; between the liquid's minimum and the triple point the liquid side is not monotonic,
+    // so the search stops at the liquid's smallest volume.
+    int lo = 0, hi = liquid ? liquid_min_ : kNodes - 1;
+    const auto before = [&](double a) { return liquid ? v < a : v > a; };  // v lies past node a
+    if (!(before(vol[lo]) || v == vol[lo]) || before(vol[hi])) {
+      return std::numeric_limits<double>::quiet_NaN();
+    }
+    while (hi - lo > 1) {
+      const int mid = (lo + hi) / 2;
+      if (before(vol[mid])) {
+        lo = mid;
+      } else {
+        hi = mid;
+      }
+    }
+    const double w = (v - vol[lo]) / (vol[hi] - vol[lo]);
+    return x[lo] + w * (x[hi] - x[lo]);
+  }
+
+ private:
+  EdgeTable() {
+    const SaturationCurve& c = SaturationCurve::instance();
+    v_critical_ = equation_critical_point().v;
+    liquid_min_ = kNodes - 1;
+    for (int i = 0; i < kNodes; ++i) {
+      const double u = static_cast<double>(i) / (kNodes - 1);
+      const double t = t_of_u(c, u);
+      const double vl = c.liquid_volume(t), vv = c.vapour_volume(t);
+      const FreeEnergy zl = free_energy(t, vl), zv = free_energy(t, vv);
+      v_liquid_[i] = vl;
+      v_vapour_[i] = vv;
+      u_liquid_[i] = phase_value(Given::energy, t, vl, zl);
+      u_vapour_[i] = phase_value(Given::energy, t, vv, zv);
+      h_liquid_[i] = phase_value(Given::enthalpy, t, vl, zl);
+      h_vapour_[i] = phase_value(Given::enthalpy, t, vv, zv);
+    }
+    liquid_min_ = 0;
+    while (liquid_min_ + 1 < kNodes && v_liquid_[liquid_min_ + 1] < v_liquid_[liquid_min_]) {
+      ++liquid_min_;
+    }
+  }
+  double v_critical_;
+  int liquid_min_;
+  double v_liquid_[kNodes], v_vapour_[kNodes];
+  double u_liquid_[kNodes], u_vapour_[kNodes], h_liquid_[kNodes], h_vapour_[kNodes];
+};
+
+// The pairs that fix the volume. At a fixed volume inside the dome the mixture's energy and
+// enthalpy rise with the temperature, from the triple point to the edge of the dome; the given
+// value is a mixture's when it lies between the two. The fitted curve brackets the temperature
+// and decides; Newton on the equation's own saturated states then settles it.
+TwoPhaseMixture at_volume(const PairDescriptor& pair, double VI1, double v) {
+  const Given q = placing_quantity(pair);
+  const double x = placing_value(pair, VI1, v);
+  if (!std::isfinite(v) || !std::isfinite(x)) return none(no_states());
+  const SaturationCurve& curve = SaturationCurve::instance();
+  const TripleEnds& e = triple_ends();
+  if (!(v > e.vl && v < e.vv)) return none(no_states());
+  const double xl = q == Given::enthalpy ? e.hl : e.ul;
+  const double xv = q == Given::enthalpy ? e.hv : e.uv;
+  const double m_triple = xl + (v - e.vl) / (e.vv - e.vl) * (xv - xl);
+  if (!(m_triple <= x)) return none(no_states());
+  // Clearly beyond the edge of the dome at this volume: a single phase.
+  const double edge_estimate = EdgeTable::instance().edge_value(q, v);
+  if (x > edge_estimate + EdgeTable::kEdgeGuard * std::fabs(edge_estimate)) {
+    return none(no_states());
+  }
+  const double u_edge = fitted_edge_u(v);
+  // At the edge the mixture is the saturated phase of volume v itself.
+  const double t_edge = t_of_u(curve, u_edge);
+  const double m_edge = phase_value(q, t_edge, v, free_energy(t_edge, v));
+  if (!(m_edge >= x)) return none(no_states());
+  const auto f = [&](double u) { return fitted_mixture_value(q, t_of_u(curve, u), v) - x; };
+  // To the fit's own accuracy only: the equation's saturated states settle the rest.
+  const double u = illinois(f, 1.0, m_triple - x, u_edge, m_edge - x, 1e-9);
+  double t = t_of_u(curve, u);
+  // Newton on the exact mixture value; the slope is the fitted mixture's, a chord that the
+  // equation's own values differ from by the fit's accuracy only.
+  const double h = t - 1e-4 > curve.t_min() ? -1e-4 : 1e-4;
+  const double slope = (fitted_mixture_value(q, t + h, v) - fitted_mixture_value(q, t, v)) / h;
+  SaturatedStates sat = saturation_from_curve(t);
+  if (sat.status != SaturationStatus::ok || !(slope > 0.0)) return none(sat);
+  for (int i = 0; i < 8; ++i) {
+    const double dt = -(exact_mixture_value(q, sat, v) - x) / slope;
+    if (!std::isfinite(dt)) return none(sat);
+    t += dt;
+    sat = saturation_from_curve(t);
+    if (sat.status != SaturationStatus::ok) return none(sat);
+    if (std::fabs(dt) <= 1e-13 * (t + kNumbers.TZERO)) break;
+  }
+  const double quality = quality_between(v, sat.v_liquid, sat.v_vapour);
+  return {!std::isnan(quality), sat, quality};
+}
+
+}  // namespace
+
+double saturated_value(Given q, const SaturatedStates& sat, bool liquid) noexcept {
+  switch (q) {
+    case Given::energy: return liquid ? sat.u_liquid : sat.u_vapour;
+    case Given::enthalpy: return liquid ? sat.h_liquid : sat.h_vapour;
+    case Given::entropy: return liquid ? sat.s_liquid : sat.s_vapour;
+    case Given::volume: return liquid ? sat.v_liquid : sat.v_vapour;
+    case Given::pressure:
+    case Given::temperature: break;
+  }
+  return kNaN;
+}
+
+TwoPhaseMixture two_phase_mixture(const PairDescriptor& pair, double VI1, double VI2) {
+  if (pair.first == Given::temperature || pair.second == Given::temperature) {
+    return none(no_states());
+  }
+  if (has_pressure(pair)) return at_pressure(pair, VI1, VI2);
+  return at_volume(pair, VI1, VI2);
+}
+
+bool given_values_two_phase(const PairDescriptor& pair, double VI1, double VI2) {
+  const TwoPhaseMixture m = two_phase_mixture(pair, VI1, VI2);
+  return m.found && m.quality > kNumbers.ZERO && m.quality < kNumbers.ONE;
+}
+
+}  // namespace hwprops
