@@ -891,7 +891,15 @@ Outcome flash_enthalpy_entropy(Job<E>& job) {
       }
     }
   }
-  // Single phase: h along the isentrope from p_lo to 100 MPa.
+  // Single phase. One state at most has the given values (along the isentrope h rises with p),
+  // so a Newton polish from the saturated state of the given entropy that ends on a valid state
+  // in range has found it: the short way, tried first.
+  if (have_saturated_end) {
+    w.note("the Newton iteration from the saturated state of the given entropy");
+    Accepted<E> direct = accept(job, saturated_end.t, saturated_end.v, PhaseDemand::stable);
+    if (direct.valid) return direct.outcome;
+  }
+  // Else h along the isentrope from p_lo to 100 MPa.
   w.note("the isentrope in ln p");
   const PairSpec& ps = *pair_spec(Pair::pressure_entropy);
   Point last{};
@@ -958,7 +966,19 @@ Outcome flash_enthalpy_entropy(Job<E>& job) {
                     "the enthalpy is below that of the given entropy at the lowest pressure");
   }
   const Root r = bracketed_newton(eval, ya, fa, yb, fb, kNaN, 1e-12);
-  if (!r.found) return no_state(Kind::no_convergence, "the root on the isentrope");
+  if (!r.found) {
+    // Below the liquid's density maximum the isentrope can leave the range (below 3.82 C) and
+    // come back: the search in p cannot pass the gap, the Newton iteration from the nearer end
+    // may.
+    const Point& from = std::fabs(fa) < std::fabs(fb) ? a : b;
+    w.note("the Newton iteration from the nearer end");
+    Accepted<E> direct = accept(job, from.t, from.v, PhaseDemand::stable);
+    if (direct.valid) return direct.outcome;
+    const Point& other = std::fabs(fa) < std::fabs(fb) ? b : a;
+    direct = accept(job, other.t, other.v, PhaseDemand::stable);
+    if (direct.valid) return direct.outcome;
+    return no_state(Kind::no_convergence, "no root on the isentrope");
+  }
   if (last.v == 0.0 || std::log(-last.z.Z2) != r.y) state_at(std::exp(r.y), last);
   Accepted<E> acc = accept(job, last.t, last.v, PhaseDemand::stable);
   if (acc.valid || acc.outcome.kind == Kind::out_of_range) return acc.outcome;
