@@ -9,6 +9,7 @@
 #include <hwprops/free_energy.h>
 #include <hwprops/phase_equilibrium.h>
 #include "check/root_check.h"
+#include "phase/saturation_curve.h"
 
 #include <concepts>
 
@@ -42,9 +43,9 @@ concept EquationOfState = requires(double t, double v, double p, const FreeEnerg
 // check, which knows the artefact branches of this free energy.
 struct OwnEquation {
   static FreeEnergy free_energy(double t, double v) noexcept { return hwprops::free_energy(t, v); }
-  static SaturatedStates saturation_at_temperature(double t) {
-    return hwprops::saturation_at_temperature(t);
-  }
+  // The saturated states polished from the fitted curve (about a microsecond; the scanning
+  // routine within 1 K of the critical point), the same states as saturation_at_temperature's.
+  static SaturatedStates saturation_at_temperature(double t) { return saturation_from_curve(t); }
   static SaturatedStates saturation_at_pressure(double p) {
     return hwprops::saturation_at_pressure(p);
   }

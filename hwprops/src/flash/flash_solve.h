@@ -499,8 +499,9 @@ Outcome flash_volume_value(Job<E>& job) {
     double ga = 0.0;
     double gb = 0.0;
     if (!g(a, ga) || !g(b, gb)) return false;
-    // A mixture at the triple point itself: its value there meets the target to rounding.
-    const double settled = 1e-12 * std::fabs(target) + 1e-12;
+    // A mixture at the triple point itself: its value there meets the target to the resolution
+    // of the saturated states (two routines that find them agree to about 1e-10).
+    const double settled = 1e-9 * std::fabs(target) + 1e-9;
     if (a <= t_a && std::fabs(ga) <= settled) {
       gb = ga = 0.0;
       b = a;
