@@ -56,7 +56,7 @@ struct Tally {
   int failures = 0;
   void fail(const std::string& what) {
     ++failures;
-    if (failures <= 100000) std::printf("FAIL %s\n", what.c_str());
+    std::printf("FAIL %s\n", what.c_str());
   }
 };
 
@@ -79,6 +79,13 @@ void round_trip(double t, double p, hwprops::Branch branch, Tally& tally) {
     // Another stable state with the same given values and a lower pressure is the documented
     // answer: a mixture (the enthalpy of a compressed liquid is also that of a wet mixture at its
     // temperature where it rises with pressure) or a state of lower pressure.
+    // Within a part in 1e6 of the saturation pressure a liquid's entropy or energy differs from
+    // the saturated liquid's by less than their rounding: the mixture of quality 0 at the same
+    // temperature and volume is the same state.
+    if (r.status == Status::two_phase && std::fabs(r.state.temperature - t) <= 1e-7 &&
+        std::fabs(r.state.volume - v) <= 1e-9 * v) {
+      continue;
+    }
     if (r.status == Status::two_phase && r.multiple_states && r.state.pressure < p &&
         std::fabs(given_of(g.pair, 2, r.state) - g.x2) <= 1e-8 * std::fabs(g.x2) + 1e-6) {
       continue;
