@@ -414,7 +414,7 @@ BranchVolume<E> volume_on_side(Work<E>& w, double t, double p, Side side, double
     return true;
   };
   const double y0 = (v_seed > dense.v && v_seed < light.v) ? std::log(v_seed) : std::log(dense.v);
-  const Root r = bracketed_newton(eval, std::log(dense.v), fd, std::log(light.v), fl, y0, 1e-13);
+  const Root r = bracketed_newton(eval, std::log(dense.v), fd, std::log(light.v), fl, y0, 1e-11);
   if (!r.found) return {false, last};
   if (last.v != std::exp(r.y)) last = w.at(t, std::exp(r.y));
   return {true, last};

@@ -82,6 +82,55 @@ Root bracketed_secant(G&& g, double lo, double glo, double hi, double ghi, doubl
   return {false, kNaN};
 }
 
+// Newton from the near end of a bracket whose far end is evaluated only if a step reaches it: the
+// search along an isobar from the saturation, where the value there is known to lie on one side
+// of the target and the far end of the range costs a volume solve of its own. eval(y) gives the
+// value and slope. Fails (found false, far_same_side true) when the far end lies on the near
+// end's side: no root in the range.
+struct LazyRoot {
+  bool found;
+  bool far_same_side;
+  double y;
+};
+template <class Eval>
+LazyRoot newton_from_near_end(Eval&& eval, double y_near, double y_far, double dy) {
+  double f = 0.0;
+  double df = 0.0;
+  if (!eval(y_near, f, df)) return {false, false, kNaN};
+  if (f == 0.0) return {true, false, y_near};
+  const bool near_positive = f > 0.0;
+  double a = y_near;  // the latest point on the near end's side
+  double b = y_far;   // the far end, or the latest point beyond the root
+  bool b_known = false;
+  double y = y_near;
+  for (int i = 0; i < kRootSteps; ++i) {
+    double next = y - f / df;
+    const bool inside = std::isfinite(next) && (next - a) * (next - b) < 0.0;
+    if (!inside) next = b_known ? 0.5 * (a + b) : b;
+    if (b_known && std::fabs(next - y) > 0.75 * std::fabs(b - a)) next = 0.5 * (a + b);
+    const double step = std::fabs(next - y);
+    y = next;
+    if (!eval(y, f, df)) {
+      if (!b_known && y == y_far) return {false, false, kNaN};
+      // Not usable: pull back toward the near side.
+      b = y;
+      b_known = true;
+      y = 0.5 * (a + b);
+      if (!eval(y, f, df)) return {false, false, kNaN};
+    }
+    if (f == 0.0) return {true, false, y};
+    if ((f > 0.0) == near_positive) {
+      if (!b_known && y == y_far) return {false, true, kNaN};
+      a = y;
+    } else {
+      b = y;
+      b_known = true;
+    }
+    if (b_known && (step <= dy || std::fabs(b - a) <= dy)) return {true, false, y};
+  }
+  return {false, false, kNaN};
+}
+
 // ---------------------------------------------------------------------------------------------
 // The pair being solved: its spec, its given values, the phase asked for, and the running tally.
 template <EquationOfState E>
@@ -650,7 +699,10 @@ IsobarPoint<E> on_isobar(Work<E>& w, double t, double p, double v_seed, bool vap
   const CriticalPoint cp = E::critical_point();
   Side side = Side::supercritical;
   if (t < cp.t) side = vapour_side ? Side::vapour : Side::liquid;
-  // A nearby point's volume: Newton in ln v, accepted when it settles on a stable state.
+  // A nearby point's volume: Newton in ln v, accepted when it settles on a stable state. The
+  // point whose step is below kSettled is taken as it is: the search along the isobar needs its
+  // value to that resolution only, and the Newton polish makes the final state exact.
+  constexpr double kSettled = 1e-12;
   if (v_seed > 0.0 && std::isfinite(v_seed)) {
     double y = std::log(v_seed);
     for (int i = 0; i < 8; ++i) {
@@ -658,8 +710,8 @@ IsobarPoint<E> on_isobar(Work<E>& w, double t, double p, double v_seed, bool vap
       if (!mechanically_stable(at.z)) break;
       const double step = (value(Q::pressure, at) - p) / (-d_dv(Q::pressure, at) * at.v);
       if (!std::isfinite(step) || std::fabs(step) > 0.3) break;
+      if (std::fabs(step) < kSettled) return {true, at};
       y += step;
-      if (std::fabs(step) < 1e-13) return {true, w.at(t, std::exp(y))};
     }
   }
   const BranchVolume<E> b = volume_on_side(w, t, p, side, v_seed);
@@ -693,6 +745,7 @@ Outcome flash_pressure_value(Job<E>& job) {
     double fa = kNaN;  // the value at an end less the target, where already known
     double fb = kNaN;
     bool vapour_side = p < p_triple;
+    double seed_at_saturation = kNaN;  // the saturated volume of the side, where known
     const char* where = "the isobar";
     if (dome) {
       const double ts = table.invert(T::kLnP, std::log(p), 0, N);
@@ -729,32 +782,66 @@ Outcome flash_pressure_value(Job<E>& job) {
         if (liquid) {
           tb = sat.t;
           fb = el - target;
+          seed_at_saturation = sat.v_liquid;
         } else {
           ta = sat.t;
           fa = ev - target;
+          seed_at_saturation = sat.v_vapour;
         }
       } else if (liquid) {
         tb = ts;
         fb = ql - target;
+        seed_at_saturation = s.f[T::kVl];
       } else {
         ta = ts;
         fa = qv - target;
+        seed_at_saturation = s.f[T::kVv];
       }
       vapour_side = vapour;
       where = liquid ? "the liquid isobar" : "the vapour isobar";
     }
     w.note(where);
     Point last{};
+    bool have_last = false;
     double v_seed = kNaN;
     auto eval = [&](double t, double& f, double& df) {
+      // The seed: the last point's volume moved along the isobar, dv/dt = -Z12/Z22.
+      if (have_last && std::isfinite(last.z.Z22) && last.z.Z22 > 0.0) {
+        const double predicted = last.v - last.z.Z12 / last.z.Z22 * (t - last.t);
+        if (predicted > 0.5 * last.v && predicted < 2.0 * last.v) v_seed = predicted;
+      }
       const IsobarPoint<E> ip = on_isobar(w, t, p, v_seed, vapour_side);
       if (!ip.ok) return false;
       last = ip.point;
+      have_last = true;
       v_seed = last.v;
       f = value(q, last) - target;
       df = d_dt_at_p(q, last);
       return std::isfinite(f) && std::isfinite(df);
     };
+    // From the saturation: Newton from there, the far end of the range evaluated only if a
+    // step reaches it. Without a dome, from the cold end (a liquid above the critical pressure,
+    // a vapour below the triple point's: either way h, u and s are smooth there).
+    if (!std::isnan(fa) || !std::isnan(fb) || !dome) {
+      const bool from_low = !std::isnan(fa) || !dome;
+      v_seed = seed_at_saturation;
+      const LazyRoot lr = newton_from_near_end(eval, from_low ? ta : tb, from_low ? tb : ta, 1e-7);
+      if (lr.found) {
+        // The last point, moved to the root along the isobar: the polish starts within its
+        // tolerance.
+        const double v = last.v - last.z.Z12 / last.z.Z22 * (lr.y - last.t);
+        Accepted<E> a = accept(job, lr.y, v, PhaseDemand::stable);
+        if (a.valid || a.outcome.kind == Kind::out_of_range) return a.outcome;
+      } else if (lr.far_same_side) {
+        retry = !exact && dome;
+        return no_state(Kind::out_of_range,
+                        text(from_low ? "the %s %.12g is above that at 800 C on the given pressure"
+                                      : "the %s %.12g is below that at 3.82 C on the given pressure",
+                             quantity_name(q), target));
+      }
+      // Else the bracketed search over the whole side.
+      v_seed = kNaN;
+    }
     double df = 0.0;
     if (std::isnan(fa) && !eval(ta, fa, df)) {
       return no_state(Kind::no_convergence, "no state on the isobar at 3.82 C");
