@@ -424,16 +424,20 @@ BranchVolume<E> volume_on_side(Work<E>& w, double t, double p, Side side, double
 // The polish: the Newton core on the pair's row from the flash's (t, v). The core judges each
 // residual relative to its given value; a given energy or entropy near zero (the liquid near the
 // triple point) has no size to scale by, so its tolerance is floored at that of a value of
-// kEnergyFloor J/kg or kEntropyFloor J/(kg K). The flash's start meets the tolerance already, so
-// the first step converges; a polish that needs more than kPolishSteps gives up early.
+// kEnergyFloor J/kg or kEntropyFloor J/(kg K); a given pressure near zero at that of
+// kPressureFloor Pa, since a liquid's pressure is the small difference of large terms and is
+// resolved to about 1e-5 Pa only. The flash's start meets the tolerance already, so the first
+// step converges; a polish that needs more than kPolishSteps gives up early.
 inline constexpr double kEnergyFloor = 1.0e3;
 inline constexpr double kEntropyFloor = 1.0;
+inline constexpr double kPressureFloor = 1.0e3;
 inline constexpr std::int32_t kPolishSteps = 40;
 
 inline double floored_tolerance(double tol, Q q, double given) noexcept {
   double floor = 0.0;
   if (q == Q::energy || q == Q::enthalpy) floor = kEnergyFloor;
   if (q == Q::entropy) floor = kEntropyFloor;
+  if (q == Q::pressure) floor = kPressureFloor;
   const double size = std::fabs(given);
   if (!(size < floor)) return tol;
   if (size == 0.0) return tol;  // the core then judges the residual unscaled
