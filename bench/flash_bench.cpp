@@ -3,7 +3,9 @@
 // a user makes for a chart: given values drawn over the whole plane, every pair and phase.
 #include <benchmark/benchmark.h>
 #include <hwprops/api.h>
+#include <hwprops/free_energy.h>
 #include <hwprops/phase_equilibrium.h>
+#include <hwprops/relations.h>
 
 #include <array>
 #include <chrono>
@@ -114,6 +116,34 @@ void pairs_single_phase(benchmark::internal::Benchmark* b) {
 }
 BENCHMARK(BM_NoEstimates)->Apply(pairs_and_states);
 BENCHMARK(BM_GoodEstimates)->Apply(pairs_single_phase);
+
+// at(t, v) beside the raw free energy and relations at the same point: the difference is the
+// classification of the state (metastable, unstable). States away from the saturation line: a
+// liquid at 25 and 300 C, a vapour at 100 and 300 C, a supercritical state; and one near the line
+// (a vapour 1e-7 from its saturated volume), where the exact test runs.
+struct AtPoint {
+  double t, v;
+};
+constexpr AtPoint kAtPoints[] = {{25.0, 0.0009},  {300.0, 0.00115}, {100.0, 2.0},
+                                 {300.0, 0.05},   {500.0, 0.01},   {200.0, 0.10205}};
+
+void BM_At(benchmark::State& state) {
+  const AtPoint a = kAtPoints[state.range(0)];
+  for (auto _ : state) {
+    const hwprops::State s = hwprops::at(a.t, a.v);
+    benchmark::DoNotOptimize(s);
+  }
+}
+void BM_RawEvaluationAndRelations(benchmark::State& state) {
+  const AtPoint a = kAtPoints[state.range(0)];
+  for (auto _ : state) {
+    const hwprops::FreeEnergy z = hwprops::free_energy(a.t, a.v);
+    const hwprops::Relations r = hwprops::relations(a.t, a.v, z);
+    benchmark::DoNotOptimize(r);
+  }
+}
+BENCHMARK(BM_At)->DenseRange(0, 5);
+BENCHMARK(BM_RawEvaluationAndRelations)->DenseRange(0, 5);
 
 // The sweep: 20,000 calls with given values drawn at random over the plane (every pair and
 // phase; pressures 100 Pa to 200 MPa, -50 to 850 C, energies and entropies over their range).

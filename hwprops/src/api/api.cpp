@@ -148,8 +148,8 @@ State solved_state(const NewtonOutcome& newton) {
 Result from_flash(const char* name, double x1, double x2, const flash::Outcome& o) {
   switch (o.kind) {
     case flash::Kind::single_phase: {
-      State state = properties_at(o.t, o.v);
       const FreeEnergy z = free_energy(o.t, o.v);
+      State state = properties_at(o.t, o.v, z);
       const RootCheck check = check_root(o.t, o.v, &z, PhaseDemand::stable);
       state.metastable = check.verdict == RootVerdict::metastable;
       Result r{Status::ok, o.evaluations, {}, state, kNaN, no_saturation()};
@@ -202,14 +202,17 @@ std::optional<Result> solve_from_estimates(const PairDescriptor& row, double x1,
 
 State at(double t, double v) {
   if (!start_point_in_domain(t, v)) return nan_state(true);
-  State s = properties_at(t, v);
-  const Branch branch = classify(t, v);
-  s.unstable = branch == Branch::unstable || branch == Branch::artefact;
-  // The fitted saturation pressure is NaN outside the saturation line, where no state is
-  // metastable; the comparisons are then false.
-  const double psat = saturation_pressure_fast(t);
-  s.metastable = (branch == Branch::liquid && s.pressure < psat) ||
-                 (branch == Branch::vapour && s.pressure > psat);
+  const FreeEnergy z = free_energy(t, v);
+  State s = properties_at(t, v, z);
+  // The classification is the root check's with this evaluation: where the state is clearly on
+  // one side of the saturation line (dP/dv < 0 and a volume outside the fitted curve's saturated
+  // volumes by more than the table's guard) it costs a table look-up and no further evaluation;
+  // near the line, inside the dome and below the triple point the isotherm is classified exactly.
+  // A stretched liquid (pressure at or below zero) is metastable, a state with cv <= 0 unstable.
+  const RootVerdict verdict = check_root(t, v, &z, PhaseDemand::stable).verdict;
+  s.unstable = verdict == RootVerdict::undefined || verdict == RootVerdict::unstable ||
+               verdict == RootVerdict::artefact;
+  s.metastable = verdict == RootVerdict::metastable;
   return s;
 }
 

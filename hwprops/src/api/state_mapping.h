@@ -3,6 +3,7 @@
 #pragma once
 
 #include <hwprops/api.h>
+#include <hwprops/free_energy.h>
 
 #include <cstdint>
 #include <string>
@@ -13,8 +14,9 @@ namespace hwprops::api_detail {
 State nan_state(bool unstable) noexcept;
 Saturation no_saturation() noexcept;
 
-// The properties at (t, v), flags false.
+// The properties at (t, v), flags false; the second with the free energy there already at hand.
 State properties_at(double t, double v) noexcept;
+State properties_at(double t, double v, const FreeEnergy& z) noexcept;
 
 // The mixture of the two saturated states with vapour fraction x: temperature and pressure of
 // the line, volume, energies and entropy by the lever rule, every derivative NaN.
