@@ -222,10 +222,12 @@ Outcome flash_pressure_temperature(Job<E>& job) {
       if (!exact_saturation_at_t(job.work, t, sat)) {
         return no_state(Kind::no_convergence, "no saturated states at the given temperature");
       }
-      // On the line itself both saturated phases and every mixture of them have the given
-      // pressure and temperature: the liquid is returned, and the flag says so.
-      side = p >= sat.p ? Side::liquid : Side::vapour;
-      multiple = p == sat.p;
+      // On the line itself (to the resolution of the saturation pressure, kOnTheLine) both
+      // saturated phases and every mixture of them have the given pressure and temperature: the
+      // liquid is returned, and the flag says so.
+      constexpr double kOnTheLine = 1e-9;
+      multiple = std::fabs(p - sat.p) <= kOnTheLine * sat.p;
+      side = p >= sat.p || multiple ? Side::liquid : Side::vapour;
     }
     if (job.phase == Phase::liquid) side = Side::liquid;
     if (job.phase == Phase::vapour) side = Side::vapour;
@@ -386,8 +388,13 @@ Outcome flash_temperature_value(Job<E>& job) {
       vl = sat.v_liquid;
       vv = sat.v_vapour;
     }
+    // A forced phase looks on its own branch only (the mixture is no state of one phase): the
+    // way to the compressed liquid whose enthalpy a wet mixture at its temperature shares.
+    const bool look_vapour = job.phase != Phase::liquid;
+    const bool look_mixture = job.phase == Phase::automatic;
+    const bool look_liquid = job.phase != Phase::vapour;
     // 1. The vapour, lowest pressures: the value rises from the saturated vapour toward 1 Pa.
-    if (target > qv) {
+    if (look_vapour && target > qv) {
       w.note("the vapour isotherm");
       const Point a = w.at(t, floor_v);
       const Point b = w.at(t, vv);
@@ -402,13 +409,13 @@ Outcome flash_temperature_value(Job<E>& job) {
       }
     }
     // 2. The mixture at the saturation pressure.
-    if (!found && have_sat && target >= ql && target <= qv) {
+    if (look_mixture && !found && have_sat && target >= ql && target <= qv) {
       const double x = (target - ql) / (qv - ql);
       answer = two_phase_outcome(sat, x);
       found = true;
     }
     // 3. The compressed liquid, from the saturated liquid to 100 MPa.
-    if (target <= qv) {
+    if (look_liquid && target <= qv) {
       w.note("the liquid isotherm up to 100 MPa");
       const Point la = w.at(t, vl);
       const BranchVolume<E> top = volume_on_side(w, t, kMaxPressure, Side::liquid, kNaN);
