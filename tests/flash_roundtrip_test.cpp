@@ -67,6 +67,22 @@ std::string describe(const Given& g, const char* what, double t, double p) {
   return text;
 }
 
+// The volume within 1e-9 relative, or within what the given value itself resolves where the
+// volume is its only unknown: a temperature pair fixes v by h, u or s along the isotherm, and in
+// a hot dilute vapour these barely change with v (d(h)/d(ln v) is about 100 J/kg at 611 Pa and
+// 700 C), so the rounding of the given value, a few parts in 1e14 of the terms it is summed
+// from, moves the volume by about 1e-9.
+double volume_tolerance(const Given& g, const hwprops::State& s) {
+  const double relative = 1e-9 * s.volume;
+  const double T = s.temperature + 273.15;
+  double slope = 0.0;  // d(given)/dv at constant temperature
+  if (g.pair == Pair::temperature_enthalpy) slope = s.dh_dv_at_t;
+  if (g.pair == Pair::temperature_energy) slope = T * s.dp_dt_at_v - s.pressure;
+  if (g.pair == Pair::temperature_entropy) slope = s.dp_dt_at_v;
+  if (slope == 0.0) return relative;
+  return std::fmax(relative, 1e-13 * std::fabs(g.x2) / std::fabs(slope));
+}
+
 // The state (t, p) on its branch through every pair.
 void round_trip(double t, double p, hwprops::Branch branch, Tally& tally) {
   const double v = hwprops::volume_on_branch(t, p, branch);
@@ -95,7 +111,7 @@ void round_trip(double t, double p, hwprops::Branch branch, Tally& tally) {
       continue;
     }
     const bool same = std::fabs(r.state.temperature - t) <= 1e-7 &&
-                      std::fabs(r.state.volume - v) <= 1e-9 * v;
+                      std::fabs(r.state.volume - v) <= volume_tolerance(g, s);
     if (same) continue;
     // Another stable state with the same given values, of lower pressure: the documented answer.
     const bool other = r.multiple_states && r.state.pressure <= s.pressure * (1.0 + 1e-8) &&

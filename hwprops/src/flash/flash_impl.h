@@ -313,7 +313,11 @@ Root bracketed_newton(Eval&& eval, double ya, double fa, double yb, double fb, d
     } else {
       hi = y;
     }
-    double next = y - f / df;
+    // A Newton step below the resolution asked for: converged (the point itself may be an end of
+    // the bracket now, so the step is judged before the bracket).
+    const double newton = f / df;
+    if (std::isfinite(newton) && std::fabs(newton) <= dy) return {true, y - newton};
+    double next = y - newton;
     const bool inside = std::isfinite(next) && (next - lo) * (next - hi) < 0.0;
     if (!inside || std::fabs(next - y) > 0.5 * last_step) next = 0.5 * (lo + hi);
     last_step = std::fabs(next - y);
@@ -403,17 +407,29 @@ BranchVolume<E> volume_on_side(Work<E>& w, double t, double p, Side side, double
       !(value(Q::pressure, light) <= p)) {
     return {false, dense};
   }
-  const double fd = value(Q::pressure, dense) - p;
-  const double fl = value(Q::pressure, light) - p;
+  // A vapour's or supercritical fluid's ln p is nearly linear in ln v (exactly so for the ideal
+  // gas): Newton on ln p settles in a step or two from the light end. A liquid's p is convex in
+  // v: Newton from the dense end approaches the root from one side.
+  const bool in_logs = side != Side::liquid && value(Q::pressure, light) > 0.0;
+  auto residual = [&](const Point& at) {
+    return in_logs ? std::log(value(Q::pressure, at) / p) : value(Q::pressure, at) - p;
+  };
+  const double fd = residual(dense);
+  const double fl = residual(light);
   Point last = dense;
   auto eval = [&](double y, double& f, double& df) {
     last = w.at(t, std::exp(y));
     if (!mechanically_stable(last.z)) return false;
-    f = value(Q::pressure, last) - p;
-    df = d_dv(Q::pressure, last) * last.v;
+    const double pressure = value(Q::pressure, last);
+    if (in_logs && !(pressure > 0.0)) return false;
+    f = residual(last);
+    df = d_dv(Q::pressure, last) * last.v / (in_logs ? pressure : 1.0);
     return true;
   };
-  const double y0 = (v_seed > dense.v && v_seed < light.v) ? std::log(v_seed) : std::log(dense.v);
+  // Supercritical: from whichever end is nearer the root in ln p (dense fluids are not gases).
+  double start = in_logs ? light.v : dense.v;
+  if (side == Side::supercritical && in_logs && std::fabs(fd) < std::fabs(fl)) start = dense.v;
+  const double y0 = (v_seed > dense.v && v_seed < light.v) ? std::log(v_seed) : std::log(start);
   const Root r = bracketed_newton(eval, std::log(dense.v), fd, std::log(light.v), fl, y0, 1e-11);
   if (!r.found) return {false, last};
   if (last.v != std::exp(r.y)) last = w.at(t, std::exp(r.y));

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <limits>
 #include <string>
 
 #include "flash_impl.h"
@@ -93,7 +94,8 @@ struct LazyRoot {
   double y;
 };
 template <class Eval>
-LazyRoot newton_from_near_end(Eval&& eval, double y_near, double y_far, double dy) {
+LazyRoot newton_from_near_end(Eval&& eval, double y_near, double y_far, double dy,
+                              double max_step = std::numeric_limits<double>::infinity()) {
   double f = 0.0;
   double df = 0.0;
   if (!eval(y_near, f, df)) return {false, false, kNaN};
@@ -104,7 +106,10 @@ LazyRoot newton_from_near_end(Eval&& eval, double y_near, double y_far, double d
   bool b_known = false;
   double y = y_near;
   for (int i = 0; i < kRootSteps; ++i) {
-    double next = y - f / df;
+    double newton = f / df;
+    // A step kept to max_step: the next point starts from this one.
+    if (std::fabs(newton) > max_step) newton = newton > 0.0 ? max_step : -max_step;
+    double next = y - newton;
     const bool inside = std::isfinite(next) && (next - a) * (next - b) < 0.0;
     if (!inside) next = b_known ? 0.5 * (a + b) : b;
     if (b_known && std::fabs(next - y) > 0.75 * std::fabs(b - a)) next = 0.5 * (a + b);
@@ -996,10 +1001,41 @@ Outcome flash_enthalpy_entropy(Job<E>& job) {
   }
   // Else h along the isentrope from p_lo to 100 MPa.
   w.note("the isentrope in ln p");
-  const PairSpec& ps = *pair_spec(Pair::pressure_entropy);
+  const PairSpec& ps_spec = *pair_spec(Pair::pressure_entropy);
+  // From the saturated state up the isentrope: each point by the Newton polish of the
+  // pressure-entropy pair from the point before (the full flash where that does not settle), the
+  // far end reached only if a step goes there.
+  if (have_saturated_end) {
+    Point cur = saturated_end;
+    auto eval_warm = [&](double y, double& f, double& df) {
+      const double p = std::exp(y);
+      const Polished q = polish<E>(ps_spec, p, s, cur.t, cur.v);
+      w.evaluations += q.evaluations;
+      Point at{};
+      if (q.converged && mechanically_stable(q.z)) {
+        at = Point{q.t, q.v, q.z};
+      } else {
+        Job<E> inner{ps_spec, p, s, Phase::automatic, {}};
+        const Outcome o = flash_pressure_value(inner);
+        w.evaluations += inner.work.evaluations;
+        if (o.kind != Kind::single_phase) return false;
+        at = w.at(o.t, o.v);
+      }
+      cur = at;
+      f = value(Q::enthalpy, at) - h;
+      df = at.v * p;
+      return std::isfinite(f) && std::isfinite(df);
+    };
+    const LazyRoot lr =
+        newton_from_near_end(eval_warm, std::log(p_lo), std::log(kMaxPressure), 1e-10, 0.7);
+    if (lr.found) {
+      Accepted<E> acc = accept(job, cur.t, cur.v, PhaseDemand::stable);
+      if (acc.valid) return acc.outcome;
+    }
+  }
   Point last{};
   auto state_at = [&](double p, Point& out) {
-    Job<E> inner{ps, p, s, Phase::automatic, {}};
+    Job<E> inner{ps_spec, p, s, Phase::automatic, {}};
     const Outcome o = flash_pressure_value(inner);
     w.evaluations += inner.work.evaluations;
     if (o.kind != Kind::single_phase) return false;
