@@ -96,8 +96,9 @@ TEST(ZEPFE1, InputPassedAgainAsOutput) {
   EXPECT_EQ(z22, core.Z22);
 }
 
-// Nothing survives from one call to the next: the same (t, v) gives the same bits whatever was
-// evaluated in between.
+// Nothing that moves a result survives from one call to the next: the same (t, v) gives the same
+// bits whatever was evaluated in between (at 300 C the evaluation keeps std::pow's temperature
+// powers for the calls after the first, since one of them rounds away from the nearest double).
 TEST(FreeEnergy, RepeatedCallsAreBitwiseIdentical) {
   const auto first = outputs(free_energy(300, 0.00125));
   for (const ReferenceState& other : kReference) {
