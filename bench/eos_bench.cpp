@@ -71,9 +71,9 @@ BENCHMARK(free_energy_spread);
 
 // The round temperatures users ask for (an isotherm of a table, a pressure-temperature solve):
 // one ZEPFE1 call at t = 0, 25, 100, 300 or 500 C, cycling through the spread's 17 volumes of each
-// kind (51 states). Each should cost what a call of the spread costs: at exactly 300 C std::pow
-// rounds (tau - 2.53)^2 away from the nearest double, which once made every call there an
-// evaluation and its redo.
+// kind (51 states). Each should cost at most what a call of the spread costs (an isotherm keeps
+// its temperature powers, so less): at exactly 300 C std::pow rounds (tau - 2.53)^2 away from the
+// nearest double, which once made every call there an evaluation and its redo.
 void free_energy_round_temperature(benchmark::State& state) {
   const double t = static_cast<double>(state.range(0));
   double v[51];

@@ -135,9 +135,9 @@ TEST(FastFreeEnergy, SameBitsAtReferenceStates) {
 }
 
 // The round temperatures users ask for, over volumes from the compressed liquid to the vapour:
-// the evaluation keeps std::pow's temperature powers for a temperature where one of them was near
-// a rounding midpoint (temperature_powers.h), so each state is evaluated with the powers formed
-// and confirmed (the first at its temperature), and with them kept: along each isotherm in turn,
+// the evaluation keeps std::pow's temperature powers for the thread's last few temperatures
+// (temperature_powers.h), so each state is evaluated with the powers formed and confirmed (the
+// first at its temperature), and with them kept: along each isotherm in turn,
 // after the record is emptied, and with the temperatures taken in turn at each volume, so that
 // they take one another's slots. At 300 C std::pow rounds (tau - 2.53)^2 away from the nearest
 // double: keeping the nearest there, or a slot taken for another temperature's powers, moves

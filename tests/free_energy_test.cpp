@@ -97,8 +97,9 @@ TEST(ZEPFE1, InputPassedAgainAsOutput) {
 }
 
 // Nothing that moves a result survives from one call to the next: the same (t, v) gives the same
-// bits whatever was evaluated in between (at 300 C the evaluation keeps std::pow's temperature
-// powers for the calls after the first, since one of them rounds away from the nearest double).
+// bits whatever was evaluated in between (the evaluation keeps std::pow's temperature powers of
+// the thread's last few temperatures: the second call at 300 C, where std::pow rounds one of them
+// away from the nearest double, may take them kept).
 TEST(FreeEnergy, RepeatedCallsAreBitwiseIdentical) {
   const auto first = outputs(free_energy(300, 0.00125));
   for (const ReferenceState& other : kReference) {

@@ -12,6 +12,11 @@
 //     about the few near a rounding midpoint; in the rare case that std::pow rounds one of them
 //     the other way, the evaluation is done again with std::pow's powers throughout, so the
 //     result is always the one built on std::pow's. Elsewhere std::pow is asked on the spot;
+//   - the fifteen powers of the temperature alone, once std::pow's (confirmed, or formed by the
+//     redo), are kept for the thread's last few temperatures and taken from there at the next
+//     evaluation at the same temperature (temperature_powers.h): an isotherm forms them once, and
+//     a temperature where std::pow rounds one of them the other way (exactly 300 C) is redone
+//     once, not at every call;
 //   - the density polynomial skips what adds an exact zero: rows 5 to 8 of columns 3 to 7, whose
 //     coefficients are zero (except where such a column shares a vector with column 1 or 2, which
 //     take all eight rows), the first derivative of row 1 and the second of rows 1 and 2, whose
@@ -438,19 +443,23 @@ constexpr bool kAlwaysFused = false;
 #endif
 #endif
 
-// The evaluation on the nearest doubles from fused exact products, or on the temperature's kept
-// powers; `confirmed` tells whether they were std::pow's. Where a temperature power was uncertain
-// and std::pow confirms it, the temperature's powers are kept in `slot`.
+// The evaluation on the temperature's kept powers, or on the nearest doubles from fused exact
+// products; `confirmed` tells whether the nearest doubles were std::pow's, and the temperature's
+// powers are then kept in `slot`. Two copies of the evaluation, so that neither takes its
+// temperature powers through memory when they were just formed in registers.
 HWPROPS_FUSED_TARGET FreeEnergy fused_evaluation(double T, double rho, double tau,
                                                  temperature_powers::Record::Slot& slot,
                                                  bool& confirmed) noexcept {
   exact_power::Speculative<true> source;
-  const bool kept = slot.T == T;
-  const temperature_powers::Powers tp = kept ? slot.powers : formed_powers(T, tau, source);
-  const bool uncertain_temperature_power = source.any_noted();
+  if (slot.T == T) {
+    const FreeEnergy f = evaluate(T, rho, tau, slot.powers, source);
+    confirmed = !source.any_noted() || source.confirmed();
+    return f;
+  }
+  const temperature_powers::Powers tp = formed_powers(T, tau, source);
   const FreeEnergy f = evaluate(T, rho, tau, tp, source);
   confirmed = !source.any_noted() || source.confirmed();
-  if (confirmed && uncertain_temperature_power) slot = {T, tp};
+  if (confirmed) slot = {T, tp};
   return f;
 }
 

@@ -8,7 +8,7 @@ namespace hwprops::free_energy_paths {
 
 enum class Path {
   kFused,    // exact products by fused multiply-add, nearest doubles confirmed afterwards, the
-             // temperature powers kept for the temperatures where one of them was uncertain
+             // temperature powers kept for the thread's last few temperatures
   kSettled,  // exact products by Dekker's splitting, std::pow called for each uncertain power
              // (processors without a fused multiply-add, and the redo when a confirmation fails)
 };

@@ -11,13 +11,14 @@
 // cost two. Round temperatures are the ones users ask for (an isotherm in a table, a
 // pressure-temperature solve, whose Newton steps move only the volume).
 //
-// So each thread keeps std::pow's temperature powers for a few temperatures where one of them was
-// near a midpoint: the first evaluation at such a temperature leaves them here once std::pow has
-// confirmed them (or once the evaluation redone on std::pow's powers has formed them), and the
-// evaluations after it take them as they are, without forming or confirming them again. What is
-// kept is exactly what std::pow returns for that temperature, so an evaluation gives the same bits
-// whether its temperature was kept or not, in whatever order and on whichever thread the states
-// come: the record changes the cost of a call, never its result.
+// So each thread keeps std::pow's temperature powers for its last few temperatures: the first
+// evaluation at a temperature leaves them here once std::pow has confirmed the uncertain ones (or
+// once the evaluation redone on std::pow's powers has formed them), and the evaluations after it
+// at that temperature take them as they are, without forming or confirming them again (an
+// isotherm then costs about two thirds of a spread of temperatures, whose calls each form their
+// own). What is kept is exactly what std::pow returns for that temperature, so an evaluation gives
+// the same bits whether its temperature was kept or not, in whatever order and on whichever thread
+// the states come: the record changes the cost of a call, never its result.
 #pragma once
 
 #include <array>
