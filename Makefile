@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: all build test run sanitize tsan install bench fuzz clean
+.PHONY: all build test python-deps run sanitize tsan install bench fuzz clean
 PREFIX ?= /usr/local
 
 all: build
@@ -14,21 +14,42 @@ $(BUILD)/CMakeCache.txt:
 build: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
 
-test: build
+test: python-deps
+	$(MAKE) build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# The Debian packages of the Python package (python/missing-packages.sh names them): installed
+# with apt-get when missing and run as root, otherwise named, and the build stops. A build
+# configured before they were installed is configured again, so that it finds them.
+# CMAKE_FLAGS=-DHW_BUILD_PYTHON=OFF builds and tests without the Python package.
+python-deps:
+ifeq ($(findstring HW_BUILD_PYTHON=OFF,$(CMAKE_FLAGS)),)
+	@missing="$$(python/missing-packages.sh)"; \
+	if [ -n "$$missing" ]; then \
+	  if [ "$$(id -u)" -eq 0 ]; then \
+	    apt-get update -qq && apt-get install -y -qq $$missing || exit 1; \
+	    if [ -f $(BUILD)/CMakeCache.txt ]; then cmake -S . -B $(BUILD) -UPython3_EXECUTABLE; fi; \
+	  else \
+	    echo "missing Debian packages for the Python package:" $$missing >&2; \
+	    echo "install them (or run as root), or CMAKE_FLAGS=-DHW_BUILD_PYTHON=OFF" >&2; \
+	    exit 1; \
+	  fi; \
+	fi
+endif
 
 run: build
 	$(BUILD)/hwtables/hwtables < examples/sets.txt
 
 sanitize:
-	cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DHW_SANITIZE=ON -DHW_BUILD_BENCH=OFF
+	cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DHW_SANITIZE=ON -DHW_BUILD_BENCH=OFF \
+	  -DHW_BUILD_PYTHON=OFF
 	cmake --build build-sanitize -j $(JOBS)
 	cd build-sanitize && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --output-on-failure -j $(JOBS)
 
 # The embedding API from many threads at once, under ThreadSanitizer.
 tsan:
-	cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHW_BUILD_BENCH=OFF \
+	cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHW_BUILD_BENCH=OFF -DHW_BUILD_PYTHON=OFF \
 	  -DCMAKE_CXX_FLAGS=-fsanitize=thread -DCMAKE_C_FLAGS=-fsanitize=thread -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread
 	cmake --build build-tsan --target api_test -j $(JOBS)
 	TSAN_OPTIONS=halt_on_error=1 build-tsan/tests/api_test

@@ -3,6 +3,7 @@
 // classification (the root check) to the same Newton solve.
 #include <benchmark/benchmark.h>
 #include <hwprops/hwprops.h>
+#include <hwprops/legacy.h>
 
 #include <cstdint>
 
@@ -10,7 +11,7 @@ namespace {
 
 struct BenchState {
   hwprops::Pair pair;
-  hwprops::PairSolver solver;
+  hwprops::legacy::PairRoutine solver;
   double x1, x2, t_estimate, v_estimate;
 };
 

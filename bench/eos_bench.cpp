@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include <hwprops/hwprops.h>
+#include <hwprops/legacy.h>
 
 #include "call_floor.h"
 
@@ -128,7 +129,7 @@ constexpr Solve kSolves[] = {
 void solve(benchmark::State& state) {
   const Solve& s = kSolves[state.range(0) - 1];
   const bool own_estimate = state.range(1) != 0;
-  const hwprops::PairSolver solver = hwprops::pair_entry(s.k).solve;
+  const hwprops::legacy::PairRoutine solver = hwprops::legacy::pair_routine((s.k >= 1 && s.k <= 6) ? s.k : 7)->solve;
   double z = 0, z1 = 0, z2 = 0, z11 = 0, z12 = 0, z22 = 0;
   std::int32_t evaluations = 0;
   for (auto _ : state) {

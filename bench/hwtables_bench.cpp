@@ -16,6 +16,8 @@
 #include <benchmark/benchmark.h>
 
 #include <hwprops/hwprops.h>
+#include "estimates/estimates.h"
+#include <hwprops/legacy.h>
 #include <recordio/recordio.h>
 
 #include <sys/resource.h>

@@ -2,13 +2,14 @@
 // where the check takes its fast path (the last evaluation's Z22 and two series of the fitted
 // saturation curve). The checked solve should cost at most a quarter more than the plain one.
 #include <benchmark/benchmark.h>
-#include <hwprops/checked_solve.h>
+#include "check/checked_solve.h"
 #include <hwprops/free_energy.h>
-#include <hwprops/newton_core.h>
-#include <hwprops/pair_core.h>
+#include "solver/newton_core.h"
+#include "solver/pair_core.h"
 #include <hwprops/phase_equilibrium.h>
-#include <hwprops/records.h>
-#include <hwprops/root_check.h>
+#include "phase/saturation_curve.h"
+#include <hwprops/legacy.h>
+#include "check/root_check.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -17,7 +18,7 @@ namespace {
 
 // One solve of a pair with its given values and estimates.
 struct Case {
-  std::size_t row;  // index in kPairRows
+  std::size_t row;  // index in kPairs
   double VI1, VI2, VO1, VO2;
   std::int32_t L;
 };
@@ -36,9 +37,9 @@ const auto kNoReport = [](const hwprops::NoConvergenceReport&) {};
 void plain_solve(benchmark::State& state, Case c) {
   const hwprops::SolveLinks links = hwprops::quiet_links();
   for (auto _ : state) {
-    SolvstRecord s{};
+    hwprops::SolverRecord s{};
     hwprops::NewtonVariables n{c.VI1, c.VI2, c.VO1, c.VO2, {}, c.L, 0};
-    hwprops::solve_pair(hwprops::kPairRows[c.row], s, n, links.evaluate, links.estimate, kNoReport);
+    hwprops::solve_pair(hwprops::kPairs[c.row], s, n, links.evaluate, links.estimate, kNoReport);
     benchmark::DoNotOptimize(n);
   }
 }
@@ -47,9 +48,9 @@ void checked_solve(benchmark::State& state, Case c) {
   const hwprops::SolveLinks links = hwprops::quiet_links();
   hwprops::CheckedSolve last{};
   for (auto _ : state) {
-    SolvstRecord s{};
+    hwprops::SolverRecord s{};
     hwprops::NewtonVariables n{c.VI1, c.VI2, c.VO1, c.VO2, {}, c.L, 0};
-    last = hwprops::solve_pair_checked(hwprops::kPairRows[c.row], s, n, links);
+    last = hwprops::solve_pair_checked(hwprops::kPairs[c.row], s, n, links);
     benchmark::DoNotOptimize(n);
   }
   // A case that needed recovery would not measure the check alone.
@@ -59,9 +60,9 @@ void checked_solve(benchmark::State& state, Case c) {
 // The check alone, on the state of a solve.
 void check_alone(benchmark::State& state, Case c) {
   const hwprops::SolveLinks links = hwprops::quiet_links();
-  SolvstRecord s{};
+  hwprops::SolverRecord s{};
   hwprops::NewtonVariables n{c.VI1, c.VI2, c.VO1, c.VO2, {}, c.L, 0};
-  hwprops::solve_pair(hwprops::kPairRows[c.row], s, n, links.evaluate, links.estimate, kNoReport);
+  hwprops::solve_pair(hwprops::kPairs[c.row], s, n, links.evaluate, links.estimate, kNoReport);
   for (auto _ : state) {
     benchmark::DoNotOptimize(n.VO2);
     const hwprops::RootCheck r =

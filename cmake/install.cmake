@@ -1,27 +1,37 @@
-# Installation of the property library and its package configuration, so that another CMake
-# project finds it with find_package(hwprops) and links hwprops::hwprops.
+# Installation: the two libraries, their public headers, the two programs, a CMake package
+# (find_package(hwprops) -> hwprops::hwprops, hwprops::hwprops_legacy) and pkg-config files.
 #   cmake --install <build> --prefix <prefix>
-include(GNUInstallDirs)
+# recordio is installed as a library only where the installed libraries need it (the legacy
+# layer's console reports); its headers stay in the tree.
 include(CMakePackageConfigHelpers)
 
-# The same name for a project that adds this tree with add_subdirectory.
-if(NOT TARGET hwprops::hwprops)
-  add_library(hwprops::hwprops ALIAS hwprops)
-endif()
-
-install(TARGETS hwprops recordio hw_flags EXPORT hwpropsTargets
+install(TARGETS hwprops hwprops_legacy recordio hwprops_headers EXPORT hwpropsTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
         LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
-        INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
-install(DIRECTORY ${CMAKE_CURRENT_LIST_DIR}/../hwprops/include/hwprops
-                  ${CMAKE_CURRENT_LIST_DIR}/../recordio/include/recordio
-        DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+        RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS hwtables hwcalc RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/hwprops/include/hwprops
+        DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
+        FILES_MATCHING PATTERN "*.h")
+install(FILES ${PROJECT_BINARY_DIR}/hwprops/include/hwprops/export.h
+              ${PROJECT_BINARY_DIR}/hwprops/include/hwprops/legacy_export.h
+              ${PROJECT_BINARY_DIR}/hwprops/include/hwprops/version.h
+        DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/hwprops)
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/README.md
+              ${PROJECT_SOURCE_DIR}/CHANGELOG.md
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The headers' directory for users of the installed package.
+target_include_directories(hwprops_headers INTERFACE $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
+
 install(EXPORT hwpropsTargets NAMESPACE hwprops::
         DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/hwprops)
-
 set(HWPROPS_CONFIG_IN ${CMAKE_CURRENT_BINARY_DIR}/hwpropsConfig.cmake.in)
 file(WRITE ${HWPROPS_CONFIG_IN} [=[
 @PACKAGE_INIT@
+# The package's licence, and the version of its two programs hwtables and hwcalc (which take no
+# arguments, so they cannot print it): the project's version.
+set(hwprops_LICENSE "MIT")
+set(hwprops_PROGRAMS_VERSION "@PROJECT_VERSION@")
 include("${CMAKE_CURRENT_LIST_DIR}/hwpropsTargets.cmake")
 check_required_components(hwprops)
 ]=])
@@ -29,7 +39,30 @@ configure_package_config_file(${HWPROPS_CONFIG_IN}
   ${CMAKE_CURRENT_BINARY_DIR}/hwpropsConfig.cmake
   INSTALL_DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/hwprops)
 write_basic_package_version_file(${CMAKE_CURRENT_BINARY_DIR}/hwpropsConfigVersion.cmake
-  VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
+  VERSION ${PROJECT_VERSION} COMPATIBILITY SameMinorVersion)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/hwpropsConfig.cmake
               ${CMAKE_CURRENT_BINARY_DIR}/hwpropsConfigVersion.cmake
         DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/hwprops)
+
+# pkg-config: hwprops (the core) and hwprops_legacy (the routines, which need the core and, when
+# static, the record I/O library). An absolute CMAKE_INSTALL_LIBDIR or INCLUDEDIR is kept as it
+# is; a relative one is joined to the prefix.
+# The prefix is found from the .pc file's own place, so an installed tree may be moved.
+file(RELATIVE_PATH HWPROPS_PC_UP "${CMAKE_INSTALL_FULL_LIBDIR}/pkgconfig" "${CMAKE_INSTALL_PREFIX}")
+cmake_path(APPEND HWPROPS_PC_PREFIX "\${pcfiledir}" "${HWPROPS_PC_UP}")
+cmake_path(APPEND HWPROPS_PC_LIBDIR "\${prefix}" "${CMAKE_INSTALL_LIBDIR}")
+cmake_path(APPEND HWPROPS_PC_INCLUDEDIR "\${prefix}" "${CMAKE_INSTALL_INCLUDEDIR}")
+if(BUILD_SHARED_LIBS)
+  set(HWPROPS_PC_CFLAGS "")
+  set(HWPROPS_PC_LEGACY_PRIVATE "")
+  set(HWPROPS_PC_CORE_PRIVATE "")
+else()
+  set(HWPROPS_PC_CFLAGS "-DHWPROPS_STATIC_DEFINE -DHWPROPS_LEGACY_STATIC_DEFINE")
+  set(HWPROPS_PC_CORE_PRIVATE "-lstdc++ -lm")
+  set(HWPROPS_PC_LEGACY_PRIVATE "-lrecordio")
+endif()
+foreach(pc hwprops hwprops_legacy)
+  configure_file(${CMAKE_CURRENT_LIST_DIR}/${pc}.pc.in ${CMAKE_CURRENT_BINARY_DIR}/${pc}.pc @ONLY)
+  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/${pc}.pc
+          DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+endforeach()

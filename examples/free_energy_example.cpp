@@ -1,5 +1,6 @@
 // Evaluates the free energy of heavy water at 25 deg C and 0.0009 m3/kg and prints the pressure.
 #include <hwprops/hwprops.h>
+#include <hwprops/legacy.h>
 
 #include <cstdio>
 

@@ -13,7 +13,7 @@
 //     6407 only at a terminal).
 #pragma once
 
-#include <hwprops/records.h>
+#include <hwprops/legacy.h>
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,8 @@
 #include "listing.h"
+#include "reported_state.h"
 
 #include <hwprops/relations.h>
-#include <hwprops/solver.h>
+#include <hwprops/legacy.h>
 
 #include <cstddef>
 
@@ -43,12 +44,12 @@ std::string_view phase_text(std::int32_t LSAVE) noexcept {
 void print_listing(recordio::Unit& printer, const ListingInput& in) {
   const auto row = static_cast<std::size_t>(in.selection - 1);
   const Selection& selection = kSelections[row];
-  const hwprops::PairEntry& solver = hwprops::kPairTable[row];
+  const hwprops::legacy::PairRoutineEntry& solver = *hwprops::legacy::pair_routine(in.selection);
 
   // The derivative set never uses the given values; U and H do, by the calculator's formulas.
   const hwprops::Relations relations = hwprops::relations(in.t, in.v, in.z);
   const hwprops::StateProperties state =
-      hwprops::calculator_state(in.selection, in.VI1, in.VI2, in.t, in.v, in.z);
+      calculator_state(in.selection, in.VI1, in.VI2, in.t, in.v, in.z);
   const hwprops::Derivatives& d = relations.derivatives;
 
   recordio::write(printer, kHeading, {solver.name});

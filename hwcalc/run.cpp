@@ -1,9 +1,7 @@
 #include "run.h"
 
-#include <hwprops/estimates.h>
-#include <hwprops/records.h>
 #include <hwprops/free_energy.h>
-#include <hwprops/solver.h>
+#include <hwprops/legacy.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -62,7 +60,7 @@ void run_pass(Dialogue& d) {
   // The solve turns L into its evaluation count; the listing names the phase from the selector
   // as typed.
   d.LSAVE = d.L;
-  const hwprops::PairEntry& solver = hwprops::kPairTable[static_cast<std::size_t>(d.selection - 1)];
+  const hwprops::legacy::PairRoutineEntry& solver = *hwprops::legacy::pair_routine(d.selection);
   solver.solve(d.VI1, d.VI2, d.T, d.V, d.Z, d.Z1, d.Z2, d.Z11, d.Z12, d.Z22, d.L);
 
   // A solve that gave up has written its report on the console; its listing is printed all the
@@ -72,12 +70,15 @@ void run_pass(Dialogue& d) {
                              hwprops::FreeEnergy{d.Z, d.Z1, d.Z2, d.Z11, d.Z12, d.Z22}});
 }
 
+// The calculator's reducing temperature of the liquid correlation: 647.3 itself.
+constexpr double kLiquidCriticalTemperature = 647.3;
+
 }  // namespace
 
 void body() {
   // The calculator's liquid correlation reduces by 647.3 in full double precision (the table
   // program keeps the single-precision value); set once, before the first solve.
-  hwprops::set_liquid_critical_temperature(hwprops::kTcwCalculator);
+  hwprops::legacy::set_liquid_critical_temperature(kLiquidCriticalTemperature);
   // The printer is opened before any output, so an unusable printer setting is reported before
   // the user types anything.
   recordio::open(kPrinterUnit, "LPT1");

@@ -1,6 +1,6 @@
 // The calculator's selection table: for each menu number 1 to 7 the pair prompt and the two labels
 // that the result listing prints in front of the given values. The solver of a selection and its
-// printed name come from the library's pair table (hwprops::kPairTable[selection - 1]).
+// printed name come from the library's pair table (hwprops::legacy::pair_routine(selection)).
 #pragma once
 
 #include <array>

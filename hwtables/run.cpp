@@ -1,12 +1,23 @@
 #include "run.h"
 
 #include <hwprops/hwprops.h>
+#include <hwprops/legacy.h>
 
 #include "pages.h"
+#include "reported_state.h"
 #include "set_table.h"
 
 namespace hwtables {
 namespace {
+
+// The table program's reducing temperature of the liquid correlation: 647.3 held in single
+// precision, as the program has always computed its starting volumes.
+constexpr double kLiquidCriticalTemperature = double(647.3f);
+
+// The routine of selector K: every K outside 1 to 6 is sent to the energy-volume routine (7).
+const hwprops::legacy::PairRoutineEntry& routine_of(std::int32_t K) noexcept {
+  return *hwprops::legacy::pair_routine((K >= 1 && K <= 6) ? K : 7);
+}
 
 // One record with a blank control character. It has no continue item, so on a terminal the input is
 // typed on the line after the prompt.
@@ -19,7 +30,7 @@ void body() {
   // The table program's reducing temperature of the liquid correlation, set on every run so that a
   // run in the same process after a calculator run starts from the same estimates as the program
   // does.
-  hwprops::set_liquid_critical_temperature(hwprops::kTcwTables);
+  hwprops::legacy::set_liquid_critical_temperature(kLiquidCriticalTemperature);
 
   recordio::Unit& console = recordio::console();
   SetTable table;
@@ -39,11 +50,10 @@ void body() {
     const InputSet as_read = io;
     // No test of anything the solver returns: a solve that gives up has written its report and
     // comes back with L = 1001, and the set is printed with what it left.
-    hwprops::pair_entry(io.K).solve(io.VI1, io.VI2, io.VO1, io.VO2, z.Z, z.Z1, z.Z2, z.Z11, z.Z12,
-                                    z.Z22, io.L);
+    routine_of(io.K).solve(io.VI1, io.VI2, io.VO1, io.VO2, z.Z, z.Z1, z.Z2, z.Z11, z.Z12, z.Z22,
+                           io.L);
     const hwprops::Relations relations = hwprops::relations(io.VO1, io.VO2, z);
-    const hwprops::StateProperties state =
-        hwprops::tables_state(io.K, io.VI1, io.VI2, io.VO1, io.VO2, z);
+    const hwprops::StateProperties state = tables_state(io.K, io.VI1, io.VI2, io.VO1, io.VO2, z);
 
     const std::int32_t number =
         table.add(SetRecord{as_read, state.T, state.P, z, relations.derivatives});

@@ -3,6 +3,7 @@
 // properties of a state under their names, and the same results from eight threads at once.
 #include <gtest/gtest.h>
 #include <hwprops/hwprops.h>
+#include <hwprops/legacy.h>
 
 #include <bit>
 #include <cmath>
@@ -40,7 +41,7 @@ constexpr ReferenceState kReferences[] = {
 
 struct PairGiven {
   Pair pair;
-  hwprops::PairSolver solver;
+  hwprops::legacy::PairRoutine solver;
   double x1, x2;
 };
 
@@ -63,7 +64,7 @@ struct SpecifiedSolve {
   std::int32_t L;
 };
 
-SpecifiedSolve specified(hwprops::PairSolver solver, double x1, double x2, double VO1, double VO2,
+SpecifiedSolve specified(hwprops::legacy::PairRoutine solver, double x1, double x2, double VO1, double VO2,
                          std::int32_t L) {
   double Z, Z1, Z2, Z11, Z12, Z22;
   solver(x1, x2, VO1, VO2, Z, Z1, Z2, Z11, Z12, Z22, L);
@@ -99,7 +100,7 @@ TEST(ApiSolve, MissingEstimatesTakeTheProgramChosenPath) {
   const ReferenceState& r = kReferences[0];
   struct Case {
     Pair pair;
-    hwprops::PairSolver solver;
+    hwprops::legacy::PairRoutine solver;
     double x1, x2;
     Estimates estimates;
     double VO1, VO2;

@@ -2,14 +2,16 @@
 // from an independent search of the isotherm), rejected results are recovered or reported, a
 // solve whose first result passes is left exactly as the plain solve leaves it.
 #include <gtest/gtest.h>
-#include <hwprops/checked_solve.h>
-#include <hwprops/estimates.h>
+#include "check/checked_solve.h"
+#include "check/two_phase.h"
+#include "estimates/estimates.h"
 #include <hwprops/free_energy.h>
-#include <hwprops/newton_core.h>
-#include <hwprops/pair_core.h>
+#include "solver/newton_core.h"
+#include "legacy_reports.h"
+#include "solver/pair_core.h"
 #include <hwprops/phase_equilibrium.h>
-#include <hwprops/records.h>
-#include <hwprops/solver.h>
+#include <hwprops/legacy.h>
+#include <hwprops/legacy.h>
 #include <recordio/recordio.h>
 
 #include <cmath>
@@ -24,17 +26,17 @@
 
 namespace {
 
-using hwprops::kPairRows;
+using hwprops::kPairs;
 using hwprops::NewtonVariables;
 using hwprops::SolveOutcome;
 
-const hwprops::PairRow& kPU = kPairRows[0];
-const hwprops::PairRow& kPS = kPairRows[1];
-const hwprops::PairRow& kHP = kPairRows[2];
-const hwprops::PairRow& kPT = kPairRows[3];
-const hwprops::PairRow& kPV = kPairRows[4];
-const hwprops::PairRow& kHV = kPairRows[5];
-const hwprops::PairRow& kUV = kPairRows[6];
+const hwprops::PairDescriptor& kPU = kPairs[0];
+const hwprops::PairDescriptor& kPS = kPairs[1];
+const hwprops::PairDescriptor& kHP = kPairs[2];
+const hwprops::PairDescriptor& kPT = kPairs[3];
+const hwprops::PairDescriptor& kPV = kPairs[4];
+const hwprops::PairDescriptor& kHV = kPairs[5];
+const hwprops::PairDescriptor& kUV = kPairs[6];
 
 std::string console_output_of(const std::function<void()>& body) {
   recordio::MemoryStreams io;
@@ -46,12 +48,12 @@ std::string console_output_of(const std::function<void()>& body) {
 struct Solved {
   hwprops::CheckedSolve result;
   NewtonVariables n;
-  SolvstRecord s;
+  hwprops::SolverRecord s;
   std::vector<std::string> reports;  // "no convergence" or the cause of a no-valid-state report
 };
 
 // A checked solve on a local record with the pure links, the reports collected.
-Solved solve(const hwprops::PairRow& row, double VI1, double VI2, double VO1, double VO2,
+Solved solve(const hwprops::PairDescriptor& row, double VI1, double VI2, double VO1, double VO2,
              std::int32_t L) {
   Solved out{};
   hwprops::SolveLinks links = hwprops::quiet_links();
@@ -181,7 +183,7 @@ TEST(ZEPPT1, TheFiledFaultsEndOnTheStableState) {
     SCOPED_TRACE(c.what);
     const root_reference::Isotherm iso = root_reference::search(c.t, c.P);
     // The plain iteration really ends there: on a root of the search other than the stable one.
-    SolvstRecord plain{};
+    hwprops::SolverRecord plain{};
     NewtonVariables pn{c.P, c.t, 0.0, 0.0, {}, c.L, 0};
     hwprops::solve_pair(kPT, plain, pn, hwprops::free_energy, hwprops::quiet_links().estimate,
                         [](const hwprops::NoConvergenceReport&) {});
@@ -203,8 +205,8 @@ TEST(ZEPPT1, TheFiledFaultsEndOnTheStableState) {
     // The recovering solve is the plain iteration from the first liquid start, the liquid
     // correlation's volume scaled to heavy water (1.1 times denser); the count returned is that
     // solve's own, not the sum over the attempts.
-    SolvstRecord retry{};
-    const double v0 = hwprops::liquid_volume(c.P, c.t, hwprops::liquid_critical_temperature());
+    hwprops::SolverRecord retry{};
+    const double v0 = hwprops::liquid_volume(c.P, c.t, hwprops::legacy::liquid_critical_temperature());
     NewtonVariables rn{c.P, c.t, 0.0, v0 / 1.1, {}, 0, 0};
     hwprops::solve_pair(kPT, retry, rn, hwprops::free_energy, hwprops::kNoEstimateStep,
                         [](const hwprops::NoConvergenceReport&) {});
@@ -228,14 +230,14 @@ TEST(SolvePairChecked, AcceptedSolveIsThePlainSolveExactly) {
     const State st = state_at(c.t, c.v);
     const double given[7][2] = {{st.p, st.u}, {st.p, st.s}, {st.h, st.p}, {st.p, c.t},
                                 {st.p, c.v},  {st.h, c.v},  {st.u, c.v}};
-    for (std::size_t k = 0; k < kPairRows.size(); ++k) {
-      SCOPED_TRACE(std::string(kPairRows[k].name) + " at " + std::to_string(c.t));
-      SolvstRecord plain_s{};
+    for (std::size_t k = 0; k < kPairs.size(); ++k) {
+      SCOPED_TRACE(std::string(kPairs[k].name) + " at " + std::to_string(c.t));
+      hwprops::SolverRecord plain_s{};
       NewtonVariables plain{given[k][0], given[k][1], c.t_est, c.v_est, {}, c.L, 0};
-      hwprops::solve_pair(kPairRows[k], plain_s, plain, hwprops::free_energy,
+      hwprops::solve_pair(kPairs[k], plain_s, plain, hwprops::free_energy,
                           hwprops::quiet_links().estimate,
                           [](const hwprops::NoConvergenceReport&) {});
-      const Solved got = solve(kPairRows[k], given[k][0], given[k][1], c.t_est, c.v_est, c.L);
+      const Solved got = solve(kPairs[k], given[k][0], given[k][1], c.t_est, c.v_est, c.L);
       EXPECT_EQ(got.result.outcome, SolveOutcome::accepted);
       EXPECT_EQ(got.result.solves, 1);
       EXPECT_EQ(std::memcmp(&got.n, &plain, sizeof plain), 0);
@@ -283,7 +285,7 @@ TEST(SolvePairChecked, GivenValuesInsideTheTwoPhaseRegion) {
   const double h200 = 0.7 * at200.h_liquid + 0.3 * at200.h_vapour;
   const double u200 = 0.7 * at200.u_liquid + 0.3 * at200.u_vapour;
   struct Case {
-    const hwprops::PairRow* row;
+    const hwprops::PairDescriptor* row;
     double VI1, VI2, VO1, VO2;
     bool two_phase;
     const char* what;
@@ -353,7 +355,7 @@ TEST(SolvePairChecked, GiveUpWithoutRecoveryKeepsTheFirstReport) {
     int no_valid = 0;
     links.report = [&](const hwprops::NoConvergenceReport& r) { reports.push_back(r); };
     links.report_no_valid_state = [&](const hwprops::NoValidStateReport&) { ++no_valid; };
-    SolvstRecord s{};
+    hwprops::SolverRecord s{};
     NewtonVariables n{1e5, 25.0, 0.0, c.VO2, {}, 0, 0};
     const hwprops::CheckedSolve r = hwprops::solve_pair_checked(kPT, s, n, links);
     EXPECT_EQ(r.outcome, SolveOutcome::gave_up);
@@ -374,7 +376,7 @@ TEST(SolvePairChecked, GiveUpWithoutRecoveryKeepsTheFirstReport) {
 // F14.4 of 0.0018 ".0018"; F14.6 of 300 "300.000000"; of 0.0018 ".001800".
 TEST(NoValidStateReport, BytesOnTheConsole) {
   const std::string out = console_output_of([] {
-    hwprops::write_no_valid_state(
+    hwprops::legacy::write_no_valid_state(
         {"UNSTABLE STATE", -4594929.022, 0.0018, 290.0, 0.0018, 300.0, 0.0018});
   });
   EXPECT_EQ(out,

@@ -5,7 +5,7 @@
 // -inf together); both must give way to the fixed near-critical volume.
 
 #include <gtest/gtest.h>
-#include <hwprops/estimates.h>
+#include "estimates/estimates.h"
 
 #include <cmath>
 #include <cstdint>
@@ -13,8 +13,9 @@
 
 namespace {
 
-using hwprops::kTcwCalculator;
-using hwprops::kTcwTables;
+// The calculator's reducing temperature of the liquid correlation.
+constexpr double kTcwCalculator = 647.3;
+using hwprops::kReducingTemperatureSingle;
 
 // 0.7336218 in single precision, widened.
 constexpr double kFixedVolume = 0.7336217761039734;
@@ -40,7 +41,7 @@ const HugePressure kHuge[] = {
 TEST(StartingVolumeAtHugePressures, NearCriticalFormulaUnderflowGivesTheFixedVolume) {
   for (const HugePressure& c : kHuge) {
     SCOPED_TRACE(c.name);
-    for (const double tcw : {kTcwTables, kTcwCalculator}) {
+    for (const double tcw : {kReducingTemperatureSingle, kTcwCalculator}) {
       EXPECT_EQ(hwprops::starting_volume(c.p, c.t, c.L, tcw), kFixedVolume);
     }
   }
@@ -53,7 +54,7 @@ TEST(StartingVolumeAtHugePressures, AlwaysFinitePositive) {
     for (const double t :
          {-300.0, -1.0, 0.0, 100.0, 300.0, 350.0, 370.0, 371.0, 400.0, 500.0, 1e5, 1e300}) {
       for (const std::int32_t L : {0, 100, 200}) {
-        const double v = hwprops::starting_volume(p, t, L, kTcwTables);
+        const double v = hwprops::starting_volume(p, t, L, kReducingTemperatureSingle);
         EXPECT_TRUE(std::isfinite(v) && v > 0)
             << "P = " << p << ", t = " << t << ", L = " << L << ": " << v;
       }

@@ -1,6 +1,8 @@
 // The starting estimates: the saturation line, the two region correlations with the reducing
 // temperature of each program, and the choice of a starting volume, its branches and fallbacks.
 #include <hwprops/hwprops.h>
+#include "estimates/estimates.h"
+#include <hwprops/legacy.h>
 
 #include <gtest/gtest.h>
 
@@ -16,8 +18,9 @@
 
 namespace {
 
-using hwprops::kTcwCalculator;
-using hwprops::kTcwTables;
+// The calculator's reducing temperature of the liquid correlation.
+constexpr double kTcwCalculator = 647.3;
+using hwprops::kReducingTemperatureSingle;
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -27,8 +30,8 @@ constexpr double kFixedVolume = 0.7336217761039734;
 // Restores the process-wide reducing temperature of the liquid correlation after a test.
 class LiquidTcwGuard {
  public:
-  LiquidTcwGuard() : saved_(hwprops::liquid_critical_temperature()) {}
-  ~LiquidTcwGuard() { hwprops::set_liquid_critical_temperature(saved_); }
+  LiquidTcwGuard() : saved_(hwprops::legacy::liquid_critical_temperature()) {}
+  ~LiquidTcwGuard() { hwprops::legacy::set_liquid_critical_temperature(saved_); }
   LiquidTcwGuard(const LiquidTcwGuard&) = delete;
   LiquidTcwGuard& operator=(const LiquidTcwGuard&) = delete;
 
@@ -38,7 +41,7 @@ class LiquidTcwGuard {
 
 // Until a program chooses, the liquid correlation works with the table program's value.
 TEST(LiquidCriticalTemperature, DefaultIsTheTableProgramsValue) {
-  EXPECT_EQ(hwprops::liquid_critical_temperature(), 647.2999877929688);
+  EXPECT_EQ(hwprops::legacy::liquid_critical_temperature(), 647.2999877929688);
   EXPECT_EQ(kTcwCalculator, 647.3);
 }
 
@@ -138,7 +141,7 @@ TEST(LiquidVolume, ReferenceValuesOfBothPrograms) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(std::to_string(c.p) + " Pa, " + std::to_string(c.t) + " C");
-    EXPECT_PRINTED(hwprops::liquid_volume(c.p, c.t, kTcwTables), c.tables);
+    EXPECT_PRINTED(hwprops::liquid_volume(c.p, c.t, kReducingTemperatureSingle), c.tables);
     EXPECT_PRINTED(hwprops::liquid_volume(c.p, c.t, kTcwCalculator), c.calculator);
   }
 }
@@ -147,7 +150,7 @@ TEST(LiquidVolume, ReferenceValuesOfBothPrograms) {
 // is about -0.060 and Y about 0.156; the value is an independent evaluation of the correlation.
 TEST(LiquidVolume, NegativeRadicandTakesY) {
   std::feclearexcept(FE_ALL_EXCEPT);
-  const double v = hwprops::liquid_volume(1e7, 374.15, kTcwTables);
+  const double v = hwprops::liquid_volume(1e7, 374.15, kReducingTemperatureSingle);
   EXPECT_FALSE(std::fetestexcept(FE_INVALID));
   EXPECT_NEAR(v, 0.0022209611055725768, 1e-12 * v);
 }
@@ -164,7 +167,7 @@ TEST(RegionVolumes, UndefinedGiveNaN) {
   for (const double t : {450.0, 500.0}) {
     SCOPED_TRACE(t);
     std::feclearexcept(FE_ALL_EXCEPT);
-    EXPECT_TRUE(std::isnan(hwprops::liquid_volume(1e5, t, kTcwTables)));
+    EXPECT_TRUE(std::isnan(hwprops::liquid_volume(1e5, t, kReducingTemperatureSingle)));
     EXPECT_FALSE(std::fetestexcept(FE_DIVBYZERO | FE_INVALID));
   }
 }
@@ -177,8 +180,8 @@ TEST(ZEPVL1, UsesTheProcessWideReducingTemperature) {
   const double t = 300;
   const double vapour_before = ZEPVV1(p, t);
   EXPECT_PRINTED(ZEPVL1(p, t), 0.001397851731);
-  hwprops::set_liquid_critical_temperature(kTcwCalculator);
-  EXPECT_EQ(hwprops::liquid_critical_temperature(), 647.3);
+  hwprops::legacy::set_liquid_critical_temperature(kTcwCalculator);
+  EXPECT_EQ(hwprops::legacy::liquid_critical_temperature(), 647.3);
   EXPECT_PRINTED(ZEPVL1(p, t), 0.001397851683);
   EXPECT_EQ(ZEPVV1(p, t), vapour_before);
   EXPECT_EQ(ZEPVV1(p, t), hwprops::vapour_volume(p, t));
@@ -223,7 +226,7 @@ class StartingVolume : public ::testing::TestWithParam<EstimateCase> {};
 
 TEST_P(StartingVolume, ChoosesTheBranch) {
   const EstimateCase& c = GetParam();
-  const double v = hwprops::starting_volume(c.p, c.t, c.L, kTcwTables);
+  const double v = hwprops::starting_volume(c.p, c.t, c.L, kReducingTemperatureSingle);
   if (c.tolerance == 0) {
     EXPECT_PRINTED(v, c.v);
   } else {
@@ -266,9 +269,9 @@ TEST(StartingVolumeFallback, UndefinedCorrelationsFallBack) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    EXPECT_NEAR(hwprops::starting_volume(c.p, c.t, c.L, kTcwTables), c.v, 1e-12 * c.v);
+    EXPECT_NEAR(hwprops::starting_volume(c.p, c.t, c.L, kReducingTemperatureSingle), c.v, 1e-12 * c.v);
   }
-  ASSERT_TRUE(std::isnan(hwprops::liquid_volume(1e5, 500, kTcwTables)));
+  ASSERT_TRUE(std::isnan(hwprops::liquid_volume(1e5, 500, kReducingTemperatureSingle)));
   ASSERT_LT(hwprops::vapour_volume(1e7, 20), 0.0);
 }
 
@@ -278,7 +281,7 @@ TEST(StartingVolumeFallback, AlwaysFinitePositive) {
     for (const double t : {-300.0, -50.0, -1.0, 0.0, 100.0, 300.0, 346.7, 350.0, 370.0, 370.74,
                            371.0, 380.0, 400.0, 431.0, 500.0, 800.0, 5000.0}) {
       for (const std::int32_t L : {0, 100, 200, -1}) {
-        for (const double tcw : {kTcwTables, kTcwCalculator}) {
+        for (const double tcw : {kReducingTemperatureSingle, kTcwCalculator}) {
           const double v = hwprops::starting_volume(p, t, L, tcw);
           EXPECT_TRUE(std::isfinite(v) && v > 0)
               << "P = " << p << ", t = " << t << ", L = " << L << ": " << v;
@@ -312,7 +315,7 @@ TEST(ZEPES1, WritesVnewAndToldFromPgiven) {
   EXPECT_EQ(SOLVST.IPAIR, before.IPAIR);
   EXPECT_EQ(L, 0);
 
-  hwprops::set_liquid_critical_temperature(kTcwCalculator);
+  hwprops::legacy::set_liquid_critical_temperature(kTcwCalculator);
   double vnew = 0;
   const double tnew = 100;
   ZEPES1(vi1, vi2, tnew, vnew, L);

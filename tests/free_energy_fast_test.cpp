@@ -16,7 +16,7 @@
 // made when std::pow rounds a power the other way; each moves some output by at least one unit in
 // the last place somewhere on the grids below.
 #include <hwprops/free_energy.h>
-#include <hwprops/records.h>
+#include <hwprops/legacy.h>
 
 #include <gtest/gtest.h>
 
@@ -31,8 +31,8 @@
 #include <string>
 #include <vector>
 
-#include "exact_power.h"
-#include "free_energy_paths.h"
+#include "eos/exact_power.h"
+#include "eos/free_energy_paths.h"
 
 namespace {
 

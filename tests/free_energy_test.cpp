@@ -2,6 +2,7 @@
 // points of the temperature factors, the density replacement at rho = rho_a, the undefined
 // domain and the consistency of each analytic derivative with the function below it.
 #include <hwprops/hwprops.h>
+#include <hwprops/legacy.h>
 
 #include <gtest/gtest.h>
 

@@ -16,6 +16,8 @@
 #include <poll.h>
 #include <pty.h>
 #include <hwprops/hwprops.h>
+#include "estimates/estimates.h"
+#include <hwprops/legacy.h>
 #include <recordio/recordio.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -321,14 +323,14 @@ TEST(HwcalcInProcess, RunsInSequenceGiveTheExpectedFiles) {
 // liquid starting volume at 0.1 MPa and 20 C is then the calculator's 0.001001680133 m3/kg, not
 // the table program's 0.001001680134.
 TEST(HwcalcInProcess, UsesTheCalculatorsLiquidCorrelationTemperature) {
-  hwprops::set_liquid_critical_temperature(hwprops::kTcwTables);
+  hwprops::legacy::set_liquid_critical_temperature(hwprops::kReducingTemperatureSingle);
   recordio::MemoryStreams io;
   io.input = "0\n";
   EXPECT_EQ(hwcalc::run(recordio::memory_environment(io)), 0);
-  EXPECT_EQ(hwprops::liquid_critical_temperature(), hwprops::kTcwCalculator);
+  EXPECT_EQ(hwprops::legacy::liquid_critical_temperature(), 647.3);
   const double p = 1.0e5, t = 20.0;
   EXPECT_NEAR(ZEPVL1(p, t), 0.001001680133, 0.5e-12);
-  EXPECT_GT(std::fabs(ZEPVL1(p, t) - hwprops::liquid_volume(p, t, hwprops::kTcwTables)), 0.0);
+  EXPECT_GT(std::fabs(ZEPVL1(p, t) - hwprops::liquid_volume(p, t, hwprops::kReducingTemperatureSingle)), 0.0);
 }
 
 // ---------------------------------------------------------------------------------------------------

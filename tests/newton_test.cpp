@@ -4,7 +4,9 @@
 // the no-convergence report on the console.
 #include <gtest/gtest.h>
 #include <hwprops/hwprops.h>
-#include <hwprops/newton_core.h>
+#include <hwprops/legacy.h>
+#include "solver/newton_core.h"
+#include "legacy_reports.h"
 #include <recordio/recordio.h>
 
 #include <cmath>
@@ -55,7 +57,7 @@ struct Probe {
     };
   }
   auto estimate() {
-    return [this](SolvstRecord& s, double VI1, double VI2, std::int32_t L) {
+    return [this](hwprops::SolverRecord& s, double VI1, double VI2, std::int32_t L) {
       estimates.push_back({VI1, VI2, s.TNEW, L});
       s.VNEW = estimate_volume;
     };
@@ -64,10 +66,10 @@ struct Probe {
     return [this](const NoConvergenceReport& r) { reports.push_back(r); };
   }
 
-  void start(SolvstRecord& s, NewtonVariables& n) {
+  void start(hwprops::SolverRecord& s, NewtonVariables& n) {
     hwprops::newton_start(s, n, evaluate(), estimate(), report());
   }
-  void step(SolvstRecord& s, NewtonVariables& n) {
+  void step(hwprops::SolverRecord& s, NewtonVariables& n) {
     hwprops::newton_step(s, n, evaluate(), report());
   }
 };
@@ -77,7 +79,8 @@ NewtonVariables variables(double VI1, double VI2, std::int32_t L) {
 }
 
 // The solver's part of a step: residuals and Jacobian rows (DF1DT, DF1DV) and (DF2DT, DF2DV).
-void set_equations(SolvstRecord& s, double F1, double F2, double DF1DT, double DF1DV, double DF2DT,
+template <class Record>
+void set_equations(Record& s, double F1, double F2, double DF1DT, double DF1DV, double DF2DT,
                    double DF2DV) {
   s.F1 = F1;
   s.F2 = F2;
@@ -121,7 +124,7 @@ TEST(NewtonStart, EvaluatesOnceAtTheStartPointAndCountsTwoWhateverLHeld) {
   for (const std::int32_t L : entries) {
     SCOPED_TRACE("L on entry " + std::to_string(L));
     Probe probe;
-    SolvstRecord s{};
+    hwprops::SolverRecord s{};
     s.TNEW = 300.0;
     s.VNEW = 0.05;
     NewtonVariables n = variables(1.0e6, 2.0e6, L);
@@ -162,7 +165,7 @@ TEST(NewtonStart, EstimateStepRunsForANegativeTemperatureOrANonPositiveVolume) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Probe probe;
-    SolvstRecord s{};
+    hwprops::SolverRecord s{};
     s.TNEW = c.TNEW;
     s.VNEW = c.VNEW;
     NewtonVariables n = variables(4.0e6, 300.0, 200);
@@ -192,7 +195,7 @@ TEST(NewtonStart, EstimateStepRunsForANegativeTemperatureOrANonPositiveVolume) {
 // A start at (TOLD, VOLD) already made; the step is the next call.
 struct StepFixture {
   Probe probe;
-  SolvstRecord s{};
+  hwprops::SolverRecord s{};
   NewtonVariables n = variables(1.0e6, 1.0e6, 0);
 
   StepFixture(double t, double v) {
@@ -350,7 +353,7 @@ TEST(NewtonStep, AZeroGivenValueJudgesItsResidualOnAScaleOfOne) {
 // step call last_step, which is given zero residuals when converge_last is set.
 struct LimitRun {
   Probe probe;
-  SolvstRecord s{};
+  hwprops::SolverRecord s{};
   NewtonVariables n = variables(1.0, 1.0, 0);
   int step_calls = 0;
 
@@ -412,7 +415,7 @@ TEST(NewtonSolve, CountIsEvaluationsPlusOneUpToTheLastAllowedStep) {
 // ---------------------------------------------------------------------------------------------
 // Leaving the domain of the free energy
 
-void expect_given_up_outside_domain(const Probe& probe, const SolvstRecord& s,
+void expect_given_up_outside_domain(const Probe& probe, const hwprops::SolverRecord& s,
                                     const NewtonVariables& n, std::size_t evaluations) {
   EXPECT_EQ(probe.evaluations.size(), evaluations);
   EXPECT_EQ(n.L, 1001);
@@ -445,7 +448,7 @@ TEST(NewtonDomain, StartOutsideTheDomainGivesUpWithoutAnEvaluation) {
     SCOPED_TRACE(c.name);
     Probe probe;
     probe.estimate_volume = c.estimate_volume;
-    SolvstRecord s{};
+    hwprops::SolverRecord s{};
     s.TNEW = c.TNEW;
     s.VNEW = c.VNEW;
     NewtonVariables n = variables(4.0e6, 300.0, 100);
@@ -643,7 +646,7 @@ std::string console_output_of(const std::function<void()>& body) {
 // 0.0512345678 ".051235" (rounded up at the seventh decimal).
 TEST(NoConvergenceReport, BytesOnTheConsole) {
   const std::string out = console_output_of([] {
-    hwprops::write_no_convergence(
+    hwprops::legacy::write_no_convergence(
         {1001, 4196985.38917, 2534511.85186, 290.0, 0.045, -300.0, 0.0512345678});
   });
   EXPECT_EQ(out,

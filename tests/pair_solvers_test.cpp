@@ -5,7 +5,8 @@
 // free energy cannot show a behaviour.
 #include <gtest/gtest.h>
 #include <hwprops/hwprops.h>
-#include <hwprops/pair_core.h>
+#include <hwprops/legacy.h>
+#include "solver/pair_core.h"
 #include <recordio/recordio.h>
 
 #include <cmath>
@@ -21,7 +22,7 @@ namespace {
 using hwprops::FreeEnergy;
 using hwprops::NewtonVariables;
 using hwprops::NoConvergenceReport;
-using hwprops::PairSolver;
+using hwprops::legacy::PairRoutine;
 
 // Reference states, given values rounded to 12 significant digits.
 constexpr double kVapourT = 300.0, kVapourV = 0.05;
@@ -56,7 +57,7 @@ struct Solve {
   std::int32_t L = 0;
 };
 
-Solve run(PairSolver solver, double VI1, double VI2, double VO1, double VO2, std::int32_t L) {
+Solve run(PairRoutine solver, double VI1, double VI2, double VO1, double VO2, std::int32_t L) {
   Solve r{VO1, VO2, {-1, -2, -3, -4, -5, -6}, L};
   solver(VI1, VI2, r.VO1, r.VO2, r.z.Z, r.z.Z1, r.z.Z2, r.z.Z11, r.z.Z12, r.z.Z22, r.L);
   return r;
@@ -67,8 +68,8 @@ Solve run(PairSolver solver, double VI1, double VI2, double VO1, double VO2, std
 
 struct Reference {
   const char* name;
-  PairSolver solver;
-  std::size_t row;  // index in kPairRows and kPairTable
+  PairRoutine solver;
+  std::size_t row;  // index in kPairs; its selector is row + 1
   double VI1, VI2;
   double VO1, VO2;  // estimates
   double t, v;      // the state
@@ -108,7 +109,7 @@ TEST_P(ReferenceSolve, ReturnsTheStateWithTheExpectedCount) {
   if (c.solver == &ZEPPT1) {
     EXPECT_EQ(r.VO1, c.VI2);
   }
-  if (hwprops::kPairRows[c.row].fixes_volume) {
+  if (hwprops::kPairs[c.row].fixes_volume) {
     EXPECT_EQ(r.VO2, c.VI2);
   }
   // The six values belong to the last evaluation, one converged step before the result: within
@@ -138,11 +139,11 @@ TEST_P(ReferenceSolve, PairTableCoreOnALocalRecordIsTheSameSolve) {
   };
   int estimates = 0;
   int reports = 0;
-  SolvstRecord s{};
+  hwprops::SolverRecord s{};
   NewtonVariables n{c.VI1, c.VI2, c.VO1, c.VO2, {}, 0, 0};
   hwprops::solve_pair(
-      hwprops::kPairRows[c.row], s, n, evaluate,
-      [&](SolvstRecord&, double, double, std::int32_t) { ++estimates; },
+      hwprops::kPairs[c.row], s, n, evaluate,
+      [&](hwprops::SolverRecord&, double, double, std::int32_t) { ++estimates; },
       [&](const NoConvergenceReport&) { ++reports; });
   EXPECT_EQ(n.VO1, global.VO1);
   EXPECT_EQ(n.VO2, global.VO2);
@@ -170,7 +171,7 @@ INSTANTIATE_TEST_SUITE_P(BothStates, ReferenceSolve, testing::ValuesIn(kReferenc
 TEST(PairSolvers, StoreTheirPairCodeAndOnlyThePressurePairsSetPGIVEN) {
   struct Case {
     const char* name;
-    PairSolver solver;
+    PairRoutine solver;
     double VI1, VI2;
     std::int32_t ipair;
     double pgiven;  // kUnset: left as it was
@@ -195,11 +196,11 @@ TEST(PairSolvers, StoreTheirPairCodeAndOnlyThePressurePairsSetPGIVEN) {
     EXPECT_EQ(SOLVST.IPAIR, c.ipair);
     EXPECT_EQ(SOLVST.PGIVEN, c.pgiven);
     // The selector table names the same solver and code.
-    EXPECT_STREQ(hwprops::kPairTable[k].name, c.name);
-    EXPECT_EQ(hwprops::kPairTable[k].solve, c.solver);
-    EXPECT_EQ(hwprops::kPairTable[k].ipair, c.ipair);
-    EXPECT_STREQ(hwprops::kPairRows[k].name, c.name);
-    EXPECT_EQ(hwprops::kPairRows[k].ipair, c.ipair);
+    EXPECT_STREQ(hwprops::legacy::pair_routine(static_cast<std::int32_t>(k) + 1)->name, c.name);
+    EXPECT_EQ(hwprops::legacy::pair_routine(static_cast<std::int32_t>(k) + 1)->solve, c.solver);
+    EXPECT_EQ(hwprops::legacy::pair_routine(static_cast<std::int32_t>(k) + 1)->ipair, c.ipair);
+    EXPECT_STREQ(hwprops::kPairs[k].name, c.name);
+    EXPECT_EQ(hwprops::kPairs[k].ipair, c.ipair);
   }
 }
 
@@ -227,7 +228,7 @@ TEST(PairSolvers, GivingUpReturnsTheEstimatesOrThePresetsAndReportsThem) {
   // gives the same two end points.)
   struct Case {
     const char* name;
-    PairSolver solver;
+    PairRoutine solver;
     double VI1, VI2, VO1, VO2;
     double out1, out2;  // VO1, VO2 after the solve
     bool nan_values;    // Z ... Z22 are NaN (the domain was left)
@@ -313,7 +314,7 @@ TEST(PairSolvers, AZeroGivenValueStillSolves) {
   };
   struct Case {
     const char* name;
-    PairSolver solver;
+    PairRoutine solver;
     double VI1, VI2, VO1, VO2;
     Check first, second;
   };
@@ -388,7 +389,7 @@ TEST(PairSolvers, FixedVolumePairsKeepTheGivenVolumeForANegativeTemperatureEstim
   // exactly the given volume, until the given property holds there.
   struct Case {
     const char* name;
-    PairSolver solver;
+    PairRoutine solver;
     double VI1;
     Quantity q;
     double relative;  // the solver's tolerance as a fraction
@@ -410,14 +411,14 @@ TEST(PairSolvers, FixedVolumePairsKeepTheGivenVolumeForANegativeTemperatureEstim
 
 TEST(PairSolvers, OnlyThePairsWithAVolumeEstimateTakeTheStartingEstimateStep) {
   // A negative temperature estimate and a volume estimate of 0 would both call the step.
-  for (const hwprops::PairRow& row : hwprops::kPairRows) {
+  for (const hwprops::PairDescriptor& row : hwprops::kPairs) {
     SCOPED_TRACE(row.name);
     std::vector<std::int32_t> selectors;
-    SolvstRecord s{};
+    hwprops::SolverRecord s{};
     NewtonVariables n{kVapourP, kVapourV, -1.0, 0.0, {}, 200, 0};
     hwprops::solve_pair(
         row, s, n, [](double t, double v) { return hwprops::free_energy(t, v); },
-        [&](SolvstRecord& st, double, double, std::int32_t L) {
+        [&](hwprops::SolverRecord& st, double, double, std::int32_t L) {
           selectors.push_back(L);
           st.VNEW = kVapourV;
         },
@@ -456,15 +457,15 @@ TEST(PairSolvers, AStepBelowAbsoluteZeroEndsTheSolveAtOnce) {
     SCOPED_TRACE(c.name);
     std::vector<NoConvergenceReport> reports;
     std::size_t evaluations = 0;
-    SolvstRecord s{};
+    hwprops::SolverRecord s{};
     NewtonVariables n{c.VI1, c.VI2, c.VO1, c.VO2, {}, 0, 0};
     hwprops::solve_pair(
-        hwprops::kPairRows[c.row], s, n,
+        hwprops::kPairs[c.row], s, n,
         [&](double t, double v) {
           ++evaluations;
           return hwprops::free_energy(t, v);
         },
-        [](SolvstRecord&, double, double, std::int32_t) {},
+        [](hwprops::SolverRecord&, double, double, std::int32_t) {},
         [&](const NoConvergenceReport& r) { reports.push_back(r); });
     EXPECT_EQ(evaluations, c.evaluations);
     EXPECT_EQ(n.L, 1001);
@@ -521,15 +522,15 @@ TEST(PairSolvers, AGivenVolumeBelowTheFloorIsRaisedTo1em4AndReturned) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<double> volumes;
-    SolvstRecord s{};
+    hwprops::SolverRecord s{};
     NewtonVariables n{c.VI1, c.VI2, 250.0, 0.0, {}, 0, 0};
     hwprops::solve_pair(
-        hwprops::kPairRows[c.row], s, n,
+        hwprops::kPairs[c.row], s, n,
         [&](double t, double v) {
           volumes.push_back(v);
           return ideal_gas(t, v);
         },
-        [](SolvstRecord&, double, double, std::int32_t) {},
+        [](hwprops::SolverRecord&, double, double, std::int32_t) {},
         [](const NoConvergenceReport&) { ADD_FAILURE() << "gave up"; });
     EXPECT_LE(n.L, 1000);
     ASSERT_GE(volumes.size(), 2u);
@@ -566,11 +567,11 @@ TEST(PairSolvers, EnergyVolumePairConvergesTenTimesTighterThanEnthalpyVolume) {
       const double Z = evaluations == 1 ? kGiven * (1.0 + c.miss) : kGiven;
       return FreeEnergy{Z, 0.0, 0.0, -1.0, 0.0, 1.0};
     };
-    SolvstRecord s{};
+    hwprops::SolverRecord s{};
     NewtonVariables n{kGiven, 0.05, 300.0, 0.0, {}, 0, 0};
     hwprops::solve_pair(
-        hwprops::kPairRows[c.row], s, n, evaluate,
-        [](SolvstRecord&, double, double, std::int32_t) {},
+        hwprops::kPairs[c.row], s, n, evaluate,
+        [](hwprops::SolverRecord&, double, double, std::int32_t) {},
         [](const NoConvergenceReport&) { ADD_FAILURE() << "gave up"; });
     EXPECT_EQ(n.L, c.L);
   }

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <hwprops/free_energy.h>
 #include <hwprops/phase_equilibrium.h>
+#include "phase/saturation_curve.h"
 
 #include <cmath>
 #include <fstream>

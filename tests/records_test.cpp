@@ -1,6 +1,7 @@
 // The two program-wide records: the 26 named constants in their fixed order, and the solver state
 // that is zero at program start.
 #include <hwprops/hwprops.h>
+#include <hwprops/legacy.h>
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // p(v) = P that the search finds must get the verdict its place on the isotherm calls for.
 #include <gtest/gtest.h>
 #include <hwprops/free_energy.h>
-#include <hwprops/root_check.h>
+#include "check/root_check.h"
 
 #include <cmath>
 #include <string>

@@ -19,7 +19,13 @@
 //                                   VO1 VO2 Z Z1 Z2 Z11 Z12 Z22 L, then the solver state record
 // Each output line starts with the request's tag and its sequence number.
 #include <hwprops/hwprops.h>
-#include <hwprops/pair_core.h>
+#include "estimates/estimates.h"
+#include <hwprops/legacy.h>
+#include "solver/pair_core.h"
+#include "legacy_records.h"
+#include "legacy_reports.h"
+#include "../../hwtables/reported_state.h"
+#include "../../hwcalc/reported_state.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -111,8 +117,8 @@ int main(int argc, char** argv) {
       const std::int32_t K = integer(a[1]);
       const double X1 = real(a[2]), X2 = real(a[3]), t = real(a[4]), v = real(a[5]);
       const hwprops::FreeEnergy z = hwprops::free_energy(t, v);
-      put_state(w, hwprops::tables_state(K, X1, X2, t, v, z));
-      if (K >= 1 && K <= 7) put_state(w, hwprops::calculator_state(K, X1, X2, t, v, z));
+      put_state(w, hwtables::tables_state(K, X1, X2, t, v, z));
+      if (K >= 1 && K <= 7) put_state(w, hwcalc::calculator_state(K, X1, X2, t, v, z));
     } else if (tag == "SA" && a.size() == 2) {
       const double t = real(a[1]);
       double psat = 0, dpsat = 0;
@@ -131,24 +137,27 @@ int main(int argc, char** argv) {
       const double VI1 = real(a[2]), VI2 = real(a[3]);
       double VO1 = real(a[4]), VO2 = real(a[5]);
       std::int32_t L = integer(a[6]);
-      hwprops::set_liquid_critical_temperature(real(a[7]));
+      hwprops::legacy::set_liquid_critical_temperature(real(a[7]));
       double z[6] = {0, 0, 0, 0, 0, 0};
       // The plain iteration of the pair solvers (no root check and recovery, whose starts come from
-      // the library's own saturation): the seven solvers' core on SOLVST with ZEPFE1, ZEPES1 and
+      // the library's own saturation): the pair core on a copy of SOLVST with ZEPFE1, the estimate step of ZEPES1 and
       // the console report.
       const std::size_t row = (K >= 1 && K <= 6) ? static_cast<std::size_t>(K - 1) : 6;
       hwprops::NewtonVariables n{VI1, VI2, VO1, VO2, {z[0], z[1], z[2], z[3], z[4], z[5]}, L, 0};
+      hwprops::SolverRecord record = hwprops::legacy::to_core(SOLVST);
+      const double tcw = hwprops::legacy::liquid_critical_temperature();
       hwprops::solve_pair(
-          hwprops::kPairRows[row], SOLVST, n,
+          hwprops::kPairs[row], record, n,
           [](double t, double v) {
             hwprops::FreeEnergy e{};
             ZEPFE1(t, v, e.Z, e.Z1, e.Z2, e.Z11, e.Z12, e.Z22);
             return e;
           },
-          [](SolvstRecord& s, double vi1, double vi2, std::int32_t l) {
-            ZEPES1(vi1, vi2, s.TNEW, s.VNEW, l);
+          [tcw](hwprops::SolverRecord& s, double vi1, double vi2, std::int32_t l) {
+            hwprops::legacy::estimate_step(s, vi1, vi2, l, tcw);
           },
-          hwprops::write_no_convergence);
+          hwprops::legacy::write_no_convergence);
+      hwprops::legacy::from_core(record, SOLVST);
       w.put(n.VO1);
       w.put(n.VO2);
       for (double x : {n.z.Z, n.z.Z1, n.z.Z2, n.z.Z11, n.z.Z12, n.z.Z22}) w.put(x);

@@ -9,6 +9,8 @@
 //   if (r.status == hwprops::Status::ok) use(r.state.volume, r.state.enthalpy);
 #pragma once
 
+#include <hwprops/export.h>
+
 #include <hwprops/phase_equilibrium.h>
 
 #include <cstdint>
@@ -117,13 +119,13 @@ struct Result {
 // volume to the last bit. Never prints, never throws.
 //   solve(Pair::pressure_temperature, 4196985.38917, 300, Phase::automatic, {290.0, 0.045})
 //     -> ok, state.temperature = 300, state.volume = 0.05 (within 1e-12), evaluations 4
-Result solve(Pair pair, double x1, double x2, Phase phase = Phase::automatic,
+HWPROPS_API Result solve(Pair pair, double x1, double x2, Phase phase = Phase::automatic,
              Estimates estimates = {});
 
 // Every property at temperature t (deg C) and volume v (m3/kg), stable or not, with the flags set.
 // For non-finite input, T <= 0 K or v <= 0 every number is NaN and unstable is true.
 //   at(25, 0.0009) -> pressure = 13050360.07 Pa, cp = 4202.064709, speed_of_sound = 1416.652516
-State at(double t, double v);
+HWPROPS_API State at(double t, double v);
 
 // saturation_at_temperature(t) and saturation_at_pressure(p) of phase_equilibrium.h are the
 // saturation functions of this interface, with Saturation as their result.

@@ -1,6 +1,8 @@
 // The Helmholtz free energy of heavy water and its five partial derivatives in (T, v).
 #pragma once
 
+#include <hwprops/export.h>
+
 namespace hwprops {
 
 // In the order of the argument lists: Z (J/kg), Z1 = dZ/dT (J/(kg K)), Z2 = dZ/dv (Pa),
@@ -19,17 +21,13 @@ struct FreeEnergy {
 // free_energy_as_written: the same operations in the same order, with the work that cannot change
 // a bit taken out (each integer power formed once and without a std::pow call where the rounding
 // allows, the terms that add exact zeros skipped). About three times faster.
-FreeEnergy free_energy(double t, double v) noexcept;
+HWPROPS_API FreeEnergy free_energy(double t, double v) noexcept;
 
 // The same function in the arrangement as written, operation by operation: every integer power a
 // std::pow call, the density polynomials by a running power with a division per derivative, the
 // j = 1 column through 1/(tau - tau_c). The reference that free_energy is tested against, bit for
 // bit, and that the independent model reproduces bit for bit.
 //   free_energy_as_written(25, 0.0009) -> the values above
-FreeEnergy free_energy_as_written(double t, double v) noexcept;
+HWPROPS_API FreeEnergy free_energy_as_written(double t, double v) noexcept;
 
 }  // namespace hwprops
-
-// ZEPFE1(t, v, Z, Z1, Z2, Z11, Z12, Z22): t and v are read, the six outputs written on every call.
-void ZEPFE1(const double& T, const double& V, double& Z, double& Z1, double& Z2, double& Z11,
-            double& Z12, double& Z22);

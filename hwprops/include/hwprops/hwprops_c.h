@@ -11,6 +11,8 @@
 #ifndef HWPROPS_HWPROPS_C_H
 #define HWPROPS_HWPROPS_C_H
 
+#include <hwprops/export.h>
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -21,6 +23,8 @@ extern "C" {
 #define HWPROPS_NO_CONVERGENCE 2
 #define HWPROPS_OUT_OF_RANGE 3
 #define HWPROPS_INVALID_INPUT 4
+/* The library could not complete the call (in practice: out of memory); every number NaN. */
+#define HWPROPS_INTERNAL_ERROR 5
 
 /* Pairs of given values, (x1, x2) in the order of the name. */
 #define HWPROPS_PRESSURE_ENERGY 1
@@ -73,17 +77,17 @@ typedef struct hwprops_result {
 
 /* Solves for the state of the pair; t_estimate and v_estimate may be NULL (no estimate).
  * Returns the status, also stored in out->status. */
-int hwprops_solve(int pair, double x1, double x2, int phase, const double* t_estimate,
+HWPROPS_API int hwprops_solve(int pair, double x1, double x2, int phase, const double* t_estimate,
                   const double* v_estimate, hwprops_result* out);
 
 /* Every property at t (deg C) and v (m3/kg). HWPROPS_INVALID_INPUT (and NaN) where the state is
  * undefined (not finite, T <= 0 K, v <= 0). */
-int hwprops_at(double t, double v, hwprops_state* out);
+HWPROPS_API int hwprops_at(double t, double v, hwprops_state* out);
 
 /* The equation's own saturated states. HWPROPS_OUT_OF_RANGE below the triple point or above the
  * critical point, HWPROPS_NO_CONVERGENCE or HWPROPS_INVALID_INPUT as the status says. */
-int hwprops_saturation_at_temperature(double t, hwprops_saturation* out);
-int hwprops_saturation_at_pressure(double p, hwprops_saturation* out);
+HWPROPS_API int hwprops_saturation_at_temperature(double t, hwprops_saturation* out);
+HWPROPS_API int hwprops_saturation_at_pressure(double p, hwprops_saturation* out);
 
 #ifdef __cplusplus
 }

@@ -26,17 +26,14 @@
 //     second unstable loop near 0.5 g/cm3 (a spurious second critical point).
 #pragma once
 
+#include <hwprops/export.h>
+
 #include <hwprops/free_energy.h>
 
 namespace hwprops {
 
 // The triple-point temperature, deg C: the lower end of the saturation line.
 inline constexpr double kTriplePointTemperature = 3.82;
-
-// A density that lies on the compressed-liquid branch at every temperature from the triple point
-// to beyond the critical point (g/cm3; v = 1/1100 m3/kg): the spinodal is below 1.0 g/cm3 and the
-// spurious maximum above 1.16 g/cm3.
-inline constexpr double kLiquidAnchorDensity = 1.1;
 
 struct CriticalPoint {
   double t;  // deg C
@@ -47,7 +44,7 @@ struct CriticalPoint {
 // The critical point of the free energy: dP/dv = 0 and d2P/dv2 = 0 on the isotherm. Computed at
 // the first call (thread-safe), then returned from memory.
 // Example: t = 370.7452340 deg C, v = 0.0027932862 m3/kg, p = 21.661372 MPa.
-CriticalPoint equation_critical_point();
+HWPROPS_API CriticalPoint equation_critical_point();
 
 enum class SaturationStatus {
   ok,
@@ -79,12 +76,12 @@ struct SaturatedStates {
 // temperature, where the dome is below the resolution of the free energy's rounding, both phases
 // are the critical volume and the pressure is on the line's tangent, p_c + (t - t_c)(dP/dT)_v.
 // Example: t = 100 -> p = 96261.18 Pa, v_liquid = 0.00094042169, v_vapour = 1.5850546 m3/kg.
-SaturatedStates saturation_at_temperature(double t);
+HWPROPS_API SaturatedStates saturation_at_temperature(double t);
 
 // The inverse: saturated states at pressure p (Pa), between the triple-point pressure (661.035 Pa)
 // and the critical pressure. Newton in 1/T on ln p, from the fitted curve's temperature, kept in a
 // bracket. Example: p = 1.0e5 -> t = 101.048750 deg C.
-SaturatedStates saturation_at_pressure(double p);
+HWPROPS_API SaturatedStates saturation_at_pressure(double p);
 
 // The spinodals of the isotherm t < critical t: ends of the liquid and vapour branches, where
 // dP/dv = 0. ok is false above the critical temperature and for an invalid t. Each volume is the
@@ -94,7 +91,7 @@ struct Spinodals {
   double v_liquid, p_liquid;  // liquid spinodal (the pressure minimum of the liquid branch)
   double v_vapour, p_vapour;  // vapour spinodal (the pressure maximum of the vapour branch)
 };
-Spinodals spinodals_at_temperature(double t);
+HWPROPS_API Spinodals spinodals_at_temperature(double t);
 
 enum class Branch { liquid, vapour, supercritical, unstable, artefact };
 
@@ -113,51 +110,14 @@ enum class Branch { liquid, vapour, supercritical, unstable, artefact };
 // stable state within 1e-5 of a fitted spinodal volume on the dome's side.
 // Examples: (25, 0.0009) liquid; (100, 1.5) vapour; (300, 0.0018) unstable; (25, 0.003)
 // artefact; (500, 0.02) supercritical.
-Branch classify(double t, double v);
-Branch classify(double t, double v, const FreeEnergy& z);
+HWPROPS_API Branch classify(double t, double v);
+HWPROPS_API Branch classify(double t, double v, const FreeEnergy& z);
 
 // The volume (m3/kg) of the state at t (deg C) and pressure p (Pa) on the branch asked for:
 // liquid or vapour below the critical temperature, supercritical at or above it. NaN if that
 // branch has no state at p (a vapour above its spinodal pressure, a liquid below its spinodal
 // pressure, p <= 0 for a vapour or supercritical state, a branch that does not exist at t).
 // Example: volume_on_branch(25, 1e5, Branch::liquid) = 0.00090538686 m3/kg.
-double volume_on_branch(double t, double p, Branch branch);
-
-// The saturation line fitted once, at the first use (thread-safe; a few milliseconds), from
-// kNodes exact saturated states at Chebyshev nodes in u = sqrt((t_c - t)/(t_c - t_triple)):
-// Chebyshev series of ln p, ln v_liquid, ln v_vapour and of the ln volumes of both spinodals. In u
-// the square-root behaviour of the volumes at the critical point is smooth, so one series covers
-// the whole line. Relative deviation from the exact routines: below kPressureAccuracy for the
-// pressure, below kVolumeAccuracy for the four volumes as far as kNearCritical below the critical
-// temperature; closer to it the exact volumes themselves are uncertain (there dP/dv tends to 0) and
-// the two agree to 1e-4, to 5e-4 within 1e-6 K (where the exact routine gives both phases the
-// critical volume). Outside [t_min(), t_max()] every function returns NaN.
-class SaturationCurve {
- public:
-  static constexpr int kNodes = 64;
-  static constexpr double kPressureAccuracy = 1e-10;
-  static constexpr double kVolumeAccuracy = 1e-7;
-  static constexpr double kNearCritical = 1e-3;  // K
-
-  static const SaturationCurve& instance();
-
-  double t_min() const noexcept { return t_min_; }
-  double t_max() const noexcept { return t_max_; }
-  double pressure(double t) const noexcept;
-  double liquid_volume(double t) const noexcept;
-  double vapour_volume(double t) const noexcept;
-  double liquid_spinodal_volume(double t) const noexcept;
-  double vapour_spinodal_volume(double t) const noexcept;
-
- private:
-  SaturationCurve();
-  enum Series { kLnP, kLnVl, kLnVv, kLnVls, kLnVvs, kSeries };
-  double series(Series s, double t) const noexcept;
-  double t_min_, t_max_;
-  double coeff_[kSeries][kNodes];
-};
-
-// SaturationCurve::instance().pressure(t): Pa, NaN outside the saturation line.
-double saturation_pressure_fast(double t) noexcept;
+HWPROPS_API double volume_on_branch(double t, double p, Branch branch);
 
 }  // namespace hwprops

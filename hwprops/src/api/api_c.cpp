@@ -1,0 +1,180 @@
+// The C interface: the embedding interface with its results copied into plain structs.
+#include <hwprops/api.h>
+#include <hwprops/hwprops_c.h>
+#include "solver/newton_core.h"
+
+#include <cstddef>
+#include <cstring>
+#include <limits>
+#include <optional>
+
+#include "solver/newton_core.h"
+#include "solver/pairs.h"
+
+namespace hwprops {
+namespace {
+
+int status_code(Status s) noexcept {
+  switch (s) {
+    case Status::ok: return HWPROPS_OK;
+    case Status::two_phase: return HWPROPS_TWO_PHASE;
+    case Status::no_convergence: return HWPROPS_NO_CONVERGENCE;
+    case Status::out_of_range: return HWPROPS_OUT_OF_RANGE;
+    case Status::invalid_input: return HWPROPS_INVALID_INPUT;
+  }
+  return HWPROPS_INVALID_INPUT;
+}
+
+int saturation_code(SaturationStatus s) noexcept {
+  switch (s) {
+    case SaturationStatus::ok: return HWPROPS_OK;
+    case SaturationStatus::below_triple_point:
+    case SaturationStatus::above_critical: return HWPROPS_OUT_OF_RANGE;
+    case SaturationStatus::no_convergence: return HWPROPS_NO_CONVERGENCE;
+    case SaturationStatus::invalid_input: return HWPROPS_INVALID_INPUT;
+  }
+  return HWPROPS_INVALID_INPUT;
+}
+
+void copy_state(const State& s, hwprops_state& c) noexcept {
+  c.temperature = s.temperature;
+  c.pressure = s.pressure;
+  c.volume = s.volume;
+  c.density = s.density;
+  c.helmholtz_energy = s.helmholtz_energy;
+  c.entropy = s.entropy;
+  c.internal_energy = s.internal_energy;
+  c.enthalpy = s.enthalpy;
+  c.dv_dh_at_p = s.dv_dh_at_p;
+  c.dv_dp_at_h = s.dv_dp_at_h;
+  c.dp_dt_at_v = s.dp_dt_at_v;
+  c.dp_dv_at_t = s.dp_dv_at_t;
+  c.dp_dv_at_s = s.dp_dv_at_s;
+  c.ds_dt_at_v = s.ds_dt_at_v;
+  c.ds_dp_at_t = s.ds_dp_at_t;
+  c.ds_dp_at_v = s.ds_dp_at_v;
+  c.ds_dv_at_p = s.ds_dv_at_p;
+  c.dh_dt_at_p = s.dh_dt_at_p;
+  c.dh_dv_at_t = s.dh_dv_at_t;
+  c.dh_dp_at_v = s.dh_dp_at_v;
+  c.joule_thomson = s.joule_thomson;
+  c.speed_of_sound = s.speed_of_sound;
+  c.cp = s.cp;
+  c.cv = s.cv;
+  c.isentropic_expansion = s.isentropic_expansion;
+  c.metastable = s.metastable ? 1 : 0;
+  c.unstable = s.unstable ? 1 : 0;
+}
+
+void copy_saturation(const Saturation& s, hwprops_saturation& c) noexcept {
+  c.status = saturation_code(s.status);
+  c.t = s.t;
+  c.p = s.p;
+  c.v_liquid = s.v_liquid;
+  c.v_vapour = s.v_vapour;
+  c.h_liquid = s.h_liquid;
+  c.h_vapour = s.h_vapour;
+  c.s_liquid = s.s_liquid;
+  c.s_vapour = s.s_vapour;
+  c.u_liquid = s.u_liquid;
+  c.u_vapour = s.u_vapour;
+  c.dpdt = s.dpdt;
+}
+
+// The C names of the pairs are the API's numbers of the table's rows.
+static_assert(HWPROPS_PRESSURE_ENERGY == static_cast<int>(Pair::pressure_energy));
+static_assert(HWPROPS_PRESSURE_ENTROPY == static_cast<int>(Pair::pressure_entropy));
+static_assert(HWPROPS_ENTHALPY_PRESSURE == static_cast<int>(Pair::enthalpy_pressure));
+static_assert(HWPROPS_PRESSURE_TEMPERATURE == static_cast<int>(Pair::pressure_temperature));
+static_assert(HWPROPS_PRESSURE_VOLUME == static_cast<int>(Pair::pressure_volume));
+static_assert(HWPROPS_ENTHALPY_VOLUME == static_cast<int>(Pair::enthalpy_volume));
+static_assert(HWPROPS_ENERGY_VOLUME == static_cast<int>(Pair::energy_volume));
+
+// What a C caller gets when the library itself failed (an exception, in practice memory): no
+// exception may cross the C boundary, so every entry point ends here instead.
+void internal_error(hwprops_state& c) noexcept {
+  const double n = std::numeric_limits<double>::quiet_NaN();
+  copy_state(State{n, n, n, n, n, n, n, n, n, n, n, n, n, n, n, n, n, n, n, n, n, n, n, n, n,
+                   false, true},
+             c);
+}
+
+void internal_error(hwprops_saturation& c) noexcept {
+  const double n = std::numeric_limits<double>::quiet_NaN();
+  c.status = HWPROPS_INTERNAL_ERROR;
+  c.t = c.p = c.v_liquid = c.v_vapour = c.h_liquid = c.h_vapour = n;
+  c.s_liquid = c.s_vapour = c.u_liquid = c.u_vapour = c.dpdt = n;
+}
+
+void internal_error(hwprops_result& c) noexcept {
+  c.status = HWPROPS_INTERNAL_ERROR;
+  c.evaluations = 0;
+  c.quality = std::numeric_limits<double>::quiet_NaN();
+  internal_error(c.state);
+  internal_error(c.saturation);
+  static constexpr char kText[] = "internal error: the library could not complete the call";
+  static_assert(sizeof kText <= HWPROPS_MESSAGE_SIZE);
+  std::memcpy(c.message, kText, sizeof kText);
+}
+
+std::optional<double> optional_of(const double* x) noexcept {
+  if (x == nullptr) return std::nullopt;
+  return *x;
+}
+
+}  // namespace
+}  // namespace hwprops
+
+extern "C" int hwprops_solve(int pair, double x1, double x2, int phase, const double* t_estimate,
+                             const double* v_estimate, hwprops_result* out) {
+  if (out == nullptr) return HWPROPS_INVALID_INPUT;
+  try {
+    const hwprops::Estimates estimates{hwprops::optional_of(t_estimate),
+                                       hwprops::optional_of(v_estimate)};
+    const hwprops::Result r = hwprops::solve(static_cast<hwprops::Pair>(pair), x1, x2,
+                                             static_cast<hwprops::Phase>(phase), estimates);
+    out->status = hwprops::status_code(r.status);
+    out->evaluations = r.evaluations;
+    out->quality = r.quality;
+    hwprops::copy_state(r.state, out->state);
+    hwprops::copy_saturation(r.saturation, out->saturation);
+    // The message is short; a longer one would be cut, never overrun.
+    const std::size_t n = r.message.copy(out->message, HWPROPS_MESSAGE_SIZE - 1);
+    out->message[n] = '\0';
+  } catch (...) {
+    hwprops::internal_error(*out);
+  }
+  return out->status;
+}
+
+extern "C" int hwprops_at(double t, double v, hwprops_state* out) {
+  if (out == nullptr) return HWPROPS_INVALID_INPUT;
+  try {
+    const hwprops::State s = hwprops::at(t, v);
+    hwprops::copy_state(s, *out);
+    return hwprops::start_point_in_domain(t, v) ? HWPROPS_OK : HWPROPS_INVALID_INPUT;
+  } catch (...) {
+    hwprops::internal_error(*out);
+    return HWPROPS_INTERNAL_ERROR;
+  }
+}
+
+extern "C" int hwprops_saturation_at_temperature(double t, hwprops_saturation* out) {
+  if (out == nullptr) return HWPROPS_INVALID_INPUT;
+  try {
+    hwprops::copy_saturation(hwprops::saturation_at_temperature(t), *out);
+  } catch (...) {
+    hwprops::internal_error(*out);
+  }
+  return out->status;
+}
+
+extern "C" int hwprops_saturation_at_pressure(double p, hwprops_saturation* out) {
+  if (out == nullptr) return HWPROPS_INVALID_INPUT;
+  try {
+    hwprops::copy_saturation(hwprops::saturation_at_pressure(p), *out);
+  } catch (...) {
+    hwprops::internal_error(*out);
+  }
+  return out->status;
+}

@@ -1,0 +1,97 @@
+// The API's records from the core's.
+#include "api/state_mapping.h"
+
+#include <hwprops/free_energy.h>
+#include <hwprops/relations.h>
+
+#include <cstdio>
+#include <limits>
+
+#include "numbers.h"
+
+namespace hwprops::api_detail {
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+std::string describe(const char* pair_name, double x1, double x2, const char* reason) {
+  char text[160];
+  std::snprintf(text, sizeof text, "%s x1 = %.12g, x2 = %.12g: %s", pair_name, x1, x2, reason);
+  return text;
+}
+
+}  // namespace
+
+State nan_state(bool unstable) noexcept {
+  const double n = kNaN;
+  return State{n, n, n, n, n, n, n, n, n, n, n, n, n, n, n, n, n, n, n, n, n, n, n, n, n,
+               false, unstable};
+}
+
+Saturation no_saturation() noexcept {
+  Saturation s{};
+  s.status = SaturationStatus::invalid_input;
+  s.t = s.p = s.v_liquid = s.v_vapour = s.h_liquid = s.h_vapour = kNaN;
+  s.s_liquid = s.s_vapour = s.u_liquid = s.u_vapour = s.dpdt = kNaN;
+  return s;
+}
+
+Result failure(Status status, const char* pair_name, double x1, double x2, const char* reason,
+               std::int32_t evaluations) {
+  return Result{status, evaluations, describe(pair_name, x1, x2, reason), nan_state(false), kNaN,
+                no_saturation()};
+}
+
+State mixture(const Saturation& sat, double x) noexcept {
+  State m = nan_state(false);
+  const double T = sat.t + kNumbers.TZERO;
+  const double a_liquid = sat.u_liquid - T * sat.s_liquid;
+  const double a_vapour = sat.u_vapour - T * sat.s_vapour;
+  m.temperature = sat.t;
+  m.pressure = sat.p;
+  m.volume = sat.v_liquid + x * (sat.v_vapour - sat.v_liquid);
+  m.density = kNumbers.ONE / m.volume;
+  m.helmholtz_energy = a_liquid + x * (a_vapour - a_liquid);
+  m.entropy = sat.s_liquid + x * (sat.s_vapour - sat.s_liquid);
+  m.internal_energy = sat.u_liquid + x * (sat.u_vapour - sat.u_liquid);
+  m.enthalpy = sat.h_liquid + x * (sat.h_vapour - sat.h_liquid);
+  return m;
+}
+
+State properties_at(double t, double v) noexcept {
+  const FreeEnergy z = free_energy(t, v);
+  const Relations r = relations(t, v, z);
+  const StateProperties& p = r.state;
+  const Derivatives& d = r.derivatives;
+  State s{};
+  s.temperature = t;
+  s.pressure = p.P;
+  s.volume = v;
+  s.density = kNumbers.ONE / v;
+  s.helmholtz_energy = p.A;
+  s.entropy = p.S;
+  s.internal_energy = p.U;
+  s.enthalpy = p.H;
+  s.dv_dh_at_p = d.DVDHCP;
+  s.dv_dp_at_h = d.DVDPCH;
+  s.dp_dt_at_v = d.DPDTCV;
+  s.dp_dv_at_t = d.DPDVCT;
+  s.dp_dv_at_s = d.DPDVCS;
+  s.ds_dt_at_v = d.DSDTCV;
+  s.ds_dp_at_t = d.DSDPCT;
+  s.ds_dp_at_v = d.DSDPCV;
+  s.ds_dv_at_p = d.DSDVCP;
+  s.dh_dt_at_p = d.DHDTCP;
+  s.dh_dv_at_t = d.DHDVCT;
+  s.dh_dp_at_v = d.DHDPCV;
+  s.joule_thomson = d.DTDPCH;
+  s.speed_of_sound = d.ACVEL;
+  s.cp = d.CP;
+  s.cv = d.CV;
+  s.isentropic_expansion = d.ISENEX;
+  s.metastable = false;
+  s.unstable = false;
+  return s;
+}
+
+}  // namespace hwprops::api_detail

@@ -1,0 +1,27 @@
+// The API's records from the core's: a State from the free energy and relations at (t, v), the
+// lever-rule mixture of two saturated states, and the records of a result that has no state.
+#pragma once
+
+#include <hwprops/api.h>
+
+#include <cstdint>
+#include <string>
+
+namespace hwprops::api_detail {
+
+// Every number NaN; unstable as given (true for a point where no state is defined).
+State nan_state(bool unstable) noexcept;
+Saturation no_saturation() noexcept;
+
+// The properties at (t, v), flags false.
+State properties_at(double t, double v) noexcept;
+
+// The mixture of the two saturated states with vapour fraction x: temperature and pressure of
+// the line, volume, energies and entropy by the lever rule, every derivative NaN.
+State mixture(const Saturation& sat, double x) noexcept;
+
+// A result without a state, its message naming the pair, the given values and the reason.
+Result failure(Status status, const char* pair_name, double x1, double x2, const char* reason,
+               std::int32_t evaluations);
+
+}  // namespace hwprops::api_detail

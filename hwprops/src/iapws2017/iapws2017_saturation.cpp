@@ -1,0 +1,340 @@
+// Vapour-liquid equilibrium of the 2017 equation: the two densities at which the isotherm has
+// equal pressure and equal Gibbs energy, by Newton's method from the ancillary equations.
+//
+// Shape of the 2017 isotherms, from a scan of dP/dv at constant T from the dilute gas (1e-4 kg/m3)
+// to 1600 kg/m3 every 0.05 K from the triple point to 900 K (the test
+// Iapws2017Isotherms.ShapeBelowAndAboveCritical pins it down):
+//   - vapour branch from zero density to the vapour spinodal, liquid branch from the liquid
+//     spinodal to beyond 1200 MPa: no pressure maximum of the compressed liquid, unlike the
+//     library's own equation;
+//   - inside the dome, from the triple point to 559.7 K and again from 583.5 K to 639.6 K, a
+//     second, mechanically stable piece between two unstable loops (181.7 to 414 kg/m3 at the
+//     triple point, with pressures from -2 GPa to +20 GPa; 305 to 409 kg/m3 and 7.3 to 17.2 MPa
+//     at 600 K): an artefact of the fit, like the library's own equation's, but in other places.
+//     From the triple point to 537.5 K and from 592 K to 636.5 K its pressures span the saturation
+//     pressure, so p(v) = p_sat has a spurious third root there; a root finder on this equation
+//     has to keep to a branch (between zero and the vapour spinodal, or above the liquid
+//     spinodal: see spinodals_at_temperature);
+//   - between 559.7 and 583.5 K and from 639.6 K to Tc the plain single loop; above Tc no unstable
+//     state at all up to 1600 kg/m3.
+// The saturation solve below never meets the artefact: Newton starts within 0.1 % of the answer
+// (the ancillary equations) and converged states far from either are rejected.
+//
+// Critical point: the 2017 equation's own critical point (dP/drho = d2P/drho2 = 0) lies within
+// 2e-8 K and 1e-6 in delta of the published Tc and rhoc, at the pressure p(Tc, rhoc) =
+// 21.661831 MPa (the published 21.6618 MPa to its printed digits); the published constants are
+// taken as the critical point. Approaching it, the Newton system becomes singular: its determinant
+// falls as the fifth power of the dome's width, while J and K keep a rounding of about 1e-15, so
+// the solved densities wander by about 1e-15/det: 1e-9 of delta at 0.01 K below Tc, 4e-8 at 1e-3 K,
+// 4e-7 at 1e-4 K (a hundredth of a percent of the width there), 5e-5 at 1e-5 K (four percent).
+// Analytic like every Helmholtz function, the equation closes its dome as the square root of
+// Tc - T (mean-field), which holds to 1 % from 1e-3 K inwards. So within kResolvedDome = 1e-4 K
+// the states follow that law from the state solved at Tc - kResolvedDome: each density's distance
+// from rhoc scales with sqrt(Tc - T), and the pressure is that of the critical isochore, p(T, rhoc)
+// (the line's tangent at the critical point), plus the solved state's difference from it scaled
+// linearly to zero. Both are continuous at the switch and end on the critical point at Tc.
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "iapws2017.h"
+
+namespace hwprops::iapws2017 {
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+// Kelvin below Tc within which the states follow the square-root law (see above).
+constexpr double kResolvedDome = 1e-4;
+// Within kNearCritical (K) of Tc the Newton iteration starts from the half-width
+// (dl - dv)/2 = kCriticalWidth sqrt(Tc - T) of the equation's own dome (fitted at 1e-4 K; within
+// 1 % of the solved width from 1e-3 K inwards).
+constexpr double kNearCritical = 0.01;
+constexpr double kCriticalWidth = 0.42;
+// A temperature this close to the triple point (K) counts as the triple point, so that the
+// Celsius temperature 3.819 reaches it despite the rounding of 276.969 - 273.15.
+constexpr double kTripleTolerance = 1e-9;
+
+SaturatedStates undefined_states(SaturationStatus status, double t, double p) noexcept {
+  return {status, t, p, kNaN, kNaN, kNaN, kNaN, kNaN, kNaN, kNaN, kNaN, kNaN};
+}
+
+// Ancillary equations (set B of the data, with the vapour pressure reduced by the 2017 critical
+// pressure rather than the 21.671 MPa it was fitted with: that brings it from 5e-4 to 8e-5 of the
+// equation's vapour pressure). Only starting values. theta = 1 - T/Tc.
+struct Ancillary {
+  double n[6], t[6];
+};
+constexpr Ancillary kVapourPressure{{-7.9444, 1.9434, -2.4353, -3.42, 35.5, -302.0},
+                                    {1.0, 1.5, 2.44, 5.3, 14.0, 20.0}};
+constexpr Ancillary kLiquidDensity{{1.662, 9.0113, -15.421, 11.576, -5.1694, -236.24},
+                                   {0.29, 1.0, 1.3, 1.77, 2.5, 16.0}};
+constexpr Ancillary kVapourDensity{{-2.4714, -26.6744, 53.108, -48.015, -57.623, -371.72},
+                                   {0.33, 1.29, 1.68, 2.09, 6.1, 17.0}};
+constexpr double kLiquidDensityReducing = 17.7755;   // mol/dm3, as fitted
+constexpr double kVapourDensityReducing = 17.77555;  // mol/dm3
+
+double series(const Ancillary& a, double theta) noexcept {
+  double s = 0.0;
+  for (int i = 0; i < 6; ++i) {
+    s += a.n[i] * std::pow(theta, a.t[i]);
+  }
+  return s;
+}
+
+double ancillary_pressure(double T) noexcept {
+  return kPc * std::exp(kTc / T * series(kVapourPressure, 1.0 - T / kTc));
+}
+
+// The reduced pressure and Gibbs-energy functions of the phase equilibrium at one temperature:
+// J = delta (1 + delta phir_d) = p / (rhoc R T), K = delta phir_d + phir + ln delta (g/(RT) less
+// the ideal part's temperature terms, which both phases share), and their delta-derivatives.
+struct JK {
+  double J, K, J_d, K_d;
+};
+JK jk(double tau, double delta) noexcept {
+  const Reduced r = residual(tau, delta);
+  const double J_d = 1.0 + delta * (2.0 * r.phi_d + delta * r.phi_dd);
+  return {delta * (1.0 + delta * r.phi_d), delta * r.phi_d + r.phi + std::log(delta), J_d,
+          J_d / delta};
+}
+
+// Newton's method on J(dl) = J(dv), K(dl) = K(dv). Returns false if it does not converge to two
+// distinct densities.
+//
+// Stopping: far from the critical point the steps fall below 1e-13 of the densities. Near it the
+// determinant of the system tends to zero and the rounding of J and K (about 1e-15) leaves the
+// densities uncertain by about 1e-15/det (1e-9 at 0.01 K below Tc, where det = 4e-11): the steps
+// stop shrinking there and wander at that level. So the iteration also ends once a small step
+// (below 1e-6) is no smaller than the one before it: the densities are then as good as the
+// equation's rounding defines them.
+bool solve_densities(double tau, double& dl, double& dv) noexcept {
+  double last_step = std::numeric_limits<double>::infinity();
+  for (int i = 0; i < 100; ++i) {
+    const JK l = jk(tau, dl);
+    const JK v = jk(tau, dv);
+    const double det = v.J_d * l.K_d - l.J_d * v.K_d;
+    const double fJ = v.J - l.J;
+    const double fK = v.K - l.K;
+    const double step_l = (fK * v.J_d - fJ * v.K_d) / det;
+    const double step_v = (fK * l.J_d - fJ * l.K_d) / det;
+    if (!std::isfinite(step_l) || !std::isfinite(step_v)) {
+      return false;
+    }
+    const double step = std::max(std::fabs(step_l) / dl, std::fabs(step_v) / dv);
+    if (step < 1e-6 && step >= last_step) {
+      return dl > dv;
+    }
+    last_step = step;
+    // Keep both densities positive and on their sides of the critical density.
+    double nl = dl + step_l;
+    double nv = dv + step_v;
+    if (!(nl > 1.0)) nl = 0.5 * (dl + 1.0);
+    if (!(nv < 1.0)) nv = 0.5 * (dv + 1.0);
+    if (!(nv > 0.0)) nv = 0.5 * dv;
+    dl = nl;
+    dv = nv;
+    if (step <= 1e-13) {
+      return dl > dv;
+    }
+  }
+  return false;
+}
+
+SaturatedStates states_at(double t, double dl, double dv,
+                          double p = std::numeric_limits<double>::quiet_NaN()) noexcept {
+  const double T = t + kTZero;
+  const double vl = 1.0 / (dl * kRhoc);
+  const double vv = 1.0 / (dv * kRhoc);
+  const FreeEnergy zl = free_energy(t, vl);
+  const FreeEnergy zv = free_energy(t, vv);
+  SaturatedStates s{};
+  s.status = SaturationStatus::ok;
+  s.t = t;
+  // The vapour's pressure: both are equal at the solution, but the liquid's is a small difference
+  // of large terms at low temperature (1 + delta phir_d is 1e-5 at the triple point), the
+  // vapour's nearly the ideal-gas pressure.
+  s.p = std::isnan(p) ? -zv.Z2 : p;
+  s.v_liquid = vl;
+  s.v_vapour = vv;
+  s.s_liquid = -zl.Z1;
+  s.s_vapour = -zv.Z1;
+  s.u_liquid = zl.Z - T * zl.Z1;
+  s.u_vapour = zv.Z - T * zv.Z1;
+  s.h_liquid = s.u_liquid + s.p * vl;
+  s.h_vapour = s.u_vapour + s.p * vv;
+  s.dpdt = vv > vl ? (s.s_vapour - s.s_liquid) / (vv - vl) : -zl.Z12;
+  return s;
+}
+
+}  // namespace
+
+namespace {
+
+// The Newton solution at T (K) below Tc, from the ancillary equations or, near Tc, the square-root
+// law.
+SaturatedStates newton_states(double t) noexcept {
+  const double T = t + kTZero;
+  const double theta = 1.0 - T / kTc;
+  double dl = kLiquidDensityReducing / kRhocMolar * (1.0 + series(kLiquidDensity, theta));
+  double dv = kVapourDensityReducing / kRhocMolar * std::exp(series(kVapourDensity, theta));
+  if (kTc - T < kNearCritical) {
+    // The ancillary equations follow the critical exponent of the real fluid (about 1/3); the
+    // 2017 equation closes its dome with the exponent 1/2 within a few hundredths of a kelvin of
+    // Tc. There the start is that law.
+    const double w = kCriticalWidth * std::sqrt(kTc - T);
+    dl = 1.0 + w;
+    dv = 1.0 - w;
+  }
+  const double start_l = dl;
+  const double start_v = dv;
+  if (!solve_densities(kTc / T, dl, dv)) {
+    return undefined_states(SaturationStatus::no_convergence, t, kNaN);
+  }
+  // The ancillary densities are within 0.1 % of the equation's away from Tc (and the square-root
+  // start within 1 % of the dome's width near it); a solution far from them is not the physical
+  // pair (say, the vapour with the artefact piece inside the dome).
+  const double tolerance = kTc - T < kNearCritical ? 0.1 * (start_l - start_v) : 0.0;
+  if (std::fabs(dl - start_l) > 0.02 * start_l + tolerance ||
+      std::fabs(dv - start_v) > 0.05 * start_v + tolerance) {
+    return undefined_states(SaturationStatus::no_convergence, t, kNaN);
+  }
+  return states_at(t, dl, dv);
+}
+
+}  // namespace
+
+SaturatedStates saturation_at_temperature(double t) {
+  if (!std::isfinite(t)) {
+    return undefined_states(SaturationStatus::invalid_input, t, kNaN);
+  }
+  const double T = t + kTZero;
+  if (T < kTriplePointT - kTripleTolerance) {
+    return undefined_states(SaturationStatus::below_triple_point, t, kNaN);
+  }
+  if (T > kTc) {
+    return undefined_states(SaturationStatus::above_critical, t, kNaN);
+  }
+  if (kTc - T < kResolvedDome) {
+    static const SaturatedStates edge = newton_states(kTc - kResolvedDome - kTZero);
+    if (edge.status != SaturationStatus::ok) {
+      return undefined_states(SaturationStatus::no_convergence, t, kNaN);
+    }
+    const double x = (kTc - T) / (kTc - (edge.t + kTZero));
+    const double w = std::sqrt(x);
+    const double dl = 1.0 + (1.0 / (edge.v_liquid * kRhoc) - 1.0) * w;
+    const double dv = 1.0 - (1.0 - 1.0 / (edge.v_vapour * kRhoc)) * w;
+    const double isochore = -free_energy(t, 1.0 / kRhoc).Z2;
+    const double edge_isochore = -free_energy(edge.t, 1.0 / kRhoc).Z2;
+    return states_at(t, dl, dv, isochore + (edge.p - edge_isochore) * x);
+  }
+  return newton_states(t);
+}
+
+SaturatedStates saturation_at_pressure(double p) {
+  static const SaturatedStates triple = saturation_at_temperature(kTriplePointT - kTZero);
+  static const double p_critical = critical_point().p;
+  if (!std::isfinite(p) || !(p > 0.0)) {
+    return undefined_states(SaturationStatus::invalid_input, kNaN, p);
+  }
+  if (p < triple.p) {
+    return undefined_states(SaturationStatus::below_triple_point, kNaN, p);
+  }
+  if (p > p_critical) {
+    return undefined_states(SaturationStatus::above_critical, kNaN, p);
+  }
+  // Start: the ancillary vapour pressure inverted by Newton in 1/T (ln p is nearly linear in it).
+  double T_lo = kTriplePointT;
+  double T_hi = kTc;
+  double T = 0.5 * (T_lo + T_hi);
+  const double lnp = std::log(p);
+  for (int i = 0; i < 50; ++i) {
+    const double h = 1e-6 * T;
+    const double f = std::log(ancillary_pressure(T)) - lnp;
+    const double slope =
+        (std::log(ancillary_pressure(T + h)) - std::log(ancillary_pressure(T - h))) / (2.0 * h);
+    double next = T - f / slope;
+    if (!(next > T_lo && next < T_hi)) next = f < 0.0 ? 0.5 * (T + T_hi) : 0.5 * (T + T_lo);
+    if (std::fabs(next - T) <= 1e-10 * T) {
+      T = next;
+      break;
+    }
+    T = next;
+  }
+  // Then Newton in 1/T on the equation's own ln p, slope -T^2 (dp/dT)/p (Clausius-Clapeyron),
+  // kept in a bracket that shrinks with every evaluation.
+  for (int i = 0; i < 60; ++i) {
+    const SaturatedStates e = saturation_at_temperature(T - kTZero);
+    if (e.status != SaturationStatus::ok) {
+      break;
+    }
+    const double f = std::log(e.p) - lnp;
+    if (f == 0.0) {
+      return e;
+    }
+    if (f < 0.0) {
+      T_lo = T;
+    } else {
+      T_hi = T;
+    }
+    const double slope = -(T * T) * e.dpdt / e.p;
+    double next = 1.0 / (1.0 / T - f / slope);
+    if (!(slope < 0.0) || !(next >= T_lo && next <= T_hi)) {
+      next = 0.5 * (T_lo + T_hi);
+    }
+    if (std::fabs(next - T) <= 1e-13 * T || T_hi - T_lo <= 1e-13 * T) {
+      return saturation_at_temperature(next - kTZero);
+    }
+    T = next;
+  }
+  return undefined_states(SaturationStatus::no_convergence, kNaN, p);
+}
+
+namespace {
+
+bool stable(double t, double rho) noexcept {
+  return free_energy(t, 1.0 / rho).Z22 > 0.0;
+}
+
+// The last stable density between a stable rho_s and an unstable rho_u, by bisection.
+double spinodal_between(double t, double rho_s, double rho_u) noexcept {
+  for (int i = 0; i < 200 && std::fabs(rho_u - rho_s) > 4e-16 * rho_s; ++i) {
+    const double mid = 0.5 * (rho_s + rho_u);
+    if (mid == rho_s || mid == rho_u) break;
+    (stable(t, mid) ? rho_s : rho_u) = mid;
+  }
+  return rho_s;
+}
+
+// From a saturated density towards the other phase in steps of a fiftieth of the dome's width,
+// until the first unstable density: the physical branch's end (the loops inside lie beyond it).
+double spinodal_from(double t, double rho_sat, double step) noexcept {
+  double rho = rho_sat;
+  for (int i = 0; i < 60; ++i) {
+    const double next = rho + step;
+    if (!stable(t, next)) return spinodal_between(t, rho, next);
+    rho = next;
+  }
+  return kNaN;
+}
+
+}  // namespace
+
+hwprops::Spinodals spinodals_at_temperature(double t) {
+  const SaturatedStates s = saturation_at_temperature(t);
+  const double T = t + kTZero;
+  if (s.status != SaturationStatus::ok || !(kTc - T > 0.0)) {
+    return {false, kNaN, kNaN, kNaN, kNaN};
+  }
+  const double rho_l = 1.0 / s.v_liquid;
+  const double rho_v = 1.0 / s.v_vapour;
+  const double step = (rho_l - rho_v) / 50.0;
+  const double ls = spinodal_from(t, rho_l, -step);
+  const double vs = spinodal_from(t, rho_v, step);
+  if (!std::isfinite(ls) || !std::isfinite(vs) || !(vs < ls)) {
+    return {false, kNaN, kNaN, kNaN, kNaN};
+  }
+  return {true, 1.0 / ls, -free_energy(t, 1.0 / ls).Z2, 1.0 / vs, -free_energy(t, 1.0 / vs).Z2};
+}
+
+}  // namespace hwprops::iapws2017

@@ -1,0 +1,61 @@
+// The fitted saturation line of the free energy: the one cheap approximation of the equation's
+// own saturation, shared by the root check, the checked solve's two-phase test and the API.
+#pragma once
+
+#include <hwprops/phase_equilibrium.h>
+
+namespace hwprops {
+
+// A density that lies on the compressed-liquid branch at every temperature from the triple point
+// to beyond the critical point (g/cm3; v = 1/1100 m3/kg): the spinodal is below 1.0 g/cm3 and the
+// spurious maximum above 1.16 g/cm3.
+inline constexpr double kLiquidAnchorDensity = 1.1;
+
+// The saturation line fitted once, at the first use (thread-safe; a few milliseconds), from
+// kNodes exact saturated states at Chebyshev nodes in u = sqrt((t_c - t)/(t_c - t_triple)):
+// Chebyshev series of ln p, ln v_liquid, ln v_vapour and of the ln volumes of both spinodals. In u
+// the square-root behaviour of the volumes at the critical point is smooth, so one series covers
+// the whole line. Relative deviation from the exact routines: below kPressureAccuracy for the
+// pressure, below kVolumeAccuracy for the four volumes as far as kNearCritical below the critical
+// temperature; closer to it the exact volumes themselves are uncertain (there dP/dv tends to 0) and
+// the two agree to 1e-4, to 5e-4 within 1e-6 K (where the exact routine gives both phases the
+// critical volume). Outside [t_min(), t_max()] every function returns NaN.
+class SaturationCurve {
+ public:
+  static constexpr int kNodes = 64;
+  static constexpr double kPressureAccuracy = 1e-10;
+  static constexpr double kVolumeAccuracy = 1e-7;
+  static constexpr double kNearCritical = 1e-3;  // K
+
+  static const SaturationCurve& instance();
+
+  double t_min() const noexcept { return t_min_; }
+  double t_max() const noexcept { return t_max_; }
+  double pressure(double t) const noexcept;
+  double liquid_volume(double t) const noexcept;
+  double vapour_volume(double t) const noexcept;
+  double liquid_spinodal_volume(double t) const noexcept;
+  double vapour_spinodal_volume(double t) const noexcept;
+
+ private:
+  SaturationCurve();
+  enum Series { kLnP, kLnVl, kLnVv, kLnVls, kLnVvs, kSeries };
+  double series(Series s, double t) const noexcept;
+  double t_min_, t_max_;
+  double coeff_[kSeries][kNodes];
+};
+
+// SaturationCurve::instance().pressure(t): Pa, NaN outside the saturation line.
+double saturation_pressure_fast(double t) noexcept;
+
+}  // namespace hwprops
+
+namespace hwprops {
+
+// The saturated states at t (deg C) of the free energy itself, as saturation_at_temperature gives
+// them, but polished from the fitted curve's volumes in a few Newton steps: about a microsecond.
+// Within 1 K of the critical temperature, outside the line, or where the polish does not settle,
+// it is saturation_at_temperature(t).
+SaturatedStates saturation_from_curve(double t);
+
+}  // namespace hwprops

@@ -1,0 +1,73 @@
+// The equation's own saturated states at a temperature, polished from the fitted curve: Newton on
+// the two saturated volumes for equal pressure and equal Gibbs energy, from the fitted volumes,
+// which are within 1e-7 of the answer. Two or three steps of two free-energy evaluations each,
+// where saturation_at_temperature scans the isotherm for its spinodals first.
+#include <hwprops/free_energy.h>
+#include <hwprops/phase_equilibrium.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "numbers.h"
+#include "phase/saturation_curve.h"
+
+namespace hwprops {
+namespace {
+
+// Below this distance from the critical temperature (K) the two saturated volumes are too close
+// for the Gibbs energies to be told apart by a plain difference; the scanning routine takes over
+// there with its quadrature.
+constexpr double kPolishNearCritical = 1.0;
+constexpr int kPolishSteps = 8;
+
+}  // namespace
+
+SaturatedStates saturation_from_curve(double t) {
+  const SaturationCurve& curve = SaturationCurve::instance();
+  if (!(t >= curve.t_min() && t <= curve.t_max() - kPolishNearCritical)) {
+    return saturation_at_temperature(t);
+  }
+  double vl = curve.liquid_volume(t);
+  double vv = curve.vapour_volume(t);
+  FreeEnergy zl = free_energy(t, vl);
+  FreeEnergy zv = free_energy(t, vv);
+  bool converged = false;
+  for (int i = 0; i < kPolishSteps && !converged; ++i) {
+    // F1 = p_l - p_v, F2 = g_l - g_v with p = -Z2, g = Z - v Z2; dp/dv = -Z22, dg/dv = -v Z22.
+    const double F1 = zv.Z2 - zl.Z2;
+    const double F2 = (zl.Z - vl * zl.Z2) - (zv.Z - vv * zv.Z2);
+    const double a = -zl.Z22, b = zv.Z22;            // dF1/dvl, dF1/dvv
+    const double c = -vl * zl.Z22, d = vv * zv.Z22;  // dF2/dvl, dF2/dvv
+    const double det = a * d - b * c;
+    const double dvl = -(F1 * d - F2 * b) / det;
+    const double dvv = -(a * F2 - c * F1) / det;
+    if (!std::isfinite(dvl) || !std::isfinite(dvv) || !(vl + dvl > 0.0) || !(vv + dvv > vl + dvl)) {
+      return saturation_at_temperature(t);
+    }
+    vl += dvl;
+    vv += dvv;
+    zl = free_energy(t, vl);
+    zv = free_energy(t, vv);
+    converged = std::fabs(dvl) <= 1e-14 * vl && std::fabs(dvv) <= 1e-14 * vv;
+  }
+  if (!converged) return saturation_at_temperature(t);
+  const double T = t + kNumbers.TZERO;
+  SaturatedStates s{};
+  s.status = SaturationStatus::ok;
+  s.t = t;
+  // The two pressures agree to the iteration's resolution; the vapour's is the one less
+  // sensitive to the volume.
+  s.p = -zv.Z2;
+  s.v_liquid = vl;
+  s.v_vapour = vv;
+  s.s_liquid = -zl.Z1;
+  s.s_vapour = -zv.Z1;
+  s.u_liquid = zl.Z - T * zl.Z1;
+  s.u_vapour = zv.Z - T * zv.Z1;
+  s.h_liquid = s.u_liquid + s.p * vl;
+  s.h_vapour = s.u_vapour + s.p * vv;
+  s.dpdt = (s.s_vapour - s.s_liquid) / (vv - vl);
+  return s;
+}
+
+}  // namespace hwprops

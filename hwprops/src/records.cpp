@@ -1,3 +1,0 @@
-#include <hwprops/records.h>
-
-SolvstRecord SOLVST{};

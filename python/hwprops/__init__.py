@@ -1,0 +1,277 @@
+"""Heavy-water (D2O) properties from the hwprops library.
+
+Units everywhere: temperature in deg C, pressure in Pa, specific volume in m3/kg, density in
+kg/m3, energies (enthalpy h, internal energy u, Helmholtz energy) in J/kg, entropy and heat
+capacities in J/(kg K), speed of sound in m/s.
+
+    >>> import hwprops
+    >>> r = hwprops.state(P=1e5, T=25.0)
+    >>> r.density, r.cp, r.speed_of_sound
+    >>> a = hwprops.solve("PT", 1e5, numpy.linspace(25, 350, 14))   # a dict of arrays
+    >>> a.enthalpy, a.status
+
+Scalar calls return a ``Result`` with named attributes and raise ``hwprops.Error`` (a
+``ValueError``) when no state is found. Array calls (any argument a NumPy array or a list)
+broadcast their arguments like a ufunc and never raise for one element: each element's status
+is in the ``status`` array and its numbers are NaN where no state was found.
+"""
+
+import enum as _enum
+import os as _os
+import numbers as _numbers
+
+import numpy as _np
+
+from . import _core
+
+__all__ = [
+    "Error", "Pair", "Phase", "Status", "SaturationStatus", "Result", "Saturation", "Arrays",
+    "solve", "state", "at", "saturation", "critical_point", "PROPERTIES", "UNITS",
+]
+
+Pair = _enum.IntEnum("Pair", [(name, value) for name, value, _ in _core.PAIRS])
+Pair.__doc__ = ("The pairs of given values; x1 and x2 come in the order of the name "
+                "(enthalpy_pressure: x1 = h in J/kg, x2 = P in Pa).")
+Phase = _enum.IntEnum("Phase", _core.PHASES)
+Phase.__doc__ = ("automatic: the stable state. liquid / vapour: start on that branch and accept "
+                 "a metastable state of that phase.")
+Status = _enum.IntEnum("Status", _core.STATUSES)
+Status.__doc__ = "The outcome of a solve: ok and two_phase are states, the others failures."
+SaturationStatus = _enum.IntEnum("SaturationStatus", _core.SATURATION_STATUSES)
+SaturationStatus.__doc__ = "The outcome of a saturation call."
+
+Result = _core.Result
+Saturation = _core.Saturation
+
+#: The numeric properties of a state, in the library's order.
+PROPERTIES = tuple(name for name, _ in _core.STATE_FIELDS)
+#: Units of every property and of the saturation values, by name.
+UNITS = dict(_core.STATE_FIELDS)
+SATURATION_UNITS = dict(_core.SATURATION_FIELDS)
+
+
+class Error(ValueError):
+    """No state for the given values: ``status`` (a Status or SaturationStatus member) says why,
+    ``message`` names the given values. A ValueError, as Python code expects of an argument that
+    has no answer."""
+
+    def __init__(self, status, message):
+        super().__init__(message)
+        self.status = status
+        self.message = message
+
+    def __reduce__(self):
+        return (type(self), (self.status, self.message))
+
+
+_core._bind(Error, sorted(Status, key=int), sorted(SaturationStatus, key=int))
+
+
+class Arrays(dict):
+    """The result of an array call: a dict of NumPy arrays, one per property (also readable as
+    attributes: ``a.enthalpy`` is ``a["enthalpy"]``), all of the broadcast shape of the
+    arguments, with a ``status`` array of Status (or SaturationStatus) codes."""
+
+    def __getattr__(self, name):
+        try:
+            return self[name]
+        except KeyError:
+            raise AttributeError(name) from None
+
+    def __dir__(self):
+        return list(self.keys()) + list(super().__dir__())
+
+    def ok(self):
+        """A boolean array: where a state was found (status ok or two_phase for a solve, ok for
+        a saturation call)."""
+        s = self["status"]
+        return (s == 0) | (s == 1) if "quality" in self else s == 0
+
+
+# The pairs by every name a caller may use: the library's name, the enum member (or its number),
+# and the letters of the two values in either order, upper or lower case ("PT", "ph", "hP"). The
+# letters given also fix the order of x1 and x2: solve("PH", p, h) and solve("HP", h, p) are the
+# same state. Each entry is (selector, swap x1 and x2).
+_PAIR_CODES = {}
+_PAIR_LETTERS = {}
+for _name, _value, _letters in _core.PAIRS:
+    _PAIR_CODES[_name] = (_value, False)
+    _PAIR_CODES[_value] = (_value, False)
+    _PAIR_LETTERS[frozenset(_letters.upper())] = (_value, _letters)
+    for _text, _swap in ((_letters, False), (_letters[::-1], True)):
+        for _form in {_text, _text.upper(), _text.lower()}:
+            _PAIR_CODES[_form] = (_value, _swap)
+_PHASE_CODES = {}
+for _name, _value in _core.PHASES:
+    _PHASE_CODES[_name] = _value
+    _PHASE_CODES[_value] = _value
+_PHASE_CODES["vapor"] = _PHASE_CODES["vapour"]
+
+# The argument types that take the scalar path; everything else (arrays, lists, 0-d arrays) is
+# broadcast. bool is an int but not a property value.
+_SCALARS = frozenset({float, int, _np.float64, _np.float32, _np.int64, _np.int32})
+_OPTIONAL_SCALARS = _SCALARS | {type(None)}
+
+
+def _pair(pair):
+    try:
+        return _PAIR_CODES[pair]
+    except (KeyError, TypeError):
+        raise Error(Status.invalid_input, f"unknown pair {pair!r}; one of "
+                    + ", ".join(sorted(n for n, _, _ in _core.PAIRS))
+                    + " or their letters (PT, Ph, Ps, Pu, Pv, hv, uv)") from None
+
+
+def _phase(phase):
+    try:
+        return _PHASE_CODES[phase]
+    except (KeyError, TypeError):
+        raise Error(Status.invalid_input,
+                    f"unknown phase {phase!r}; one of automatic, liquid, vapour") from None
+
+
+def _threads(threads):
+    """None: one thread per processor (the affinity mask, when the system has one)."""
+    if threads is None:
+        try:
+            return len(_os.sched_getaffinity(0))
+        except AttributeError:
+            return 0
+    threads = int(threads)
+    if threads < 1:
+        raise ValueError("threads must be at least 1 (or None: every processor)")
+    return threads
+
+
+def _flat(*args):
+    """Broadcasts the arguments (None stays None) and returns the shape and each as a contiguous
+    1-D float64 array."""
+    given = [_np.asarray(a, dtype=_np.float64) for a in args if a is not None]
+    shaped = _np.broadcast_arrays(*given)
+    shape = shaped[0].shape if shaped else ()
+    flat = iter(_np.ascontiguousarray(a).reshape(-1) for a in shaped)
+    return shape, [None if a is None else next(flat) for a in args]
+
+
+def _arrays(columns, shape):
+    out = Arrays()
+    for name, column in columns.items():
+        if name in ("metastable", "unstable"):
+            column = column.view(_np.bool_)
+        out[name] = column.reshape(shape)
+    return out
+
+
+def solve(pair, x1, x2, phase="automatic", t_estimate=None, v_estimate=None, *, threads=None):
+    """The state of heavy water with the given pair of values.
+
+    pair: "PT", "Ph", "Ps", "Pu", "Pv", "hv", "uv" (letters in either order: they give the order
+    of x1 and x2; P pressure in Pa, T temperature in deg C, h enthalpy in J/kg, s entropy in
+    J/(kg K), u internal energy in J/kg, v specific volume in m3/kg), a library name such as
+    "pressure_temperature", or a Pair member (then x1, x2 follow the member's name).
+    phase: "automatic" (the stable state, or the two-phase mixture), "liquid" or "vapour" (start
+    on that branch and accept a metastable state of it).
+    t_estimate (deg C), v_estimate (m3/kg): optional starting estimates of the solve.
+    threads: worker threads for arrays (None: every processor).
+
+    Scalars: a Result (attributes temperature, pressure, volume, density, enthalpy, entropy,
+    internal_energy, cp, cv, speed_of_sound, ... and status, quality, phase); raises Error when no
+    state is found. Arrays (any argument an array or a list, broadcast together): Arrays, a dict
+    of arrays of every property plus status, quality, evaluations, metastable and unstable; NaN
+    where no state was found. Two-phase states have status two_phase, the mixture's volume,
+    energies and entropy, quality 0 to 1 and NaN derivatives.
+    """
+    code, swap = _pair(pair)
+    if swap:
+        x1, x2 = x2, x1
+    phase = _phase(phase)
+    if (type(x1) in _SCALARS and type(x2) in _SCALARS and type(t_estimate) in _OPTIONAL_SCALARS
+            and type(v_estimate) in _OPTIONAL_SCALARS):
+        return _core.solve(code, x1, x2, phase, t_estimate, v_estimate)
+    shape, (a, b, t0, v0) = _flat(x1, x2, t_estimate, v_estimate)
+    return _arrays(_core.solve_many(code, a, b, phase, t0, v0, _threads(threads)), shape)
+
+
+# Keyword symbols of state(): the letters of the pair tables.
+_KEYWORDS = ("P", "T", "h", "s", "u", "v")
+
+
+def state(*, P=None, T=None, h=None, s=None, u=None, v=None, phase="automatic", t_estimate=None,
+          v_estimate=None, threads=None):
+    """The state with two given values by keyword, e.g. state(P=1e5, T=25.0) or
+    state(P=p_array, h=h_array).
+
+    P pressure in Pa, T temperature in deg C, h enthalpy in J/kg, s entropy in J/(kg K), u
+    internal energy in J/kg, v specific volume in m3/kg. Exactly two must be given (a value is
+    given when it is not None: T=0 is 0 deg C); the pairs are PT, Ph, Ps, Pu, Pv, hv and uv. For
+    the properties at a temperature and volume use at(t, v). Other arguments and the result as
+    for solve().
+    """
+    values = (P, T, h, s, u, v)
+    found = _STATE_PAIRS.get(tuple(x is not None for x in values))
+    if found is None:
+        given = ", ".join(k for k, x in zip(_KEYWORDS, values) if x is not None)
+        raise TypeError("state() takes two of P, T, h, s, u, v: PT, Ph, Ps, Pu, Pv, hv or uv "
+                        f"(given: {given or 'none'}); at(t, v) for T and v")
+    code, i1, i2 = found
+    x1, x2 = values[i1], values[i2]
+    if (type(x1) in _SCALARS and type(x2) in _SCALARS and t_estimate is None
+            and v_estimate is None):
+        return _core.solve(code, x1, x2, _phase(phase), None, None)
+    return solve(code, x1, x2, phase, t_estimate, v_estimate, threads=threads)
+
+
+# state()'s pairs by which keywords are given: (selector, index of x1, index of x2).
+_STATE_PAIRS = {}
+for _code, _letters in _PAIR_LETTERS.values():
+    _key = tuple(k.upper() in _letters.upper() for k in _KEYWORDS)
+    _STATE_PAIRS[_key] = (_code, *(_KEYWORDS.index(c) for c in _letters))
+
+
+def at(t, v, *, threads=None):
+    """Every property at temperature t (deg C) and specific volume v (m3/kg), stable or not.
+
+    Scalars: a Result (pressure in Pa, energies in J/kg, ...; status ok; phase 'unstable' and unstable True where the state is not one
+    of the fluid, metastable True for a superheated liquid or subcooled vapour); raises Error
+    where no state is defined (T <= 0 K, v <= 0, not finite). Arrays: Arrays of every property
+    and the metastable and unstable flags, NaN where no state is defined.
+    """
+    if type(t) in _SCALARS and type(v) in _SCALARS:
+        return _core.at(t, v)
+    shape, (a, b) = _flat(t, v)
+    return _arrays(_core.at_many(a, b, _threads(threads)), shape)
+
+
+def saturation(T=None, P=None, *, threads=None):
+    """The saturated liquid and vapour of the equation at temperature T (deg C, from the triple
+    point 3.82 deg C to the critical temperature) or at pressure P (Pa, from the triple-point
+    pressure to the critical pressure); give exactly one.
+
+    Scalars: a Saturation with t (deg C), p (Pa), v_liquid, v_vapour (m3/kg), h_liquid, h_vapour,
+    u_liquid, u_vapour (J/kg), s_liquid, s_vapour (J/(kg K)), dpdt (Pa/K); raises Error (status a
+    SaturationStatus) outside the saturation line. Arrays: Arrays of those names plus a status
+    array of SaturationStatus codes, NaN where the status is not ok.
+    """
+    if (T is None) == (P is None):
+        raise TypeError("saturation() takes exactly one of T (deg C) and P (Pa)")
+    x, by_pressure = (T, False) if P is None else (P, True)
+    if type(x) in _SCALARS:
+        return _core.saturation(x, by_pressure)
+    shape, (a,) = _flat(x)
+    out = _arrays(_core.saturation_many(a, by_pressure, _threads(threads)), shape)
+    bad = out["status"] != SaturationStatus.ok
+    if bad.any():
+        for name in SATURATION_UNITS:
+            out[name][bad] = _np.nan
+    return out
+
+
+def critical_point():
+    """The critical point of the equation itself: (t in deg C, v in m3/kg, p in Pa)."""
+    return _core.critical_point()
+
+
+MIN_TEMPERATURE = _core.MIN_TEMPERATURE  # deg C: the triple point
+MAX_TEMPERATURE = _core.MAX_TEMPERATURE  # deg C
+MAX_PRESSURE = _core.MAX_PRESSURE        # Pa
+TRIPLE_POINT_TEMPERATURE = _core.TRIPLE_POINT_TEMPERATURE  # deg C

@@ -1,0 +1,407 @@
+// hwprops._core: the property library for Python. The scalar calls return one result object (a
+// failure raises hwprops.Error); the array calls run the batch entry points over contiguous 1-D
+// float64 arrays with the interpreter lock released and return a dict of arrays. Broadcasting,
+// names of pairs and phases and the friendly signatures live in the package's __init__.py.
+//
+// What a new pair, property or status needs here: one line in the matching table below (and in
+// the library's enum or field table); the package builds its enums and names from these tables.
+#include <hwprops/api.h>
+#include <hwprops/batch.h>
+#include <hwprops/phase_equilibrium.h>
+
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace py = pybind11;
+
+namespace {
+
+struct Named {
+  const char* name;
+  int value;
+};
+
+// Pairs: the library's name, its selector, and the letters of the two given values in the order
+// x1, x2 (P pressure, T temperature, h enthalpy, s entropy, u internal energy, v volume).
+struct PairName {
+  const char* name;
+  hwprops::Pair pair;
+  const char* letters;
+};
+constexpr PairName kPairs[] = {
+    {"pressure_energy", hwprops::Pair::pressure_energy, "Pu"},
+    {"pressure_entropy", hwprops::Pair::pressure_entropy, "Ps"},
+    {"enthalpy_pressure", hwprops::Pair::enthalpy_pressure, "hP"},
+    {"pressure_temperature", hwprops::Pair::pressure_temperature, "PT"},
+    {"pressure_volume", hwprops::Pair::pressure_volume, "Pv"},
+    {"enthalpy_volume", hwprops::Pair::enthalpy_volume, "hv"},
+    {"energy_volume", hwprops::Pair::energy_volume, "uv"},
+};
+
+constexpr Named kPhases[] = {
+    {"automatic", static_cast<int>(hwprops::Phase::automatic)},
+    {"liquid", static_cast<int>(hwprops::Phase::liquid)},
+    {"vapour", static_cast<int>(hwprops::Phase::vapour)},
+};
+
+constexpr Named kStatuses[] = {
+    {"ok", static_cast<int>(hwprops::Status::ok)},
+    {"two_phase", static_cast<int>(hwprops::Status::two_phase)},
+    {"no_convergence", static_cast<int>(hwprops::Status::no_convergence)},
+    {"out_of_range", static_cast<int>(hwprops::Status::out_of_range)},
+    {"invalid_input", static_cast<int>(hwprops::Status::invalid_input)},
+};
+
+constexpr Named kSaturationStatuses[] = {
+    {"ok", static_cast<int>(hwprops::SaturationStatus::ok)},
+    {"below_triple_point", static_cast<int>(hwprops::SaturationStatus::below_triple_point)},
+    {"above_critical", static_cast<int>(hwprops::SaturationStatus::above_critical)},
+    {"no_convergence", static_cast<int>(hwprops::SaturationStatus::no_convergence)},
+    {"invalid_input", static_cast<int>(hwprops::SaturationStatus::invalid_input)},
+};
+
+// The status columns are NumPy int32 arrays written through the batch's enum spans.
+static_assert(sizeof(hwprops::Status) == sizeof(std::int32_t));
+static_assert(sizeof(hwprops::SaturationStatus) == sizeof(std::int32_t));
+
+// What the package hands over at import: its exception class and the members of its status
+// enums by value, so that results carry hwprops.Status members and failures raise hwprops.Error.
+// Kept for the life of the process (never destroyed: the interpreter may be gone by then).
+struct Bound {
+  py::object error;
+  py::list statuses;
+  py::list saturation_statuses;
+};
+Bound& bound() {
+  static Bound* b = new Bound();
+  return *b;
+}
+
+[[noreturn]] void raise_error(const py::list& members, int status, const std::string& message) {
+  const py::tuple args = py::make_tuple(members[static_cast<std::size_t>(status)], message);
+  PyErr_SetObject(bound().error.ptr(), args.ptr());
+  throw py::error_already_set();
+}
+
+// One solved state: the library's result, and the phase name derived from it.
+struct PyResult {
+  hwprops::Result r;
+};
+
+// The phase a result is in: two_phase for a mixture, unstable for no state of the fluid, and for
+// a single phase supercritical at or above the equation's critical temperature, below it liquid
+// or vapour by the side of the critical volume (every state on the liquid branch, metastable ones
+// included, is denser than the critical point, every one on the vapour branch lighter).
+py::object phase_name(const hwprops::Result& r) {
+  if (r.status == hwprops::Status::two_phase) return py::str("two_phase");
+  if (r.status != hwprops::Status::ok) return py::none();
+  if (r.state.unstable) return py::str("unstable");
+  const hwprops::CriticalPoint c = hwprops::equation_critical_point();
+  if (r.state.temperature >= c.t) return py::str("supercritical");
+  return py::str(r.state.volume < c.v ? "liquid" : "vapour");
+}
+
+hwprops::Result result_of_state(const hwprops::State& s) {
+  hwprops::Result r{};
+  r.status = hwprops::Status::ok;
+  r.evaluations = 1;
+  r.state = s;
+  r.quality = std::nan("");
+  r.saturation.status = hwprops::SaturationStatus::invalid_input;
+  return r;
+}
+
+std::string describe(const char* what, double x1, double x2) {
+  char text[160];
+  std::snprintf(text, sizeof text, "%s %.12g, %.12g", what, x1, x2);
+  return text;
+}
+
+// ---- arrays ----
+
+using In = py::array_t<double, py::array::c_style | py::array::forcecast>;
+
+std::span<const double> span_of(const In& a) {
+  if (a.ndim() != 1) throw std::invalid_argument("arrays must be 1-D (the package flattens them)");
+  return {a.data(), static_cast<std::size_t>(a.size())};
+}
+
+std::span<const double> optional_span(const std::optional<In>& a) {
+  return a ? span_of(*a) : std::span<const double>{};
+}
+
+template <class T>
+std::span<T> column(py::dict& d, const char* name, std::size_t n) {
+  py::array_t<T> a(static_cast<py::ssize_t>(n));
+  d[name] = a;
+  return {a.mutable_data(), n};
+}
+
+template <class E>
+std::span<E> enum_column(py::dict& d, const char* name, std::size_t n) {
+  const std::span<std::int32_t> c = column<std::int32_t>(d, name, n);
+  return {reinterpret_cast<E*>(c.data()), n};
+}
+
+hwprops::StateColumns state_columns(py::dict& d, std::size_t n) {
+  hwprops::StateColumns c;
+  for (std::size_t k = 0; k < hwprops::kStateFieldCount; ++k) {
+    c[k] = column<double>(d, hwprops::kStateFields[k].name, n);
+  }
+  return c;
+}
+
+py::dict solve_arrays(int pair, const In& x1, const In& x2, int phase,
+                      const std::optional<In>& t_estimate, const std::optional<In>& v_estimate,
+                      int threads) {
+  const std::span<const double> a = span_of(x1), b = span_of(x2);
+  const hwprops::BatchEstimates e{optional_span(t_estimate), optional_span(v_estimate)};
+  const std::size_t n = a.size();
+  py::dict d;
+  hwprops::SolveColumns out;
+  out.state = state_columns(d, n);
+  out.status = enum_column<hwprops::Status>(d, "status", n);
+  out.quality = column<double>(d, "quality", n);
+  out.evaluations = column<std::int32_t>(d, "evaluations", n);
+  out.metastable = column<std::uint8_t>(d, "metastable", n);
+  out.unstable = column<std::uint8_t>(d, "unstable", n);
+  {
+    py::gil_scoped_release nogil;
+    hwprops::solve_many(static_cast<hwprops::Pair>(pair), a, b, out,
+                        static_cast<hwprops::Phase>(phase), e, threads);
+  }
+  return d;
+}
+
+py::dict at_arrays(const In& t, const In& v, int threads) {
+  const std::span<const double> a = span_of(t), b = span_of(v);
+  const std::size_t n = a.size();
+  py::dict d;
+  hwprops::StateOutColumns out;
+  out.state = state_columns(d, n);
+  out.metastable = column<std::uint8_t>(d, "metastable", n);
+  out.unstable = column<std::uint8_t>(d, "unstable", n);
+  {
+    py::gil_scoped_release nogil;
+    hwprops::at_many(a, b, out, threads);
+  }
+  return d;
+}
+
+py::dict saturation_arrays(const In& x, bool by_pressure, int threads) {
+  const std::span<const double> a = span_of(x);
+  const std::size_t n = a.size();
+  py::dict d;
+  hwprops::SaturationOutColumns out;
+  for (std::size_t k = 0; k < hwprops::kSaturationFieldCount; ++k) {
+    out.values[k] = column<double>(d, hwprops::kSaturationFields[k].name, n);
+  }
+  out.status = enum_column<hwprops::SaturationStatus>(d, "status", n);
+  {
+    py::gil_scoped_release nogil;
+    hwprops::saturation_many(a, by_pressure, out, threads);
+  }
+  return d;
+}
+
+template <std::size_t N>
+py::list names_of(const Named (&table)[N]) {
+  py::list l;
+  for (const Named& e : table) l.append(py::make_tuple(e.name, e.value));
+  return l;
+}
+
+std::string doc_with_unit(const char* name, const char* unit) {
+  return std::string(name) + " [" + unit + "]";
+}
+
+}  // namespace
+
+PYBIND11_MODULE(_core, m) {
+  m.doc() = "The heavy-water property library (compiled core of the hwprops package).";
+
+  py::list pairs;
+  for (const PairName& p : kPairs) {
+    pairs.append(py::make_tuple(p.name, static_cast<int>(p.pair), p.letters));
+  }
+  m.attr("PAIRS") = pairs;
+  m.attr("PHASES") = names_of(kPhases);
+  m.attr("STATUSES") = names_of(kStatuses);
+  m.attr("SATURATION_STATUSES") = names_of(kSaturationStatuses);
+  py::list fields, saturation_fields;
+  for (const auto& f : hwprops::kStateFields) fields.append(py::make_tuple(f.name, f.unit));
+  for (const auto& f : hwprops::kSaturationFields) {
+    saturation_fields.append(py::make_tuple(f.name, f.unit));
+  }
+  m.attr("STATE_FIELDS") = fields;
+  m.attr("SATURATION_FIELDS") = saturation_fields;
+  m.attr("MIN_TEMPERATURE") = hwprops::kMinTemperature;
+  m.attr("MAX_TEMPERATURE") = hwprops::kMaxTemperature;
+  m.attr("MAX_PRESSURE") = hwprops::kMaxPressure;
+  m.attr("TRIPLE_POINT_TEMPERATURE") = hwprops::kTriplePointTemperature;
+
+  m.def("_bind", [](py::object error, py::list statuses, py::list saturation_statuses) {
+    bound().error = std::move(error);
+    bound().statuses = std::move(statuses);
+    bound().saturation_statuses = std::move(saturation_statuses);
+  });
+
+  py::class_<hwprops::Saturation> sat(m, "Saturation",
+                                      "The saturated liquid and vapour of the equation at one "
+                                      "temperature and pressure. Units: t deg C, p Pa, v m3/kg, "
+                                      "h and u J/kg, s J/(kg K), dpdt Pa/K.");
+  for (const auto& f : hwprops::kSaturationFields) {
+    sat.def_property_readonly(
+        f.name, [member = f.member](const hwprops::Saturation& s) { return s.*member; },
+        doc_with_unit(f.name, f.unit).c_str());
+  }
+  sat.def_property_readonly("status", [](const hwprops::Saturation& s) {
+    return bound().saturation_statuses[static_cast<std::size_t>(s.status)];
+  });
+  sat.def("as_dict", [](const hwprops::Saturation& s) {
+    py::dict d;
+    for (const auto& f : hwprops::kSaturationFields) d[f.name] = s.*f.member;
+    return d;
+  });
+  sat.def("__repr__", [](const hwprops::Saturation& s) {
+    char text[200];
+    std::snprintf(text, sizeof text,
+                  "Saturation(t=%.10g deg C, p=%.10g Pa, v_liquid=%.10g, v_vapour=%.10g m3/kg)",
+                  s.t, s.p, s.v_liquid, s.v_vapour);
+    return std::string(text);
+  });
+
+  py::class_<PyResult> res(m, "Result",
+                           "One state of heavy water. Units: temperature deg C, pressure Pa, "
+                           "volume m3/kg, density kg/m3, energies J/kg, entropy and heat "
+                           "capacities J/(kg K), speed of sound m/s.");
+  for (const auto& f : hwprops::kStateFields) {
+    res.def_property_readonly(
+        f.name, [member = f.member](const PyResult& p) { return p.r.state.*member; },
+        doc_with_unit(f.name, f.unit).c_str());
+  }
+  res.def_property_readonly(
+         "status",
+         [](const PyResult& p) { return bound().statuses[static_cast<std::size_t>(p.r.status)]; },
+         "hwprops.Status: ok or two_phase (other statuses raise hwprops.Error)")
+      .def_property_readonly(
+          "quality", [](const PyResult& p) { return p.r.quality; },
+          "vapour mass fraction of a two-phase mixture, 0 to 1; NaN for a single phase")
+      .def_property_readonly("phase", [](const PyResult& p) { return phase_name(p.r); },
+                             "'liquid', 'vapour', 'supercritical', 'two_phase' or 'unstable'")
+      .def_property_readonly(
+          "evaluations", [](const PyResult& p) { return p.r.evaluations; },
+          "free-energy evaluations of the solve")
+      .def_property_readonly("metastable", [](const PyResult& p) { return p.r.state.metastable; },
+                             "a superheated liquid or a subcooled vapour")
+      .def_property_readonly("unstable", [](const PyResult& p) { return p.r.state.unstable; },
+                             "not a state of the fluid")
+      .def_property_readonly(
+          "saturation",
+          [](const PyResult& p) -> py::object {
+            if (p.r.status != hwprops::Status::two_phase) return py::none();
+            return py::cast(p.r.saturation);
+          },
+          "two_phase: the saturated liquid and vapour of the mixture (hwprops.Saturation); "
+          "otherwise None")
+      .def("as_dict",
+           [](const PyResult& p) {
+             py::dict d;
+             for (const auto& f : hwprops::kStateFields) d[f.name] = p.r.state.*f.member;
+             d["status"] = bound().statuses[static_cast<std::size_t>(p.r.status)];
+             d["quality"] = p.r.quality;
+             d["phase"] = phase_name(p.r);
+             d["evaluations"] = p.r.evaluations;
+             d["metastable"] = p.r.state.metastable;
+             d["unstable"] = p.r.state.unstable;
+             return d;
+           },
+           "every property by name, with status, quality, phase, evaluations and the flags")
+      .def("__repr__", [](const PyResult& p) {
+        char text[240];
+        std::snprintf(text, sizeof text,
+                      "Result(%s, temperature=%.10g deg C, pressure=%.10g Pa, volume=%.10g m3/kg, "
+                      "enthalpy=%.10g J/kg, quality=%.6g)",
+                      kStatuses[static_cast<int>(p.r.status)].name, p.r.state.temperature,
+                      p.r.state.pressure, p.r.state.volume, p.r.state.enthalpy, p.r.quality);
+        return std::string(text);
+      });
+
+  m.def(
+      "solve",
+      [](int pair, double x1, double x2, int phase, std::optional<double> t_estimate,
+         std::optional<double> v_estimate) {
+        PyResult p{hwprops::solve(static_cast<hwprops::Pair>(pair), x1, x2,
+                                  static_cast<hwprops::Phase>(phase), {t_estimate, v_estimate})};
+        if (p.r.status != hwprops::Status::ok && p.r.status != hwprops::Status::two_phase) {
+          raise_error(bound().statuses, static_cast<int>(p.r.status), p.r.message);
+        }
+        return p;
+      },
+      py::arg("pair"), py::arg("x1"), py::arg("x2"), py::arg("phase"), py::arg("t_estimate"),
+      py::arg("v_estimate"));
+
+  m.def(
+      "at",
+      [](double t, double v) {
+        const hwprops::State s = hwprops::at(t, v);
+        if (std::isnan(s.pressure)) {
+          raise_error(bound().statuses, static_cast<int>(hwprops::Status::invalid_input),
+                      describe("at: no state at t, v =", t, v));
+        }
+        return PyResult{result_of_state(s)};
+      },
+      py::arg("t"), py::arg("v"));
+
+  m.def(
+      "saturation",
+      [](double x, bool by_pressure) {
+        const hwprops::Saturation s = by_pressure ? hwprops::saturation_at_pressure(x)
+                                                  : hwprops::saturation_at_temperature(x);
+        if (s.status != hwprops::SaturationStatus::ok) {
+          char text[120];
+          std::snprintf(text, sizeof text, "saturation at %s = %.12g: %s",
+                        by_pressure ? "p" : "t", x,
+                        kSaturationStatuses[static_cast<int>(s.status)].name);
+          raise_error(bound().saturation_statuses, static_cast<int>(s.status), text);
+        }
+        return s;
+      },
+      py::arg("x"), py::arg("by_pressure"));
+
+  m.def("solve_many", &solve_arrays, py::arg("pair"), py::arg("x1"), py::arg("x2"),
+        py::arg("phase"), py::arg("t_estimate"), py::arg("v_estimate"), py::arg("threads"));
+  m.def("at_many", &at_arrays, py::arg("t"), py::arg("v"), py::arg("threads"));
+  m.def("saturation_many", &saturation_arrays, py::arg("x"), py::arg("by_pressure"),
+        py::arg("threads"));
+  m.def("batch_threads", [](std::size_t n, int threads) { return hwprops::batch_threads(n, threads); });
+
+  m.def("critical_point", [] {
+    const hwprops::CriticalPoint c = hwprops::equation_critical_point();
+    return py::make_tuple(c.t, c.v, c.p);
+  });
+
+  // For the benchmark: seconds per call of the C++ solve itself, looped here, so that the
+  // overhead of a call from Python is the difference.
+  m.def("_time_solve", [](int pair, double x1, double x2, int repeats) {
+    py::gil_scoped_release nogil;
+    double sink = 0.0;
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < repeats; ++i) {
+      sink += hwprops::solve(static_cast<hwprops::Pair>(pair), x1, x2).state.enthalpy;
+    }
+    const auto stop = std::chrono::steady_clock::now();
+    if (std::isnan(sink)) repeats = -repeats;  // keeps the loop from being dropped
+    return std::chrono::duration<double>(stop - start).count() / repeats;
+  });
+}

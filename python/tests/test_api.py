@@ -1,0 +1,277 @@
+"""The package's functions against the C++ API: the same numbers to the last bit through the
+scalar path and the array path, broadcasting, the pair names and keyword forms, statuses and
+exceptions, two-phase mixtures, and thread counts that change nothing."""
+import math
+import pickle
+
+import numpy as np
+import pytest
+
+import hwprops
+from hwprops import Pair, Status, SaturationStatus
+
+PROPS = hwprops.PROPERTIES
+
+
+def bits(result):
+    """A result's dict with every value by its repr: NaN equals NaN."""
+    return {k: repr(v) for k, v in result.as_dict().items()}
+
+
+def same(a, b):
+    """Equal to the last bit, NaN equal to NaN."""
+    a, b = np.asarray(a, float), np.asarray(b, float)
+    return a.shape == b.shape and bool(np.all((a == b) | (np.isnan(a) & np.isnan(b))))
+
+
+# States that reach every status and both phases through each pair: a liquid, a vapour, a
+# supercritical state, two-phase mixtures, a metastable start, values out of range and invalid.
+def reference_cases():
+    liquid = hwprops.state(P=1e7, T=250.0)
+    vapour = hwprops.state(P=1e5, T=300.0)
+    hot = hwprops.state(P=3e7, T=500.0)
+    cases = []
+    for r in (liquid, vapour, hot):
+        given = {"P": r.pressure, "T": r.temperature, "h": r.enthalpy, "s": r.entropy,
+                 "u": r.internal_energy, "v": r.volume}
+        for name, code, letters in hwprops._core.PAIRS:
+            cases.append((code, given[letters[0]], given[letters[1]], 0))
+    cases += [
+        (int(Pair.enthalpy_pressure), 1.0e6, 1.0e5, 0),      # two-phase at 1 bar
+        (int(Pair.pressure_entropy), 5.0e6, 4000.0, 0),      # two-phase at 5 MPa
+        (int(Pair.energy_volume), 1.0e6, 0.1, 0),            # two-phase at a fixed volume
+        (int(Pair.pressure_temperature), 1.0e5, 110.0, 1),   # superheated liquid
+        (int(Pair.pressure_temperature), 1.0e5, 900.0, 0),   # out of range
+        (int(Pair.pressure_temperature), float("nan"), 25.0, 0),  # invalid
+        (int(Pair.pressure_volume), 1.0e5, -1.0, 0),         # invalid
+    ]
+    return cases
+
+
+def test_every_pair_scalar_and_array_agree_with_the_cpp_api_to_the_last_bit(cpp_reference):
+    cases = reference_cases()
+    rows = cpp_reference([f"solve {c} {x1!r} {x2!r} {ph}" for c, x1, x2, ph in cases])
+    seen = set()
+    for (code, x1, x2, phase), row in zip(cases, rows):
+        status, evaluations, quality, *state = row
+        expected = dict(zip(PROPS, state))
+        seen.add(status)
+        if status in (Status.ok, Status.two_phase):
+            r = hwprops.solve(Pair(code), x1, x2, phase=hwprops.Phase(phase))
+            assert r.status == status and r.evaluations == evaluations
+            assert same(r.quality, quality)
+            for name in PROPS:
+                assert same(getattr(r, name), expected[name]), (code, x1, x2, name)
+            assert (r.metastable, r.unstable) == (bool(state[-2]), bool(state[-1]))
+        else:
+            with pytest.raises(hwprops.Error) as e:
+                hwprops.solve(Pair(code), x1, x2, phase=hwprops.Phase(phase))
+            assert e.value.status == status
+        # The array path: the same element inside a larger array.
+        a = hwprops.solve(Pair(code), np.array([x1, x1]), np.array([x2, x2]),
+                          phase=hwprops.Phase(phase))
+        assert list(a.status) == [status, status]
+        assert list(a.evaluations) == [evaluations] * 2
+        for name in PROPS:
+            assert same(a[name], [expected[name]] * 2), (code, name)
+    assert seen == {0, 1, 3, 4}
+
+
+def test_at_and_saturation_agree_with_the_cpp_api(cpp_reference):
+    tv = [(25.0, 0.0009), (100.0, 1.5), (300.0, 0.0018), (25.0, 0.003), (500.0, 0.02),
+          (25.0, -1.0)]
+    rows = cpp_reference([f"at {t!r} {v!r}" for t, v in tv])
+    arrays = hwprops.at(np.array([t for t, _ in tv]), np.array([v for _, v in tv]))
+    for i, ((t, v), row) in enumerate(zip(tv, rows)):
+        for k, name in enumerate(PROPS):
+            assert same(arrays[name][i], row[k])
+        assert (arrays.metastable[i], arrays.unstable[i]) == (bool(row[-2]), bool(row[-1]))
+        if v > 0:
+            r = hwprops.at(t, v)
+            assert all(same(getattr(r, name), row[k]) for k, name in enumerate(PROPS))
+    temps = [3.82, 25.0, 100.0, 370.0, 1.0]
+    rows = cpp_reference([f"saturation_t {t!r}" for t in temps])
+    sat = hwprops.saturation(T=np.array(temps))
+    for i, (t, row) in enumerate(zip(temps, rows)):
+        assert sat.status[i] == row[0]
+        if row[0] == SaturationStatus.ok:
+            s = hwprops.saturation(T=t)
+            for k, name in enumerate(hwprops.SATURATION_UNITS):
+                assert same(getattr(s, name), row[1 + k]) and same(sat[name][i], row[1 + k])
+        else:
+            assert all(math.isnan(sat[name][i]) for name in hwprops.SATURATION_UNITS)
+    rows = cpp_reference(["saturation_p 100000.0"])
+    assert same(hwprops.saturation(P=1e5).t, rows[0][1])
+
+
+def test_library_examples():
+    # The figures the library documents for its own interface.
+    r = hwprops.at(25.0, 0.0009)
+    assert r.pressure == pytest.approx(13050360.07, rel=1e-9)
+    assert r.cp == pytest.approx(4202.064709, rel=1e-9)
+    assert r.speed_of_sound == pytest.approx(1416.652516, rel=1e-9)
+    t, v, p = hwprops.critical_point()
+    assert (t, v, p) == pytest.approx((370.7452340, 0.0027932862, 21.661372e6), rel=1e-7)
+    assert hwprops.saturation(P=1.0e5).t == pytest.approx(101.048750, abs=1e-6)
+
+
+@pytest.mark.parametrize("pair, x1, x2", [
+    ("PT", 1e5, 25.0), ("TP", 25.0, 1e5), ("pt", 1e5, 25.0), ("pressure_temperature", 1e5, 25.0),
+    (Pair.pressure_temperature, 1e5, 25.0), (4, 1e5, 25.0),
+])
+def test_a_pair_by_any_name_gives_the_same_state(pair, x1, x2):
+    assert bits(hwprops.solve(pair, x1, x2)) == bits(hwprops.state(P=1e5, T=25.0))
+
+
+def test_letters_give_the_order_of_the_values_and_the_enum_the_library_order():
+    h = hwprops.state(P=1e6, T=200.0).enthalpy
+    a = hwprops.solve("Ph", 1e6, h)
+    b = hwprops.solve("hP", h, 1e6)
+    c = hwprops.solve(Pair.enthalpy_pressure, h, 1e6)
+    d = hwprops.state(h=h, P=1e6)
+    assert bits(a) == bits(b) == bits(c) == bits(d)
+    assert a.temperature == pytest.approx(200.0, abs=1e-9)
+
+
+def test_keyword_form_picks_the_pair_by_what_is_given_and_zero_is_a_value():
+    r = hwprops.state(P=1e7, T=250.0)
+    for kw in (dict(P=r.pressure, s=r.entropy), dict(P=r.pressure, u=r.internal_energy),
+               dict(P=r.pressure, v=r.volume), dict(h=r.enthalpy, v=r.volume),
+               dict(u=r.internal_energy, v=r.volume)):
+        assert hwprops.state(**kw).temperature == pytest.approx(250.0, abs=1e-8), kw
+    # T=0 is 0 deg C (below the triple point), not a missing value.
+    with pytest.raises(hwprops.Error) as e:
+        hwprops.state(P=1e5, T=0)
+    assert e.value.status == Status.out_of_range
+    for kw in ({}, dict(P=1e5), dict(P=1e5, T=25.0, h=1e5), dict(T=25.0, v=0.001),
+               dict(T=25.0, s=300.0)):
+        with pytest.raises(TypeError):
+            hwprops.state(**kw)
+
+
+def test_scalar_failures_raise_a_value_error_with_status_and_message():
+    cases = [(("PT", 1e5, 900.0), Status.out_of_range), (("PT", math.nan, 25.0),
+             Status.invalid_input), (("Pv", 1e5, 0.0), Status.invalid_input)]
+    for args, status in cases:
+        with pytest.raises(ValueError) as e:
+            hwprops.solve(*args)
+        assert isinstance(e.value, hwprops.Error)
+        assert e.value.status is status
+        assert "pressure_" in e.value.message and str(e.value) == e.value.message
+    err = pickle.loads(pickle.dumps(e.value))
+    assert (err.status, err.message) == (e.value.status, e.value.message)
+    with pytest.raises(hwprops.Error):
+        hwprops.solve("PX", 1e5, 25.0)
+    with pytest.raises(hwprops.Error):
+        hwprops.solve("PT", 1e5, 25.0, phase="plasma")
+    with pytest.raises(hwprops.Error) as e:
+        hwprops.at(25.0, -1.0)
+    assert e.value.status == Status.invalid_input
+    with pytest.raises(hwprops.Error) as e:
+        hwprops.saturation(T=400.0)
+    assert e.value.status is SaturationStatus.above_critical
+    with pytest.raises(TypeError):
+        hwprops.saturation(T=100.0, P=1e5)
+    with pytest.raises(TypeError):
+        hwprops.saturation()
+
+
+def test_array_failures_are_statuses_with_nan_numbers():
+    a = hwprops.solve("PT", [1e5, 1e5, math.nan, 1e5], [25.0, 900.0, 25.0, -300.0])
+    assert list(a.status) == [Status.ok, Status.out_of_range, Status.invalid_input,
+                              Status.invalid_input]
+    assert list(a.ok()) == [True, False, False, False]
+    for name in PROPS:
+        assert np.isfinite(a[name][0]) and np.all(np.isnan(a[name][1:])), name
+    assert np.all(np.isnan(a.quality))
+    s = hwprops.saturation(P=[1e5, 1e9, 10.0])
+    assert list(s.status) == [SaturationStatus.ok, SaturationStatus.above_critical,
+                              SaturationStatus.below_triple_point]
+    assert list(s.ok()) == [True, False, False]
+
+
+def test_two_phase_is_the_lever_rule_between_the_saturated_states():
+    r = hwprops.state(P=1e5, h=1.0e6)
+    sat = hwprops.saturation(P=1e5)
+    assert r.status is Status.two_phase and r.phase == "two_phase"
+    assert 0.0 < r.quality < 1.0
+    assert r.quality == pytest.approx((1.0e6 - sat.h_liquid) / (sat.h_vapour - sat.h_liquid),
+                                      rel=1e-12)
+    assert r.volume == pytest.approx(sat.v_liquid + r.quality * (sat.v_vapour - sat.v_liquid),
+                                     rel=1e-12)
+    assert r.temperature == pytest.approx(sat.t, abs=1e-9)
+    assert math.isnan(r.cp) and math.isnan(r.speed_of_sound)
+    assert r.saturation.v_vapour == pytest.approx(sat.v_vapour, rel=1e-12)
+    assert hwprops.state(P=1e5, T=25.0).saturation is None
+    a = hwprops.solve("Ph", 1e5, np.linspace(5e5, 2e6, 7))
+    assert np.all(a.status == Status.two_phase)
+    assert np.all(np.diff(a.quality) > 0) and np.all(np.isnan(a.cp))
+
+
+def test_phase_names_and_the_metastable_liquid():
+    assert hwprops.state(P=1e5, T=25.0).phase == "liquid"
+    assert hwprops.state(P=1e5, T=300.0).phase == "vapour"
+    assert hwprops.state(P=3e7, T=500.0).phase == "supercritical"
+    hot_liquid = hwprops.state(P=1e5, T=110.0, phase="liquid")
+    assert hot_liquid.metastable and hot_liquid.phase == "liquid"
+    assert hot_liquid.volume < 0.0011
+    assert not hwprops.state(P=1e5, T=110.0).metastable
+    assert hwprops.at(300.0, 0.0018).phase == "unstable"
+
+
+def test_broadcasting_like_a_ufunc_and_every_element_the_scalar_call():
+    p = np.array([[1e5], [1e6], [2e7]])
+    t = np.array([25.0, 150.0, 300.0, 600.0])
+    a = hwprops.solve("PT", p, t)
+    assert a.enthalpy.shape == (3, 4) and a.status.shape == (3, 4)
+    assert set(a) >= set(PROPS) | {"status", "quality", "evaluations", "metastable", "unstable"}
+    for i in range(3):
+        for j in range(4):
+            r = hwprops.solve("PT", float(p[i, 0]), float(t[j]))
+            assert all(same(a[name][i, j], getattr(r, name)) for name in PROPS)
+    # A list and a scalar, a 0-d array, Fortran-ordered input, estimates broadcast too.
+    b = hwprops.state(P=[1e5, 1e6], T=25.0)
+    assert b.enthalpy.shape == (2,)
+    assert hwprops.solve("PT", np.array(1e5), 25.0).enthalpy.shape == ()
+    f = np.asfortranarray(np.full((3, 4), 1e6))
+    assert same(hwprops.solve("PT", f, t).enthalpy, hwprops.solve("PT", 1e6, t * np.ones((3, 1))).enthalpy)
+    e = hwprops.solve("Ph", 1e6, [1e5, 5e5], t_estimate=[20.0, np.nan])
+    assert np.all(e.status == Status.ok)
+    with pytest.raises(ValueError):
+        hwprops.solve("PT", np.ones(3), np.ones(4))
+    empty = hwprops.solve("PT", np.empty(0), 25.0)
+    assert empty.enthalpy.shape == (0,)
+
+
+def test_thread_counts_one_and_many_give_identical_arrays():
+    rng = np.random.default_rng(16)
+    n = 60_000
+    p = 10 ** rng.uniform(2.5, 8.2, n)
+    t = rng.uniform(-10.0, 820.0, n)
+    one = hwprops.solve("PT", p, t, threads=1)
+    many = hwprops.solve("PT", p, t, threads=8)
+    assert hwprops._core.batch_threads(n, 8) == 8
+    for name in one:
+        assert np.array_equal(one[name], many[name], equal_nan=one[name].dtype.kind == "f"), name
+    assert {Status.ok, Status.out_of_range} <= set(np.unique(one.status))
+    h = hwprops.solve("Ph", 1e6, np.linspace(1e5, 3e6, 5000), threads=1)
+    k = hwprops.solve("Ph", 1e6, np.linspace(1e5, 3e6, 5000), threads=5)
+    assert all(np.array_equal(h[name], k[name], equal_nan=h[name].dtype.kind == "f") for name in h)
+    with pytest.raises(ValueError):
+        hwprops.solve("PT", p, t, threads=0)
+
+
+def test_results_name_their_units_and_convert_to_dicts():
+    r = hwprops.state(P=1e5, T=25.0)
+    d = r.as_dict()
+    assert set(PROPS) <= set(d) and d["status"] is Status.ok and d["phase"] == "liquid"
+    assert hwprops.UNITS["pressure"] == "Pa" and hwprops.UNITS["temperature"] == "deg C"
+    assert hwprops.UNITS["enthalpy"] == "J/kg" and hwprops.UNITS["cp"] == "J/(kg K)"
+    assert "Pa" in type(r).pressure.__doc__
+    for f in (hwprops.solve, hwprops.state, hwprops.at, hwprops.saturation):
+        assert all(u in f.__doc__ for u in ("deg C", "Pa", "m3/kg")), f.__name__
+    assert "Result(ok" in repr(r)
+    a = hwprops.state(P=[1e5], T=[25.0])
+    assert a.pressure is a["pressure"]
+    with pytest.raises(AttributeError):
+        a.no_such_property
