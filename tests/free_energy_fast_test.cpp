@@ -140,11 +140,12 @@ TEST(FastFreeEnergy, SameBitsAtReferenceStates) {
 // first at its temperature), and with them kept: along each isotherm in turn,
 // after the record is emptied, and with the temperatures taken in turn at each volume, so that
 // they take one another's slots. At 300 C std::pow rounds (tau - 2.53)^2 away from the nearest
-// double: keeping the nearest there, or a slot taken for another temperature's powers, moves
+// double, and at 3, 232 and 770 C another temperature power (as at about one whole degree in a
+// hundred): keeping the nearest there, or a slot taken for another temperature's powers, moves
 // some output.
 TEST(FastFreeEnergy, SameBitsAtRoundTemperatures) {
-  constexpr double kTemperatures[] = {0,   0.01, 3.82, 25,  50,  100, 150, 200, 250,
-                                      300, 350,  370,  374, 400, 500, 600, 700, 800};
+  constexpr double kTemperatures[] = {0,   0.01, 3,   3.82, 25,  50,  100, 150, 200, 232, 250,
+                                      300, 350,  370, 374,  400, 500, 600, 700, 770, 800};
   constexpr double kVolumes[] = {0.00095, 0.001, 0.00125, 0.0018, 0.004, 0.02, 0.05, 1.5, 40.0};
   {
     const double T = 300.0 + NUMCON.TZERO;
