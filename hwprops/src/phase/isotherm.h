@@ -17,8 +17,12 @@ namespace hwprops::detail {
 inline constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 inline constexpr double kInf = std::numeric_limits<double>::infinity();
 
-inline double volume_of(double rho) noexcept { return kNumbers.ONE / (kNumbers.E3 * rho); }
-inline double density_of(double v) noexcept { return kNumbers.ONE / (kNumbers.E3 * v); }
+inline double volume_of(double rho) noexcept {
+  return kNumbers.ONE / (kNumbers.E3 * rho);
+}
+inline double density_of(double v) noexcept {
+  return kNumbers.ONE / (kNumbers.E3 * v);
+}
 
 inline FreeEnergy at_density(double t, double rho) noexcept {
   return free_energy(t, volume_of(rho));
@@ -33,9 +37,10 @@ inline bool stable_at(double t, double rho) noexcept {
 // temperature and narrows as the square root of the distance to it; where it is narrower than
 // the linear step (closer than about 0.002 K) it contains the critical density, which closes both
 // scans.
-inline constexpr double kScanStep = 0.0025;       // g/cm3, the linear step near the dome
-inline constexpr double kScanRatio = 1.05;        // the geometric step of the vapour scan at low density
-inline constexpr double kVapourScanStart = 1e-6;  // g/cm3: on the vapour branch at every temperature
+inline constexpr double kScanStep = 0.0025;  // g/cm3, the linear step near the dome
+inline constexpr double kScanRatio = 1.05;   // the geometric step of the vapour scan at low density
+inline constexpr double kVapourScanStart =
+    1e-6;  // g/cm3: on the vapour branch at every temperature
 
 // The critical point of the free energy, computed (once, by equation_critical_point).
 CriticalPoint compute_critical_point() noexcept;

@@ -93,8 +93,8 @@ Spinodals spinodals_at_temperature(double t) {
   if (!e.ok) {
     return {false, detail::kNaN, detail::kNaN, detail::kNaN, detail::kNaN};
   }
-  return {true, detail::volume_of(e.rho_liquid), -detail::at_density(t, e.rho_liquid).Z2, detail::volume_of(e.rho_vapour),
-          -detail::at_density(t, e.rho_vapour).Z2};
+  return {true, detail::volume_of(e.rho_liquid), -detail::at_density(t, e.rho_liquid).Z2,
+          detail::volume_of(e.rho_vapour), -detail::at_density(t, e.rho_vapour).Z2};
 }
 
 }  // namespace hwprops
