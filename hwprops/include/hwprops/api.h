@@ -9,8 +9,9 @@
 //   if (r.status == hwprops::Status::ok) use(r.state.volume, r.state.enthalpy);
 #pragma once
 
-#include <hwprops/equation.h>
 #include <hwprops/export.h>
+
+#include <hwprops/equation.h>
 #include <hwprops/phase_equilibrium.h>
 
 #include <cstdint>
@@ -62,30 +63,30 @@ inline constexpr double kMaxPressure = 1.0e8;
 // Every property at one (temperature, volume). The derivative names read d(first)/d(second) at
 // constant (third): dv_dh_at_p is (dv/dh) at constant P.
 struct State {
-  double temperature;           // deg C
-  double pressure;              // Pa
-  double volume;                // m3/kg
-  double density;               // kg/m3, 1/volume
-  double helmholtz_energy;      // J/kg
-  double entropy;               // J/(kg K)
-  double internal_energy;       // J/kg
-  double enthalpy;              // J/kg
-  double dv_dh_at_p;            // m3/J
-  double dv_dp_at_h;            // m3/(kg Pa)
-  double dp_dt_at_v;            // Pa/K
-  double dp_dv_at_t;            // Pa kg/m3
-  double dp_dv_at_s;            // Pa kg/m3
-  double ds_dt_at_v;            // J/(kg K2)
-  double ds_dp_at_t;            // m3/(kg K)
-  double ds_dp_at_v;            // m3/(kg K)
-  double ds_dv_at_p;            // Pa/K
-  double dh_dt_at_p;            // J/(kg K)
-  double dh_dv_at_t;            // Pa
-  double dh_dp_at_v;            // m3/kg
-  double joule_thomson;         // K/Pa, (dT/dP) at constant h
-  double speed_of_sound;        // m/s, 0 where the state is mechanically unstable
-  double cp;                    // J/(kg K)
-  double cv;                    // J/(kg K)
+  double temperature;       // deg C
+  double pressure;          // Pa
+  double volume;            // m3/kg
+  double density;           // kg/m3, 1/volume
+  double helmholtz_energy;  // J/kg
+  double entropy;           // J/(kg K)
+  double internal_energy;   // J/kg
+  double enthalpy;          // J/kg
+  double dv_dh_at_p;        // m3/J
+  double dv_dp_at_h;        // m3/(kg Pa)
+  double dp_dt_at_v;        // Pa/K
+  double dp_dv_at_t;        // Pa kg/m3
+  double dp_dv_at_s;        // Pa kg/m3
+  double ds_dt_at_v;        // J/(kg K2)
+  double ds_dp_at_t;        // m3/(kg K)
+  double ds_dp_at_v;        // m3/(kg K)
+  double ds_dv_at_p;        // Pa/K
+  double dh_dt_at_p;        // J/(kg K)
+  double dh_dv_at_t;        // Pa
+  double dh_dp_at_v;        // m3/kg
+  double joule_thomson;     // K/Pa, (dT/dP) at constant h
+  double speed_of_sound;    // m/s, 0 where the state is mechanically unstable
+  double cp;                // J/(kg K)
+  double cv;                // J/(kg K)
   double isentropic_expansion;  // -(v/P) (dP/dv) at constant s
   // A single-phase state on the liquid or vapour branch beyond saturation (a superheated liquid,
   // a subcooled vapour): mechanically stable, but not the stable phase.
@@ -122,7 +123,7 @@ struct Result {
 //   solve(Pair::pressure_temperature, 4196985.38917, 300, Phase::automatic, {290.0, 0.045})
 //     -> ok, state.temperature = 300, state.volume = 0.05 (within 1e-12), evaluations 4
 HWPROPS_API Result solve(Pair pair, double x1, double x2, Phase phase = Phase::automatic,
-                         Estimates estimates = {});
+             Estimates estimates = {});
 
 // Every property at temperature t (deg C) and volume v (m3/kg), stable or not, with the flags set.
 // For non-finite input, T <= 0 K or v <= 0 every number is NaN and unstable is true.

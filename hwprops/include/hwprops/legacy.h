@@ -14,6 +14,8 @@
 #include <cstdint>
 
 // 26 named constants, in their fixed order. Filled at build time, never written.
+// The record in its fixed order, a group of constants a line.
+// clang-format off
 struct NumconRecord {
   double ZERO, ONE, TWO, THREE, FOUR, FIVE, SIX, SEVEN, EIGHT, NINE;
   double E2, E3, E4, E5, E6;
@@ -25,10 +27,16 @@ struct NumconRecord {
   double TOLPC;  // default convergence tolerance, in percent
 };
 
-inline constexpr NumconRecord NUMCON{0.0,   1.0,    2.0,         3.0,    4.0,    5.0,    6.0,
-                                     7.0,   8.0,    9.0,         100.0,  1000.0, 1.0e4,  1.0e5,
-                                     1.0e6, 0.01,   0.001,       1.0e-4, 1.0e-5, 1.0e-6, 0.1,
-                                     10.0,  273.15, 3.141592654, 9.81,   1.0e-4};
+inline constexpr NumconRecord NUMCON{
+    0.0,    1.0,    2.0,   3.0,  4.0,    5.0,  6.0,  7.0,    8.0, 9.0,
+    100.0,  1000.0, 1.0e4, 1.0e5, 1.0e6,
+    0.01,   0.001,  1.0e-4, 1.0e-5, 1.0e-6,
+    0.1,    10.0,
+    273.15,
+    3.141592654,
+    9.81,
+    1.0e-4};
+// clang-format on
 
 // Solver state: all fields zero at program start and never reset between solves.
 struct SolvstRecord {

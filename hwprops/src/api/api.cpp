@@ -52,8 +52,8 @@ struct NewtonOutcome {
 // solve, the root check, recovery from starts on the right branch) on a fresh solver record per
 // solve, with the pure free energy and no reports. A solve whose first result passes the check
 // is the plain solve, so its temperature and volume are those of the pair routines.
-NewtonOutcome run_pair_solver(const PairDescriptor& row, double x1, double x2, double t0, double v0,
-                              std::int32_t selector) {
+NewtonOutcome run_pair_solver(const PairDescriptor& row, double x1, double x2, double t0,
+                              double v0, std::int32_t selector) {
   SolverRecord record{};
   NewtonVariables n{x1, x2, t0, v0, {}, selector, 0};
   const CheckedSolve checked = solve_pair_checked(row, record, n, quiet_links());
@@ -66,9 +66,7 @@ NewtonOutcome run_pair_solver(const PairDescriptor& row, double x1, double x2, d
   return NewtonOutcome{converged, n.VO1, n.VO2, n.L - 1, n.z, checked_stable};
 }
 
-bool above_absolute_zero(double t) noexcept {
-  return t + kNumbers.TZERO > kNumbers.ZERO;
-}
+bool above_absolute_zero(double t) noexcept { return t + kNumbers.TZERO > kNumbers.ZERO; }
 
 bool in_range(const State& s) noexcept {
   return s.temperature >= kMinTemperature && s.temperature <= kMaxTemperature &&
@@ -103,12 +101,9 @@ bool given_values_in_range(const PairDescriptor& row, double x1, double x2) noex
 
 std::int32_t selector_of(Phase phase) noexcept {
   switch (phase) {
-    case Phase::liquid:
-      return kLiquidSelector;
-    case Phase::vapour:
-      return kVapourSelector;
-    case Phase::automatic:
-      break;
+    case Phase::liquid: return kLiquidSelector;
+    case Phase::vapour: return kVapourSelector;
+    case Phase::automatic: break;
   }
   return kAutomaticSelector;
 }
@@ -146,8 +141,7 @@ State at(double t, double v) {
 
 Result solve(Pair pair, double x1, double x2, Phase phase, Estimates estimates) {
   const PairDescriptor* row = find_pair(pair);
-  if (row == nullptr)
-    return failure(Status::invalid_input, "unknown pair", x1, x2, "unknown pair", 0);
+  if (row == nullptr) return failure(Status::invalid_input, "unknown pair", x1, x2, "unknown pair", 0);
   const char* name = row->api_name;
   if (!known_phase(phase)) return failure(Status::invalid_input, name, x1, x2, "unknown phase", 0);
   if (!valid_given_values(*row, x1, x2)) {
@@ -189,12 +183,8 @@ Result solve(Pair pair, double x1, double x2, Phase phase, Estimates estimates) 
   if (phase == Phase::automatic) {
     const TwoPhaseMixture mix = two_phase_mixture(*row, x1, x2);
     if (mix.found) {
-      return Result{Status::two_phase,
-                    newton.evaluations,
-                    {},
-                    mixture(mix.sat, mix.quality),
-                    mix.quality,
-                    mix.sat};
+      return Result{Status::two_phase, newton.evaluations, {}, mixture(mix.sat, mix.quality),
+                    mix.quality, mix.sat};
     }
   }
   if (!newton.converged) {

@@ -1,6 +1,7 @@
 // The C interface: the embedding interface with its results copied into plain structs.
 #include <hwprops/api.h>
 #include <hwprops/hwprops_c.h>
+#include "solver/newton_core.h"
 
 #include <cstddef>
 #include <cstring>
@@ -15,31 +16,22 @@ namespace {
 
 int status_code(Status s) noexcept {
   switch (s) {
-    case Status::ok:
-      return HWPROPS_OK;
-    case Status::two_phase:
-      return HWPROPS_TWO_PHASE;
-    case Status::no_convergence:
-      return HWPROPS_NO_CONVERGENCE;
-    case Status::out_of_range:
-      return HWPROPS_OUT_OF_RANGE;
-    case Status::invalid_input:
-      return HWPROPS_INVALID_INPUT;
+    case Status::ok: return HWPROPS_OK;
+    case Status::two_phase: return HWPROPS_TWO_PHASE;
+    case Status::no_convergence: return HWPROPS_NO_CONVERGENCE;
+    case Status::out_of_range: return HWPROPS_OUT_OF_RANGE;
+    case Status::invalid_input: return HWPROPS_INVALID_INPUT;
   }
   return HWPROPS_INVALID_INPUT;
 }
 
 int saturation_code(SaturationStatus s) noexcept {
   switch (s) {
-    case SaturationStatus::ok:
-      return HWPROPS_OK;
+    case SaturationStatus::ok: return HWPROPS_OK;
     case SaturationStatus::below_triple_point:
-    case SaturationStatus::above_critical:
-      return HWPROPS_OUT_OF_RANGE;
-    case SaturationStatus::no_convergence:
-      return HWPROPS_NO_CONVERGENCE;
-    case SaturationStatus::invalid_input:
-      return HWPROPS_INVALID_INPUT;
+    case SaturationStatus::above_critical: return HWPROPS_OUT_OF_RANGE;
+    case SaturationStatus::no_convergence: return HWPROPS_NO_CONVERGENCE;
+    case SaturationStatus::invalid_input: return HWPROPS_INVALID_INPUT;
   }
   return HWPROPS_INVALID_INPUT;
 }
@@ -105,9 +97,9 @@ static_assert(HWPROPS_EQUATION_IAPWS2017 == static_cast<int>(Equation::iapws2017
 // exception may cross the C boundary, so every entry point ends here instead.
 void internal_error(hwprops_state& c) noexcept {
   const double n = std::numeric_limits<double>::quiet_NaN();
-  copy_state(
-      State{n, n, n, n, n, n, n, n, n, n, n, n, n, n, n, n, n, n, n, n, n, n, n, n, n, false, true},
-      c);
+  copy_state(State{n, n, n, n, n, n, n, n, n, n, n, n, n, n, n, n, n, n, n, n, n, n, n, n, n,
+                   false, true},
+             c);
 }
 
 void internal_error(hwprops_saturation& c) noexcept {

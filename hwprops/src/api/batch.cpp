@@ -155,8 +155,7 @@ void saturation_many(std::span<const double> x, bool by_pressure, const Saturati
   check_length(out.status.size(), n, "status");
   run_blocks(n, threads, [&](std::size_t lo, std::size_t hi) {
     for (std::size_t i = lo; i < hi; ++i) {
-      const Saturation s =
-          by_pressure ? saturation_at_pressure(x[i]) : saturation_at_temperature(x[i]);
+      const Saturation s = by_pressure ? saturation_at_pressure(x[i]) : saturation_at_temperature(x[i]);
       write_saturation(out.values, i, s);
       if (!out.status.empty()) out.status[i] = s.status;
     }

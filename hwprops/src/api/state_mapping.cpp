@@ -24,8 +24,8 @@ std::string describe(const char* pair_name, double x1, double x2, const char* re
 
 State nan_state(bool unstable) noexcept {
   const double n = kNaN;
-  return State{n, n, n, n, n, n, n, n, n, n, n, n,     n,       n,
-               n, n, n, n, n, n, n, n, n, n, n, false, unstable};
+  return State{n, n, n, n, n, n, n, n, n, n, n, n, n, n, n, n, n, n, n, n, n, n, n, n, n,
+               false, unstable};
 }
 
 Saturation no_saturation() noexcept {
@@ -38,8 +38,8 @@ Saturation no_saturation() noexcept {
 
 Result failure(Status status, const char* pair_name, double x1, double x2, const char* reason,
                std::int32_t evaluations) {
-  return Result{status,           evaluations, describe(pair_name, x1, x2, reason),
-                nan_state(false), kNaN,        no_saturation()};
+  return Result{status, evaluations, describe(pair_name, x1, x2, reason), nan_state(false), kNaN,
+                no_saturation()};
 }
 
 State mixture(const Saturation& sat, double x) noexcept {

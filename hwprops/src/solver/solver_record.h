@@ -8,13 +8,13 @@
 namespace hwprops {
 
 struct SolverRecord {
-  double F1, F2;                      // residuals at (TOLD, VOLD)
-  double DF1DT, DF1DV, DF2DV, DF2DT;  // Jacobian entries (off-diagonals not adjacent)
-  double TOL1, TOL2;                  // tolerances, percent of the given values
-  double TNEW, VNEW;                  // current iterate: deg C, m3/kg
-  double TOLD, VOLD;                  // point of the last free-energy evaluation
-  double PGIVEN;                      // given pressure of the last pressure-pair solve, Pa
-  std::int32_t IPAIR;                 // code of the input pair last solved
+  double F1, F2;                        // residuals at (TOLD, VOLD)
+  double DF1DT, DF1DV, DF2DV, DF2DT;    // Jacobian entries (off-diagonals not adjacent)
+  double TOL1, TOL2;                    // tolerances, percent of the given values
+  double TNEW, VNEW;                    // current iterate: deg C, m3/kg
+  double TOLD, VOLD;                    // point of the last free-energy evaluation
+  double PGIVEN;                        // given pressure of the last pressure-pair solve, Pa
+  std::int32_t IPAIR;                   // code of the input pair last solved
 };
 
 }  // namespace hwprops
