@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: all build test python-deps run sanitize tsan install bench fuzz clean
+.PHONY: all build test python-deps run cross sanitize tsan install bench fuzz clean
 PREFIX ?= /usr/local
 
 all: build
@@ -37,8 +37,23 @@ ifeq ($(findstring HW_BUILD_PYTHON=OFF,$(CMAKE_FLAGS)),)
 	fi
 endif
 
-run: build
-	$(BUILD)/hwtables/hwtables < examples/sets.txt
+# Standard output is the program's alone (make run > tables.lst): the build's messages, make's
+# own included, go to standard error. From another directory: make -s -C <tree> run (with -C, make
+# announces the directory on standard output unless -s is given).
+run:
+	@$(MAKE) --no-print-directory build >&2
+	@$(BUILD)/hwtables/hwtables < examples/sets.txt
+
+# The printed digits on another processor: both programs cross-built for aarch64 (static, with
+# Debian's g++-aarch64-linux-gnu) and run under qemu-user on the end-to-end expected files.
+CROSS_BUILD ?= build-cross
+CROSS_RUNNER ?= qemu-aarch64
+cross:
+	cmake -S . -B $(CROSS_BUILD) -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/aarch64-linux-gnu.cmake \
+	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHW_BUILD_TESTS=OFF -DBUILD_TESTING=OFF -DHW_BUILD_BENCH=OFF \
+	  -DHW_BUILD_PYTHON=OFF $(CMAKE_FLAGS)
+	cmake --build $(CROSS_BUILD) -j $(JOBS) --target hwtables hwcalc
+	tests/e2e_files.sh --runner "$(CROSS_RUNNER)" $(CROSS_BUILD)/hwtables/hwtables $(CROSS_BUILD)/hwcalc/hwcalc
 
 sanitize:
 	cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DHW_SANITIZE=ON -DHW_BUILD_BENCH=OFF \
@@ -47,12 +62,14 @@ sanitize:
 	cd build-sanitize && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --output-on-failure -j $(JOBS)
 
-# The embedding API from many threads at once, under ThreadSanitizer.
+# Under ThreadSanitizer: the embedding API from many threads at once, the legacy setting changed
+# on one thread while others solve, and whole program runs on several threads.
+TSAN_TESTS = api_test legacy_threads_test runtime_threads_test
 tsan:
 	cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHW_BUILD_BENCH=OFF -DHW_BUILD_PYTHON=OFF \
 	  -DCMAKE_CXX_FLAGS=-fsanitize=thread -DCMAKE_C_FLAGS=-fsanitize=thread -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread
-	cmake --build build-tsan --target api_test -j $(JOBS)
-	TSAN_OPTIONS=halt_on_error=1 build-tsan/tests/api_test
+	cmake --build build-tsan --target $(TSAN_TESTS) -j $(JOBS)
+	@for t in $(TSAN_TESTS); do TSAN_OPTIONS=halt_on_error=1 build-tsan/tests/$$t || exit 1; done
 
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
@@ -81,4 +98,4 @@ fuzz:
 	FUZZ_SECONDS=$(FUZZ_SECONDS) fuzz/run_fuzzers.sh
 
 clean:
-	rm -rf $(BUILD) build-sanitize build-tsan build-fuzz build-bench fuzz/artifacts
+	rm -rf $(BUILD) build-sanitize build-tsan build-fuzz build-bench $(CROSS_BUILD) fuzz/artifacts

@@ -1,4 +1,4 @@
-// solve of the embedding interface beside the specified solvers, for the same state from the same
+// solve of the embedding interface beside the pair routines, for the same state from the same
 // estimates: the interface adds a local solver record, the state's relations and its
 // classification (the root check) to the same Newton solve.
 #include <benchmark/benchmark.h>
@@ -25,8 +25,8 @@ constexpr BenchState kStates[] = {
     {hwprops::Pair::energy_volume, &ZEPUV1, 1021609.51478, 0.0011, 240.0, 0.00105},
 };
 
-// The specified solver and the relations of the solved state, as a program does after a solve.
-void BM_SpecifiedSolver(benchmark::State& state) {
+// The pair routine and the relations of the solved state, as a program does after a solve.
+void BM_PairRoutine(benchmark::State& state) {
   const BenchState& b = kStates[state.range(0)];
   for (auto _ : state) {
     double VO1 = b.t_estimate, VO2 = b.v_estimate, Z, Z1, Z2, Z11, Z12, Z22;
@@ -46,8 +46,36 @@ void BM_ApiSolve(benchmark::State& state) {
   }
 }
 
-BENCHMARK(BM_SpecifiedSolver)->DenseRange(0, 5);
+// A two-phase solve of each pair with a mixture: the given values of a mixture at 150 deg C with
+// quality 0.3, without estimates. The mixture is the answer after the single-phase solve finds
+// no valid state; the pairs that fix the volume find the saturation temperature of the mixture.
+void BM_TwoPhase(benchmark::State& state) {
+  constexpr hwprops::Pair kPairs[] = {
+      hwprops::Pair::pressure_energy, hwprops::Pair::pressure_entropy,
+      hwprops::Pair::enthalpy_pressure, hwprops::Pair::pressure_volume,
+      hwprops::Pair::enthalpy_volume, hwprops::Pair::energy_volume};
+  const hwprops::Pair pair = kPairs[state.range(0)];
+  const hwprops::Saturation sat = hwprops::saturation_at_temperature(150.0);
+  const double q = 0.3;
+  const auto mix = [q](double l, double v) { return l + q * (v - l); };
+  const double v = mix(sat.v_liquid, sat.v_vapour), h = mix(sat.h_liquid, sat.h_vapour);
+  const double u = mix(sat.u_liquid, sat.u_vapour), s = mix(sat.s_liquid, sat.s_vapour);
+  double x1 = sat.p, x2 = u;
+  if (pair == hwprops::Pair::pressure_entropy) x2 = s;
+  if (pair == hwprops::Pair::enthalpy_pressure) x1 = h, x2 = sat.p;
+  if (pair == hwprops::Pair::pressure_volume) x2 = v;
+  if (pair == hwprops::Pair::enthalpy_volume) x1 = h, x2 = v;
+  if (pair == hwprops::Pair::energy_volume) x1 = u, x2 = v;
+  for (auto _ : state) {
+    const hwprops::Result r = hwprops::solve(pair, x1, x2);
+    if (r.status != hwprops::Status::two_phase) state.SkipWithError("not two-phase");
+    benchmark::DoNotOptimize(r.quality);
+  }
+}
+
+BENCHMARK(BM_PairRoutine)->DenseRange(0, 5);
 BENCHMARK(BM_ApiSolve)->DenseRange(0, 5);
+BENCHMARK(BM_TwoPhase)->DenseRange(0, 5);
 
 }  // namespace
 

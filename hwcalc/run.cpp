@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "devices.h"
 #include "listing.h"
 #include "selection.h"
 
@@ -95,7 +96,7 @@ int run(const recordio::Environment& env) {
   // A run is a program start: the solver state starts zero, also for a run after another one in the
   // same process.
   SOLVST = SolvstRecord{};
-  return recordio::run_program(env, &body);
+  return recordio::run_program(with_devices(env), &body);
 }
 
 }  // namespace hwcalc

@@ -11,8 +11,9 @@ namespace hwcalc {
 // routine (or a run-time error report of the reader or a unit). Never returns normally.
 void body();
 
-// Runs body() over the devices of `env` and returns the exit status: 0 after the stop routine, 1
-// after a run-time error report.
+// Runs body() over the devices of `env`, with the calculator's devices added (with_devices() in
+// devices.h: its device names, its printer and serial line), and returns the exit status: 0 after
+// the stop routine, 1 after a run-time error report.
 int run(const recordio::Environment& env);
 
 }  // namespace hwcalc

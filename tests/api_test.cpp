@@ -59,25 +59,25 @@ bool fixes_volume(Pair p) {
   return p == Pair::pressure_volume || p == Pair::enthalpy_volume || p == Pair::energy_volume;
 }
 
-struct SpecifiedSolve {
+struct RoutineSolve {
   double t, v;
   std::int32_t L;
 };
 
-SpecifiedSolve specified(hwprops::legacy::PairRoutine solver, double x1, double x2, double VO1, double VO2,
-                         std::int32_t L) {
+RoutineSolve routine_solve(hwprops::legacy::PairRoutine solver, double x1, double x2, double VO1,
+                           double VO2, std::int32_t L) {
   double Z, Z1, Z2, Z11, Z12, Z22;
   solver(x1, x2, VO1, VO2, Z, Z1, Z2, Z11, Z12, Z22, L);
   return {VO1, VO2, L};
 }
 
-// Same numerics as the specified solvers: from the same estimates the same bits, and the
+// Same numerics as the pair routines: from the same estimates the same bits, and the
 // reference state within the solver's accuracy.
-TEST(ApiSolve, ReferenceSolvesMatchTheSpecifiedSolversBitForBit) {
+TEST(ApiSolve, ReferenceSolvesMatchThePairRoutinesBitForBit) {
   for (const ReferenceState& r : kReferences) {
     for (const PairGiven& g : pairs_of(r)) {
       SCOPED_TRACE(std::string(r.name) + " pair " + std::to_string(static_cast<int>(g.pair)));
-      const SpecifiedSolve want = specified(g.solver, g.x1, g.x2, r.t_estimate, r.v_estimate, 0);
+      const RoutineSolve want = routine_solve(g.solver, g.x1, g.x2, r.t_estimate, r.v_estimate, 0);
       const Result got =
           hwprops::solve(g.pair, g.x1, g.x2, Phase::automatic, {r.t_estimate, r.v_estimate});
       ASSERT_EQ(got.status, Status::ok) << got.message;
@@ -113,7 +113,7 @@ TEST(ApiSolve, MissingEstimatesTakeTheProgramChosenPath) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.pair));
-    const SpecifiedSolve want = specified(c.solver, c.x1, c.x2, c.VO1, c.VO2, 0);
+    const RoutineSolve want = routine_solve(c.solver, c.x1, c.x2, c.VO1, c.VO2, 0);
     const Result got = hwprops::solve(c.pair, c.x1, c.x2, Phase::automatic, c.estimates);
     ASSERT_EQ(got.status, Status::ok) << got.message;
     EXPECT_EQ(std::bit_cast<std::uint64_t>(got.state.temperature),
@@ -218,7 +218,7 @@ TEST(ApiSolve, FailureMessageNamesThePairAndTheGivenValues) {
   EXPECT_EQ(r.evaluations, 1000);
 }
 
-// The specified solvers print a report when they give up; the interface never prints.
+// The pair routines print a report when they give up; the interface never prints.
 TEST(ApiSolve, NothingIsPrintedForAnyInput) {
   testing::internal::CaptureStdout();
   testing::internal::CaptureStderr();
@@ -382,7 +382,7 @@ TEST(ApiAt, PropertiesByNameAndTheFlags) {
   EXPECT_FALSE(hwprops::at(500.0, 0.02).unstable);
 }
 
-// Each named derivative is the quantity of the specified relations routine with that label.
+// Each named derivative is the quantity of the relations routine ZEPDR1 with that label.
 TEST(ApiAt, DerivativesAreTheRelationsUnderTheirNames) {
   const double t = 320.0, v = 0.0015;
   double Z, Z1, Z2, Z11, Z12, Z22;
@@ -486,6 +486,47 @@ TEST(ApiThreads, EightThreadsGiveTheSerialResultsBitForBit) {
   for (int i = 0; i < kThreads; ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(parallel[i], serial);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The mixtures of the pairs that fix the volume are the equation's own, as exact as the
+// saturated states themselves: the fitted curve only brackets and decides, so across the line
+// (next to the triple point, around the liquid's density maximum, within a kelvin of the
+// critical point, where the polish hands over to the scanning routine) and for qualities next to
+// 0 and 1 the temperature, the quality and the given energy come back to rounding.
+TEST(ApiTwoPhase, FixedVolumeMixturesAreTheEquationsOwn) {
+  const double temperatures[] = {3.9, 11.0, 100.0, 250.0, 369.0, 370.5};
+  const double qualities[] = {1e-6, 0.5, 1.0 - 1e-6};
+  for (const double t : temperatures) {
+    const hwprops::Saturation sat = hwprops::saturation_at_temperature(t);
+    ASSERT_EQ(sat.status, hwprops::SaturationStatus::ok);
+    for (const double q : qualities) {
+      SCOPED_TRACE("t " + std::to_string(t) + " q " + std::to_string(q));
+      const double v = sat.v_liquid + q * (sat.v_vapour - sat.v_liquid);
+      const double u = sat.u_liquid + q * (sat.u_vapour - sat.u_liquid);
+      const double h = sat.h_liquid + q * (sat.h_vapour - sat.h_liquid);
+      for (const auto& [pair, x] : {std::pair{Pair::energy_volume, u},
+                                    std::pair{Pair::enthalpy_volume, h}}) {
+        const Result r = hwprops::solve(pair, x, v);
+        ASSERT_EQ(r.status, Status::two_phase) << r.message;
+        EXPECT_NEAR(r.state.temperature, t, 1e-9);
+        EXPECT_NEAR(r.quality, q, 1e-9);
+        const double back = pair == Pair::energy_volume ? r.state.internal_energy
+                                                        : r.state.enthalpy;
+        // To rounding of the values being mixed (the energies near the triple point are close to
+        // their zero, the vapour's far from it).
+        const double scale = pair == Pair::energy_volume ? sat.u_vapour : sat.h_vapour;
+        EXPECT_NEAR(back, x, 1e-12 * std::fabs(scale));
+        // The saturated ends are those of the equation at that temperature.
+        const hwprops::Saturation again = hwprops::saturation_at_temperature(r.saturation.t);
+        EXPECT_NEAR(r.saturation.p, again.p, 1e-11 * again.p);
+        EXPECT_NEAR(r.saturation.v_vapour, again.v_vapour, 1e-10 * again.v_vapour);
+      }
+    }
   }
 }
 

@@ -1,6 +1,7 @@
 // Program runs: the stop bytes, the run-time error report, the write errors of devices (also on
-// real descriptors: /dev/full, a closed pipe), the printer setting and its file, the process's own
-// console outside a run, and the shared console unit on a real pseudo-terminal.
+// real descriptors: /dev/full, a closed pipe), the printer file and the report of one that cannot
+// be opened, the process's own console outside a run, and the shared console unit on a real
+// pseudo-terminal.
 //
 // The stop bytes follow the program end: CR LF when the console's line is open, the text
 // "Stop - Program terminated." with CR LF, then every opened unit and the console closed, each
@@ -29,9 +30,10 @@
 #include <functional>
 #include <iterator>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
+
+#include "test_devices.h"
 
 namespace {
 
@@ -52,7 +54,7 @@ RunResult run(std::string input, bool terminal, const std::function<void()>& bod
   RunResult r;
   r.io.input = std::move(input);
   r.io.terminal = terminal;
-  r.status = recordio::run_program(recordio::memory_environment(r.io), body);
+  r.status = recordio::run_program(test_devices::memory_environment(r.io), body);
   return r;
 }
 
@@ -204,7 +206,7 @@ TEST(WriteErrors, RefusalsOfStandardOutput) {
     SCOPED_TRACE(c.name);
     recordio::MemoryStreams io;
     io.output_refusal = c.error;
-    const int status = recordio::run_program(recordio::memory_environment(io), [] {
+    const int status = recordio::run_program(test_devices::memory_environment(io), [] {
       recordio::write(recordio::console(), kRecordA, {});
       recordio::stop();
     });
@@ -219,7 +221,7 @@ TEST(WriteErrors, RefusalFoundBeforeTheRead) {
   io.input = "5\n";
   io.output_refusal = ENOSPC;
   bool read_done = false;
-  const int status = recordio::run_program(recordio::memory_environment(io), [&] {
+  const int status = recordio::run_program(test_devices::memory_environment(io), [&] {
     std::int32_t n = 0;
     recordio::write(recordio::console(), kPrompt, {" N="});
     recordio::read({&n}, false);
@@ -234,7 +236,7 @@ TEST(WriteErrors, RefusalFoundBeforeTheRead) {
 TEST(WriteErrors, RefusalOfThePrinterNamesItsUnit) {
   recordio::MemoryStreams io;
   io.printer_refusal = EACCES;
-  const int status = recordio::run_program(recordio::memory_environment(io), [] {
+  const int status = recordio::run_program(test_devices::memory_environment(io), [] {
     recordio::open(3, "LPT1");
     recordio::write(recordio::unit(3), kRecordX, {});
     recordio::stop();
@@ -364,45 +366,6 @@ TEST(WriteErrors, StandardEnvironmentIgnoresSigpipe) {
 
 // ---- The printer ----
 
-class ScopedSetting {
- public:
-  explicit ScopedSetting(const char* value) {
-    if (const char* old = std::getenv("HWCALC_PRINTER")) saved_ = old;
-    if (value) {
-      ::setenv("HWCALC_PRINTER", value, 1);
-    } else {
-      ::unsetenv("HWCALC_PRINTER");
-    }
-  }
-  ~ScopedSetting() {
-    if (saved_) {
-      ::setenv("HWCALC_PRINTER", saved_->c_str(), 1);
-    } else {
-      ::unsetenv("HWCALC_PRINTER");
-    }
-  }
-
- private:
-  std::optional<std::string> saved_;
-};
-
-TEST(Printer, PathFromTheSetting) {
-  const struct {
-    const char* setting;
-    const char* path;
-  } cases[] = {
-      {"/var/spool/lp/listing.prn", "/var/spool/lp/listing.prn"},
-      {"/dev/usb/lp0", "/dev/usb/lp0"},
-      {nullptr, "hwcalc.prn"},
-      {"", "hwcalc.prn"},  // an empty setting counts as none
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.setting ? c.setting : "(unset)");
-    const ScopedSetting setting(c.setting);
-    EXPECT_EQ(recordio::standard_environment().printer_path, c.path);
-  }
-}
-
 // The printer file is appended to, never overwritten, and created if missing with mode 0666
 // less the umask.
 TEST(Printer, FileIsAppendedToAndCreatedIfMissing) {
@@ -410,7 +373,7 @@ TEST(Printer, FileIsAppendedToAndCreatedIfMissing) {
   const std::string path = dir / "hwcalc.prn";
   const auto one_listing = [&] {
     recordio::MemoryStreams io;
-    recordio::Environment env = recordio::memory_environment(io);
+    recordio::Environment env = test_devices::memory_environment(io);
     env.printer = nullptr;
     env.printer_path = path;
     return recordio::run_program(env, [] {
@@ -432,6 +395,9 @@ TEST(Printer, FileIsAppendedToAndCreatedIfMissing) {
   EXPECT_EQ(file_bytes(path), "X\r\nA\r\nX\r\nA\r\n");
 }
 
+// Where the printer comes from is the program's to say; the report ends with it.
+constexpr const char* kPrinterOrigin = "the printer of this test";
+
 // An unusable printer is reported when the unit is opened, before anything else happens.
 struct OpenFailure {
   int status = -1;
@@ -440,11 +406,12 @@ struct OpenFailure {
   std::string output;
 };
 
-OpenFailure open_printer_at(const std::string& path) {
+OpenFailure open_printer_at(const std::string& path, const char* origin = kPrinterOrigin) {
   recordio::MemoryStreams io;
-  recordio::Environment env = recordio::memory_environment(io);
+  recordio::Environment env = test_devices::memory_environment(io);
   env.printer = nullptr;
   env.printer_path = path;
+  env.printer_origin = origin;
   OpenFailure f;
   f.status = recordio::run_program(env, [&] {
     recordio::open(3, "LPT1");
@@ -457,11 +424,9 @@ OpenFailure open_printer_at(const std::string& path) {
 }
 
 std::string open_report(int number, const std::string& path, int error) {
-  return recordio::error_report(
-      number, Statement::open, "LPT1",
-      "cannot open the printer " + path + " for appending: " + std::strerror(error) +
-          " (the printer is the file or device named by the setting HWCALC_PRINTER, or hwcalc.prn"
-          " in the working directory when it is not set)");
+  return recordio::error_report(number, Statement::open, "LPT1",
+                                "cannot open the printer " + path + " for appending: " +
+                                    std::strerror(error) + " (" + kPrinterOrigin + ")");
 }
 
 TEST(Printer, UnusablePathIsReportedAtOpen) {
@@ -487,6 +452,17 @@ TEST(Printer, UnusablePathIsReportedAtOpen) {
   }
 }
 
+// A program that says nothing of where its printer comes from gets the report without it.
+TEST(Printer, ReportWithoutOrigin) {
+  const TempDir dir;
+  const std::string path = dir / "missing/listing.prn";
+  const OpenFailure f = open_printer_at(path, "");
+  EXPECT_EQ(f.status, 1);
+  EXPECT_EQ(f.error, recordio::error_report(6415, Statement::open, "LPT1",
+                                            "cannot open the printer " + path +
+                                                " for appending: No such file or directory"));
+}
+
 // Access denied: a directory the program may not search. Root may search any directory, so the
 // check runs in a child that has given up root.
 TEST(Printer, AccessDeniedIsReportedAtOpen) {
@@ -510,7 +486,7 @@ TEST(Printer, SerialLineIsNeverCreated) {
   const TempDir dir;
   const std::string path = dir / "ttyS9";
   recordio::MemoryStreams io;
-  recordio::Environment env = recordio::memory_environment(io);
+  recordio::Environment env = test_devices::memory_environment(io);
   env.line = nullptr;
   env.line_path = path;
   const int status = recordio::run_program(env, [] {

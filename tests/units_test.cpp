@@ -1,5 +1,6 @@
 // Units: carriage control and line state on exact bytes, the console's line state through reads
-// (one shared unit or two), the write statement on top of the walk, and the device-name table.
+// (one shared unit or two), the write statement on top of the walk, and units on the devices the
+// program names.
 //
 // Every expected byte string below is worked out by hand from the carriage-control rules:
 // blank/other -> CR LF, "0" -> CR LF CR LF, "1" -> CR LF FF BS SP CR, "+" -> CR while the line is
@@ -22,9 +23,10 @@
 #include <string_view>
 #include <vector>
 
+#include "test_devices.h"
+
 namespace {
 
-using recordio::DeviceName;
 using recordio::MemoryOutput;
 using recordio::Unit;
 
@@ -165,7 +167,7 @@ RunResult run(std::string input, bool terminal, const std::function<void()>& bod
   RunResult r;
   r.io.input = std::move(input);
   r.io.terminal = terminal;
-  r.status = recordio::run_program(recordio::memory_environment(r.io), body);
+  r.status = recordio::run_program(test_devices::memory_environment(r.io), body);
   return r;
 }
 
@@ -283,40 +285,6 @@ TEST(WriteStatement, WalkErrorsAreRunTimeErrors) {
 
 // ---- Device names ----
 
-TEST(DeviceNames, BaseNameInAnyCase) {
-  const struct {
-    const char* name;
-    DeviceName device;
-  } cases[] = {
-      {"CON", DeviceName::standard_output},
-      {"con", DeviceName::standard_output},
-      {"USER", DeviceName::standard_output},
-      {"User.txt", DeviceName::standard_output},
-      {"ERR", DeviceName::standard_error},
-      {"err.log", DeviceName::standard_error},
-      {"LINE", DeviceName::serial_line},
-      {"line.dat", DeviceName::serial_line},
-      {"LPT1", DeviceName::printer},
-      {"lpt1", DeviceName::printer},
-      {"Lpt1.Prn", DeviceName::printer},
-      {"LPT1.", DeviceName::printer},
-      {"PRN", DeviceName::printer},
-      {"prn.out", DeviceName::printer},
-      // Only the text before the last "." counts, and all of it.
-      {"LPT1.TXT.BAK", DeviceName::none},
-      {"LPT2", DeviceName::none},
-      {"LPT", DeviceName::none},
-      {"CONSOLE", DeviceName::none},
-      {".LPT1", DeviceName::none},
-      {"dir/LPT1", DeviceName::none},
-      {"", DeviceName::none},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(recordio::device_for_name(c.name), c.device);
-  }
-}
-
 // A unit opened on a device name writes that device, with a line state of its own; no file is
 // created. " X" is its first record, printed as X; the CR LF comes from its closing at the stop.
 TEST(DeviceNames, OpenedUnitsReachTheirDevices) {
@@ -387,6 +355,28 @@ TEST(DeviceNames, UnitNeverOpenedIsReported) {
 }
 
 // An ordinary file name opens that file for appending; records go whole with CR LF after each.
+// Without the program's device names there are no devices: LPT1 is a file like any other.
+TEST(DeviceNames, NoneWithoutTheProgramsNames) {
+  char dir_template[] = "/tmp/units_test_XXXXXX";
+  ASSERT_NE(::mkdtemp(dir_template), nullptr);
+  const std::filesystem::path dir(dir_template);
+  const std::filesystem::path home = std::filesystem::current_path();
+  std::filesystem::current_path(dir);
+  recordio::MemoryStreams io;
+  const int status = recordio::run_program(recordio::memory_environment(io), [] {
+    recordio::open(3, "LPT1");
+    recordio::write(recordio::unit(3), kRecordA, {});
+    recordio::stop();
+  });
+  std::filesystem::current_path(home);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(io.printer, "");
+  std::ifstream in(dir / "LPT1", std::ios::binary);
+  const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  EXPECT_EQ(bytes, " A\r\n");
+  std::filesystem::remove_all(dir);
+}
+
 TEST(DeviceNames, OrdinaryFileIsAppendedTo) {
   char dir_template[] = "/tmp/units_test_XXXXXX";
   ASSERT_NE(::mkdtemp(dir_template), nullptr);

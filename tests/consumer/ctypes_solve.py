@@ -9,7 +9,8 @@ SATURATION_DOUBLES = 11
 
 class State(ctypes.Structure):
     _fields_ = [("values", ctypes.c_double * STATE_DOUBLES),
-                ("metastable", ctypes.c_int), ("unstable", ctypes.c_int)]
+                ("metastable", ctypes.c_int), ("unstable", ctypes.c_int),
+                ("equation", ctypes.c_int)]
 
 
 class Saturation(ctypes.Structure):

@@ -11,6 +11,7 @@
 
 #include <hwprops/export.h>
 
+#include <hwprops/equation.h>
 #include <hwprops/phase_equilibrium.h>
 
 #include <cstdint>
@@ -93,6 +94,8 @@ struct State {
   // Not a state of the fluid: dP/dv >= 0 inside the two-phase region, an artefact branch of the
   // equation there or beyond its spurious pressure maximum of the compressed liquid.
   bool unstable;
+  // The equation of state that produced the numbers.
+  Equation equation = Equation::library;
 };
 
 // The saturated liquid and vapour of the equation itself (phase_equilibrium.h).

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <hwprops/version.h>
+#include <hwprops/equation.h>
 #include <hwprops/free_energy.h>
 #include <hwprops/relations.h>
 #include <hwprops/phase_equilibrium.h>

@@ -35,6 +35,10 @@ extern "C" {
 #define HWPROPS_ENTHALPY_VOLUME 6
 #define HWPROPS_ENERGY_VOLUME 7
 
+/* Equations of state. */
+#define HWPROPS_EQUATION_LIBRARY 0
+#define HWPROPS_EQUATION_IAPWS2017 1
+
 /* Phases. */
 #define HWPROPS_PHASE_AUTOMATIC 0
 #define HWPROPS_PHASE_LIQUID 1
@@ -53,6 +57,7 @@ typedef struct hwprops_state {
   double joule_thomson, speed_of_sound, cp, cv, isentropic_expansion;
   int metastable; /* 1: a superheated liquid or subcooled vapour */
   int unstable;   /* 1: no state of the fluid */
+  int equation;   /* HWPROPS_EQUATION_LIBRARY or HWPROPS_EQUATION_IAPWS2017 */
 } hwprops_state;
 
 /* The saturated liquid and vapour at one temperature and pressure. */

@@ -154,6 +154,17 @@ Result solve(Pair pair, double x1, double x2, Phase phase, Estimates estimates) 
     return failure(Status::out_of_range, name, x1, x2, "given values out of range", 0);
   }
 
+  // The pairs that fix the volume: given values inside the dome are a mixture and nothing else
+  // (along an isochore the energy and enthalpy rise with the temperature, and below the dome's
+  // edge every single phase of that volume is unstable or metastable), and the Newton iteration
+  // there runs to its evaluation limit before giving up. The mixture is found first.
+  if (phase == Phase::automatic && row->fixes_volume && !has_pressure(*row)) {
+    const TwoPhaseMixture mix = two_phase_mixture(*row, x1, x2);
+    if (mix.found && mix.quality > kNumbers.ZERO && mix.quality < kNumbers.ONE) {
+      return Result{Status::two_phase, 0, {}, mixture(mix.sat, mix.quality), mix.quality, mix.sat};
+    }
+  }
+
   const double t0 = estimates.temperature.value_or(kDefaultTemperatureEstimate);
   // A volume estimate of 0 lets the starting-estimate step choose.
   const double v0 = estimates.volume.value_or(kNumbers.ZERO);

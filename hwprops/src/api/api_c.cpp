@@ -64,6 +64,7 @@ void copy_state(const State& s, hwprops_state& c) noexcept {
   c.isentropic_expansion = s.isentropic_expansion;
   c.metastable = s.metastable ? 1 : 0;
   c.unstable = s.unstable ? 1 : 0;
+  c.equation = static_cast<int>(s.equation);
 }
 
 void copy_saturation(const Saturation& s, hwprops_saturation& c) noexcept {
@@ -89,6 +90,8 @@ static_assert(HWPROPS_PRESSURE_TEMPERATURE == static_cast<int>(Pair::pressure_te
 static_assert(HWPROPS_PRESSURE_VOLUME == static_cast<int>(Pair::pressure_volume));
 static_assert(HWPROPS_ENTHALPY_VOLUME == static_cast<int>(Pair::enthalpy_volume));
 static_assert(HWPROPS_ENERGY_VOLUME == static_cast<int>(Pair::energy_volume));
+static_assert(HWPROPS_EQUATION_LIBRARY == static_cast<int>(Equation::library));
+static_assert(HWPROPS_EQUATION_IAPWS2017 == static_cast<int>(Equation::iapws2017));
 
 // What a C caller gets when the library itself failed (an exception, in practice memory): no
 // exception may cross the C boundary, so every entry point ends here instead.

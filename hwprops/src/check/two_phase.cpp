@@ -4,6 +4,7 @@
 #include <hwprops/free_energy.h>
 #include <hwprops/phase_equilibrium.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -23,7 +24,9 @@ SaturatedStates no_states() noexcept {
   return s;
 }
 
-TwoPhaseMixture none(const SaturatedStates& sat) noexcept { return {false, sat, kNaN}; }
+TwoPhaseMixture none(const SaturatedStates& sat) noexcept {
+  return {false, sat, kNaN};
+}
 
 // Quality of x between the two phases' values, or NaN outside [liquid, vapour]. Every quantity
 // of the pairs grows from the saturated liquid to the saturated vapour.
@@ -73,24 +76,149 @@ double exact_mixture_value(Given q, const SaturatedStates& sat, double v) noexce
   return xl + (v - sat.v_liquid) / (sat.v_vapour - sat.v_liquid) * (xv - xl);
 }
 
-// The temperature at which the fitted dome's edge reaches v: the liquid side for volumes below
-// the critical one, the vapour side above. Bisection on the fitted volume, which is monotonic in
-// t on either side (the liquid's minimum near 11 deg C lies below every volume it is asked for:
-// v is inside the dome at the triple point).
-double fitted_edge(double v) noexcept {
-  const SaturationCurve& curve = SaturationCurve::instance();
-  double lo = curve.t_min();
-  double hi = curve.t_max();
-  for (int i = 0; i < 48; ++i) {
-    const double mid = 0.5 * (lo + hi);
-    if (v > curve.liquid_volume(mid) && v < curve.vapour_volume(mid)) {
-      lo = mid;
+// Temperatures along the fitted line are taken through u = sqrt((t_max - t)/(t_max - t_min)),
+// in which the saturated volumes and the mixture values are smooth up to the critical point.
+double t_of_u(const SaturationCurve& c, double u) noexcept {
+  return std::clamp(c.t_max() - u * u * (c.t_max() - c.t_min()), c.t_min(), c.t_max());
+}
+
+// The root of a function that is negative at u_neg and positive at u_pos (or NaN there, meaning
+// "beyond the dome", which counts as positive): regula falsi with the Illinois weighting (the
+// value at an end kept twice in a row is halved), bisection while the positive end is undefined.
+template <class F>
+double illinois(F&& f, double u_neg, double f_neg, double u_pos, double f_pos,
+                double tolerance) noexcept {
+  int kept = 0;  // +1: the negative end was replaced last, -1: the positive end
+  double u = u_neg;
+  for (int i = 0; i < 100; ++i) {
+    const double next = std::isfinite(f_pos) ? u_neg - f_neg * (u_pos - u_neg) / (f_pos - f_neg)
+                                             : 0.5 * (u_neg + u_pos);
+    const bool inside = (next - u_neg) * (next - u_pos) < 0.0;
+    const double step = inside ? next : 0.5 * (u_neg + u_pos);
+    if (step == u_neg || step == u_pos || std::fabs(step - u) <= tolerance) return step;
+    u = step;
+    const double g = f(u);
+    if (g == 0.0) return u;
+    if (g < 0.0) {
+      u_neg = u;
+      f_neg = g;
+      if (kept == 1 && std::isfinite(f_pos)) f_pos *= 0.5;
+      kept = 1;
     } else {
-      hi = mid;
+      u_pos = u;
+      f_pos = g;  // NaN: beyond the dome, bisect towards it
+      if (kept == -1) f_neg *= 0.5;
+      kept = -1;
     }
   }
-  return lo;
+  return u;
 }
+
+// The fitted dome's edge at volume v: u where v is the saturated liquid volume (v below the
+// critical volume) or the saturated vapour volume (above). u = 1 is the triple point, u = 0 the
+// critical point; v is inside the dome at the triple point.
+double fitted_edge_u(double v) noexcept {
+  const SaturationCurve& c = SaturationCurve::instance();
+  const double ln_v = std::log(v);
+  const bool liquid_side = v < equation_critical_point().v;
+  // Negative inside the dome, positive beyond its edge.
+  const auto g = [&](double u) {
+    const double t = t_of_u(c, u);
+    return liquid_side ? std::log(c.liquid_volume(t)) - ln_v : ln_v - std::log(c.vapour_volume(t));
+  };
+  return illinois(g, 1.0, g(1.0), 0.0, g(0.0), 1e-14);
+}
+
+// The fitted saturated states at the triple point, the same for every call.
+struct TripleEnds {
+  double vl, vv, ul, uv, hl, hv;
+};
+const TripleEnds& triple_ends() {
+  static const TripleEnds e = [] {
+    const SaturationCurve& c = SaturationCurve::instance();
+    const double t = c.t_min();
+    const double vl = c.liquid_volume(t), vv = c.vapour_volume(t);
+    const FreeEnergy zl = free_energy(t, vl), zv = free_energy(t, vv);
+    return TripleEnds{vl,
+                      vv,
+                      phase_value(Given::energy, t, vl, zl),
+                      phase_value(Given::energy, t, vv, zv),
+                      phase_value(Given::enthalpy, t, vl, zl),
+                      phase_value(Given::enthalpy, t, vv, zv)};
+  }();
+  return e;
+}
+
+// A coarse table of the fitted dome's edge, for the test "clearly beyond the edge" that every
+// solve of a pair that fixes the volume makes: the saturated volumes with the energy and
+// enthalpy of each phase at nodes equally spaced in u, from the critical point (u = 0) to the
+// triple point (u = 1). Given a volume, the phase of that volume on the line is found by
+// bisection over the nodes, and its energy or enthalpy by linear interpolation, which is within
+// kEdgeGuard of the fitted value; beyond the guard the given values are a single phase.
+class EdgeTable {
+ public:
+  static constexpr int kNodes = 257;
+  static constexpr double kEdgeGuard = 1e-3;
+
+  static const EdgeTable& instance() {
+    static const EdgeTable table;
+    return table;
+  }
+
+  // The energy or enthalpy of the saturated phase of volume v, interpolated; NaN outside the
+  // table's volumes.
+  double edge_value(Given q, double v) const noexcept {
+    const bool liquid = v < v_critical_;
+    const double* vol = liquid ? v_liquid_ : v_vapour_;
+    const double* x = liquid ? (q == Given::enthalpy ? h_liquid_ : u_liquid_)
+                             : (q == Given::enthalpy ? h_vapour_ : u_vapour_);
+    // The liquid volume falls from the critical point to about 11 deg C and the vapour volume
+    // rises; between the liquid's minimum and the triple point the liquid side is not monotonic,
+    // so the search stops at the liquid's smallest volume.
+    int lo = 0, hi = liquid ? liquid_min_ : kNodes - 1;
+    const auto before = [&](double a) { return liquid ? v < a : v > a; };  // v lies past node a
+    if (!(before(vol[lo]) || v == vol[lo]) || before(vol[hi])) {
+      return std::numeric_limits<double>::quiet_NaN();
+    }
+    while (hi - lo > 1) {
+      const int mid = (lo + hi) / 2;
+      if (before(vol[mid])) {
+        lo = mid;
+      } else {
+        hi = mid;
+      }
+    }
+    const double w = (v - vol[lo]) / (vol[hi] - vol[lo]);
+    return x[lo] + w * (x[hi] - x[lo]);
+  }
+
+ private:
+  EdgeTable() {
+    const SaturationCurve& c = SaturationCurve::instance();
+    v_critical_ = equation_critical_point().v;
+    liquid_min_ = kNodes - 1;
+    for (int i = 0; i < kNodes; ++i) {
+      const double u = static_cast<double>(i) / (kNodes - 1);
+      const double t = t_of_u(c, u);
+      const double vl = c.liquid_volume(t), vv = c.vapour_volume(t);
+      const FreeEnergy zl = free_energy(t, vl), zv = free_energy(t, vv);
+      v_liquid_[i] = vl;
+      v_vapour_[i] = vv;
+      u_liquid_[i] = phase_value(Given::energy, t, vl, zl);
+      u_vapour_[i] = phase_value(Given::energy, t, vv, zv);
+      h_liquid_[i] = phase_value(Given::enthalpy, t, vl, zl);
+      h_vapour_[i] = phase_value(Given::enthalpy, t, vv, zv);
+    }
+    liquid_min_ = 0;
+    while (liquid_min_ + 1 < kNodes && v_liquid_[liquid_min_ + 1] < v_liquid_[liquid_min_]) {
+      ++liquid_min_;
+    }
+  }
+  double v_critical_;
+  int liquid_min_;
+  double v_liquid_[kNodes], v_vapour_[kNodes];
+  double u_liquid_[kNodes], u_vapour_[kNodes], h_liquid_[kNodes], h_vapour_[kNodes];
+};
 
 // The pairs that fix the volume. At a fixed volume inside the dome the mixture's energy and
 // enthalpy rise with the temperature, from the triple point to the edge of the dome; the given
@@ -99,41 +227,31 @@ double fitted_edge(double v) noexcept {
 TwoPhaseMixture at_volume(const PairDescriptor& pair, double VI1, double v) {
   const Given q = placing_quantity(pair);
   const double x = placing_value(pair, VI1, v);
-  const SaturationCurve& curve = SaturationCurve::instance();
   if (!std::isfinite(v) || !std::isfinite(x)) return none(no_states());
-  double lo = curve.t_min();
-  const double m_lo = fitted_mixture_value(q, lo, v);
-  if (!(m_lo <= x)) return none(no_states());
-  double hi = fitted_edge(v);
-  const double m_hi = fitted_mixture_value(q, hi, v);
-  if (!(m_hi >= x)) return none(no_states());
-  // Regula falsi with the Illinois weighting on the fitted mixture: it settles within the fit's
-  // accuracy in a handful of steps.
-  double f_lo = m_lo - x, f_hi = m_hi - x;
-  double t = lo;
-  for (int i = 0; i < 40 && hi - lo > 1e-9; ++i) {
-    t = f_hi != f_lo ? lo - f_lo * (hi - lo) / (f_hi - f_lo) : 0.5 * (lo + hi);
-    if (!(t > lo && t < hi)) t = 0.5 * (lo + hi);
-    const double f = fitted_mixture_value(q, t, v) - x;
-    if (std::isnan(f)) {
-      hi = t;
-      f_hi = m_hi - x;
-      continue;
-    }
-    if (f == 0.0) break;
-    if (f < 0.0) {
-      lo = t;
-      f_hi *= 0.5;
-      f_lo = f;
-    } else {
-      hi = t;
-      f_lo *= 0.5;
-      f_hi = f;
-    }
+  const SaturationCurve& curve = SaturationCurve::instance();
+  const TripleEnds& e = triple_ends();
+  if (!(v > e.vl && v < e.vv)) return none(no_states());
+  const double xl = q == Given::enthalpy ? e.hl : e.ul;
+  const double xv = q == Given::enthalpy ? e.hv : e.uv;
+  const double m_triple = xl + (v - e.vl) / (e.vv - e.vl) * (xv - xl);
+  if (!(m_triple <= x)) return none(no_states());
+  // Clearly beyond the edge of the dome at this volume: a single phase.
+  const double edge_estimate = EdgeTable::instance().edge_value(q, v);
+  if (x > edge_estimate + EdgeTable::kEdgeGuard * std::fabs(edge_estimate)) {
+    return none(no_states());
   }
+  const double u_edge = fitted_edge_u(v);
+  // At the edge the mixture is the saturated phase of volume v itself.
+  const double t_edge = t_of_u(curve, u_edge);
+  const double m_edge = phase_value(q, t_edge, v, free_energy(t_edge, v));
+  if (!(m_edge >= x)) return none(no_states());
+  const auto f = [&](double u) { return fitted_mixture_value(q, t_of_u(curve, u), v) - x; };
+  // To the fit's own accuracy only: the equation's saturated states settle the rest.
+  const double u = illinois(f, 1.0, m_triple - x, u_edge, m_edge - x, 1e-9);
+  double t = t_of_u(curve, u);
   // Newton on the exact mixture value; the slope is the fitted mixture's, a chord that the
   // equation's own values differ from by the fit's accuracy only.
-  const double h = t + 1e-4 < hi ? 1e-4 : -1e-4;
+  const double h = t - 1e-4 > curve.t_min() ? -1e-4 : 1e-4;
   const double slope = (fitted_mixture_value(q, t + h, v) - fitted_mixture_value(q, t, v)) / h;
   SaturatedStates sat = saturation_from_curve(t);
   if (sat.status != SaturationStatus::ok || !(slope > 0.0)) return none(sat);
@@ -153,12 +271,17 @@ TwoPhaseMixture at_volume(const PairDescriptor& pair, double VI1, double v) {
 
 double saturated_value(Given q, const SaturatedStates& sat, bool liquid) noexcept {
   switch (q) {
-    case Given::energy: return liquid ? sat.u_liquid : sat.u_vapour;
-    case Given::enthalpy: return liquid ? sat.h_liquid : sat.h_vapour;
-    case Given::entropy: return liquid ? sat.s_liquid : sat.s_vapour;
-    case Given::volume: return liquid ? sat.v_liquid : sat.v_vapour;
+    case Given::energy:
+      return liquid ? sat.u_liquid : sat.u_vapour;
+    case Given::enthalpy:
+      return liquid ? sat.h_liquid : sat.h_vapour;
+    case Given::entropy:
+      return liquid ? sat.s_liquid : sat.s_vapour;
+    case Given::volume:
+      return liquid ? sat.v_liquid : sat.v_vapour;
     case Given::pressure:
-    case Given::temperature: break;
+    case Given::temperature:
+      break;
   }
   return kNaN;
 }

@@ -48,7 +48,9 @@ SaturatedStates saturation_from_curve(double t) {
     vv += dvv;
     zl = free_energy(t, vl);
     zv = free_energy(t, vv);
-    converged = std::fabs(dvl) <= 1e-14 * vl && std::fabs(dvv) <= 1e-14 * vv;
+    // Quadratic convergence: after a step below 1e-11 of the volumes the error left is at the
+    // rounding of the free energy itself.
+    converged = std::fabs(dvl) <= 1e-11 * vl && std::fabs(dvv) <= 1e-11 * vv;
   }
   if (!converged) return saturation_at_temperature(t);
   const double T = t + kNumbers.TZERO;

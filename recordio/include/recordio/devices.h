@@ -19,7 +19,6 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -29,10 +28,6 @@ namespace recordio {
 
 // A device's refusal of the bytes of a record, as the write error report tells it.
 enum class Refusal { none, access_denied, no_space };
-
-// The refusal a system error number means for an output device; none for the errors that are
-// not reported (a closed pipe among them). refusal_for(ENOSPC) -> Refusal::no_space.
-Refusal refusal_for(int error) noexcept;
 
 class OutputDevice {
  public:
@@ -110,19 +105,6 @@ class FdInput final : public InputDevice {
   int fd_;
 };
 
-// A C stream (stdout of a process that is not inside a program run): the bytes go through the
-// stream's own buffer, so they keep their order with other output the process writes there.
-class StdioOutput final : public OutputDevice {
- public:
-  explicit StdioOutput(std::FILE* stream) noexcept : stream_(stream) {}
-
- protected:
-  Outcome write_some(std::string_view bytes) override;
-
- private:
-  std::FILE* stream_;
-};
-
 // Memory devices for tests and in-process runs. The output appends to a string the caller keeps
 // alive; given a system error number it refuses every write with it, as a full disk would.
 class MemoryOutput final : public OutputDevice {
@@ -147,14 +129,5 @@ class MemoryInput final : public InputDevice {
   std::string text_;
   std::size_t position_ = 0;
 };
-
-// Opens a path for appending, created if missing (mode 0666 less the umask), so that nothing
-// written there earlier is ever overwritten. A serial line is opened without creating it.
-// On failure device is null and error holds the system error number.
-struct OpenOutcome {
-  std::shared_ptr<OutputDevice> device;
-  int error;
-};
-OpenOutcome open_for_appending(const std::string& path, bool create);
 
 }  // namespace recordio

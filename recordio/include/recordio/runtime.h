@@ -10,7 +10,8 @@
 // with an exception of their own, so code between the body and them must not be noexcept nor
 // catch everything.) Outside any run, as when a library user calls the solver directly, the
 // console is the process's standard output, written through its C stream after every statement,
-// and stop() and fail() end the process with std::exit.
+// and stop() and fail() end the process with std::exit. That console is one for the whole process:
+// use it from one thread at a time.
 //
 // Program end (stop): CR LF to standard output when the console's line is open, then
 // "Stop - Program terminated." and CR LF, written directly; then every opened unit is closed and
@@ -35,6 +36,14 @@ namespace recordio {
 // The statement a run-time error report names.
 enum class Statement { write, read, open };
 
+// The devices a file name in an open statement designates; none for an ordinary file.
+enum class DeviceName { none, standard_output, standard_error, serial_line, printer };
+
+// The program's device names: which file names are devices rather than files. Which names those
+// are is the program's choice (the calculator's are those of its DOS origin), so the program
+// supplies them with the environment.
+using DeviceNames = std::function<DeviceName(std::string_view file_name)>;
+
 // The devices of one program run; input, output and error must all be set.
 struct Environment {
   std::shared_ptr<InputDevice> input;    // standard input
@@ -45,20 +54,24 @@ struct Environment {
   // 132-character record.
   bool input_is_terminal = false;
   bool output_is_terminal = false;
-  // The printer (LPT1, PRN): this device when set, otherwise the file or device at printer_path,
-  // opened for appending (created if missing) when a unit is opened on it.
+  // Unset: no name is a device, every unit is opened on an ordinary file.
+  DeviceNames device_names;
+  // The printer: this device when set, otherwise the file or device at printer_path, opened for
+  // appending (created if missing) when a unit is opened on it.
   std::shared_ptr<OutputDevice> printer;
   std::string printer_path;
-  // The auxiliary serial line (LINE), likewise, at line_path, which is never created.
+  // Where the printer comes from, in the user's terms; the report of a printer that cannot be
+  // opened ends with it in parentheses (nothing when empty).
+  std::string printer_origin;
+  // The auxiliary serial line, likewise, at line_path, which is never created.
   std::shared_ptr<OutputDevice> line;
   std::string line_path;
 };
 
 // The real process: standard input, output and error on descriptors 0, 1 and 2, each tested for a
-// terminal; the printer at the path in the setting HWCALC_PRINTER (the environment variable),
-// or the file hwcalc.prn in the working directory when it is unset or empty; the serial line at
-// /dev/ttyS0. Also makes a closed pipe harmless: SIGPIPE is ignored, and output to a pipe whose
-// reader has gone is dropped without a report.
+// terminal; no device names, no printer and no serial line (the program adds its own). Also makes
+// a closed pipe harmless: SIGPIPE is ignored, and output to a pipe whose reader has gone is
+// dropped without a report.
 Environment standard_environment();
 
 // Memory streams for a whole run in-process. The run reads input and appends to the other
@@ -82,6 +95,8 @@ Environment memory_environment(MemoryStreams& streams);
 
 // Runs body over environment and returns the exit status: 0 after stop() (or when body returns,
 // which closes the units as stop does but writes no stop text), 1 after a run-time error report.
+// The run is current on the calling thread only: other threads may run programs of their own at
+// the same time, each over its own environment.
 int run_program(const Environment& environment, const std::function<void()>& body);
 
 // The program end; never returns.

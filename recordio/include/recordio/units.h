@@ -82,17 +82,11 @@ void write(Unit& unit, const Format& format, std::initializer_list<Value> values
 // The default unit of the current program run, the console (writes standard output).
 Unit& console();
 
-// The device a file name designates: by its base name (the text before the last ".", if any),
-// in any letter case; none for an ordinary file.
-// device_for_name("lpt1.txt") -> DeviceName::printer; device_for_name("LPT1.TXT.BAK") -> none.
-enum class DeviceName { none, standard_output, standard_error, serial_line, printer };
-DeviceName device_for_name(std::string_view file_name);
-
-// Connects unit number to file_name. A name whose base name (the text before the last ".", in any
-// letter case) is CON or USER (standard output), ERR (standard error), LINE (the auxiliary serial
-// line) or LPT1 or PRN (the printer) makes a device unit and creates no file; any other name is
-// an ordinary file, opened for appending. A unit already connected is closed first. A device or
-// file that cannot be opened ends the program with a report ": OPEN(" + file_name:
+// Connects unit number to file_name. The run's device names (Environment::device_names, the
+// program's own) say which names are devices: standard output, standard error, the serial line or
+// the printer make a device unit and create no file; any other name is an ordinary file, opened
+// for appending. A unit already connected is closed first. A device or file that cannot be opened
+// ends the program with a report ": OPEN(" + file_name:
 //   6415 not found (no such file, directory or device)
 //   6416 access denied
 //   6417 cannot be opened for another reason (named in the message)

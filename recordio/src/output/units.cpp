@@ -5,7 +5,8 @@
 #include <utility>
 
 #include "recordio/runtime.h"
-#include "runtime_state.h"
+#include "run/error_numbers.h"
+#include "run/program_end.h"
 
 namespace recordio {
 namespace {
@@ -110,18 +111,6 @@ void write(Unit& unit, const Format& format, std::initializer_list<Value> values
   if (result.continue_seen) unit.continue_line();
   if (current_runtime().flush_every_statement()) unit.device().flush();
   report_refusal(unit);
-}
-
-DeviceName device_for_name(std::string_view file_name) {
-  std::string base(file_name.substr(0, file_name.rfind('.')));
-  for (char& c : base) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  if (base == "CON" || base == "USER") return DeviceName::standard_output;
-  if (base == "ERR") return DeviceName::standard_error;
-  if (base == "LINE") return DeviceName::serial_line;
-  if (base == "LPT1" || base == "PRN") return DeviceName::printer;
-  return DeviceName::none;
 }
 
 Unit& console() {

@@ -1,8 +1,10 @@
-// The unit table of one program run (or of the process, outside any run). Private to recordio.
+// The unit table of one program run (or of the process, outside any run): the console unit(s),
+// the units opened by number, and the devices behind them. Private to recordio.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -54,14 +56,5 @@ class Runtime {
   std::vector<std::unique_ptr<Unit>> opened_;
   LineSource input_;
 };
-
-// The run made current by run_program(), or the process's own outside any run.
-Runtime& current_runtime();
-
-// Ends the program with status: unwinds to run_program(), or exits the process outside a run.
-[[noreturn]] void end_program(int status);
-
-// Ends the program with the write error report when unit's device has refused bytes.
-void report_refusal(const Unit& unit);
 
 }  // namespace recordio

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "output/system_devices.h"
+
 namespace recordio {
 namespace {
 
