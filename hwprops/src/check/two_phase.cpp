@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "numbers.h"
+#include "phase/isotherm.h"
 #include "phase/saturation_curve.h"
 
 namespace hwprops {
@@ -17,11 +18,7 @@ namespace {
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 SaturatedStates no_states() noexcept {
-  SaturatedStates s{};
-  s.status = SaturationStatus::invalid_input;
-  s.t = s.p = s.v_liquid = s.v_vapour = s.h_liquid = s.h_vapour = kNaN;
-  s.s_liquid = s.s_vapour = s.u_liquid = s.u_vapour = s.dpdt = kNaN;
-  return s;
+  return detail::undefined_states(SaturationStatus::invalid_input, kNaN, kNaN);
 }
 
 TwoPhaseMixture none(const SaturatedStates& sat) noexcept {
