@@ -10,7 +10,7 @@
 
 namespace {
 
-namespace tr = hwprops::transport;
+namespace tr = hwprops::transport_formulas;
 
 struct Point {
   double T, rho;  // K, kg/m3
