@@ -12,10 +12,12 @@
 // Which equation. The releases define their critical enhancements with the IAPWS-2017 equation of
 // state: only for a state of that equation are the values the releases' (releases_definition).
 // For a state of the library's own equation the same formulas are evaluated at that equation's
-// density and derivatives; away from the critical region the two differ only through the
-// density and cp (at 25 deg C and 0.9e-3 m3/kg the viscosity and conductivity agree to 1e-10,
-// the Prandtl number by 1.2 % through cp), near it the enhancements follow each equation's own
-// compressibility.
+// density and derivatives. At one (T, rho) the two equations give the same viscosity and
+// conductivity where the enhancements vanish (25 deg C, 0.9e-3 m3/kg: identical; the Prandtl
+// number differs by 1.2 % through cp); elsewhere they differ through the enhancements, which
+// follow each equation's cp, cv and compressibility: the conductivity by up to about 1e-3 away
+// from the critical point (8e-4 in the liquid at 200 deg C), by 4 % at 380 deg C and
+// 0.0028 m3/kg, by 17 % at 372 deg C.
 #pragma once
 
 #include <hwprops/export.h>
