@@ -36,7 +36,8 @@ from . import _core
 __all__ = [
     "Error", "Pair", "Phase", "Status", "SaturationStatus", "Result", "Saturation", "Arrays",
     "solve", "state", "at", "saturation", "critical_point", "surface_tension", "PROPERTIES",
-    "UNITS", "TRANSPORT_PROPERTIES", "TRANSPORT_UNITS",
+    "UNITS", "TRANSPORT_PROPERTIES", "TRANSPORT_UNITS", "TRANSPORT_STATUSES",
+    "SURFACE_TENSION_RANGE",
 ]
 
 Pair = _enum.IntEnum("Pair", [(name, value) for name, value, _ in _core.PAIRS])
