@@ -282,9 +282,15 @@ TEST(TransportApi, SurfaceTension) {
   EXPECT_EQ(n, 20);
   EXPECT_EQ(hwprops::surface_tension(hwprops::kSurfaceTensionMaxTemperature), 0.0);
   EXPECT_GT(hwprops::surface_tension(hwprops::kSurfaceTensionMinTemperature), 0.0749);
-  for (double t : {3.79, 370.698, 500.0, -20.0, kNaN}) {
+  for (double t : {370.698, 500.0, kNaN}) {
     SCOPED_TRACE(t);
     EXPECT_TRUE(std::isnan(hwprops::surface_tension(t)));
+    EXPECT_FALSE(hwprops::surface_tension_in_range(t));
+  }
+  // A supercooled liquid: the value is given, flagged outside the release's range.
+  for (double t : {3.79, -20.0}) {
+    SCOPED_TRACE(t);
+    EXPECT_GT(hwprops::surface_tension(t), hwprops::surface_tension(3.8));
     EXPECT_FALSE(hwprops::surface_tension_in_range(t));
   }
   // The saturation line of either equation begins inside the range.

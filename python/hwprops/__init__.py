@@ -302,9 +302,11 @@ def saturation(T=None, P=None, *, threads=None):
 
 
 def surface_tension(t):
-    """Surface tension of the saturated liquid in N/m at t (deg C; IAPWS R5-85(1994)), from
-    3.8 deg C to the critical temperature 370.697 deg C (SURFACE_TENSION_RANGE), where it is 0;
-    NaN outside that range. A scalar for a scalar, else an array of the shape of t."""
+    """Surface tension of the saturated liquid in N/m at t (deg C; IAPWS R5-85(1994)). The
+    release's range is 3.8 deg C to the critical temperature 370.697 deg C
+    (SURFACE_TENSION_RANGE), where it is 0; below it (a supercooled liquid) the release's equation
+    is still evaluated, above it the value is NaN. A scalar for a scalar, else an array of the
+    shape of t."""
     if type(t) in _SCALARS:
         return _core.surface_tension(t)
     a = _np.asarray(t, dtype=_np.float64)

@@ -123,7 +123,7 @@ def surface_tension_table():
         return [(float(r["T_K"]), r["sigma_mN_m"]) for r in csv.DictReader(f)]
 
 
-def test_surface_tension_reproduces_the_release_table_and_is_nan_outside_its_range():
+def test_surface_tension_reproduces_the_release_table_and_is_nan_above_critical():
     rows = surface_tension_table()
     assert len(rows) == 20
     t = np.array([T - 273.15 for T, _ in rows])
@@ -136,5 +136,6 @@ def test_surface_tension_reproduces_the_release_table_and_is_nan_outside_its_ran
     assert hwprops.surface_tension(high) == 0.0
     grid = hwprops.surface_tension([[low - 0.01, 50.0], [high + 0.01, float("nan")]])
     assert grid.shape == (2, 2)
-    assert np.isnan(grid[0, 0]) and grid[0, 1] > 0 and np.isnan(grid[1]).all()
+    # Below the release's range (a supercooled liquid) the value is given; above Tc it is NaN.
+    assert grid[0, 0] > grid[0, 1] > 0 and np.isnan(grid[1]).all()
     assert isinstance(hwprops.surface_tension(100.0), float)

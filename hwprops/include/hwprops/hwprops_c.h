@@ -119,8 +119,9 @@ typedef struct hwprops_transport_values {
  * call, HWPROPS_INVALID_INPUT for a NULL pointer. */
 HWPROPS_API int hwprops_transport(const hwprops_state* state, hwprops_transport_values* out);
 
-/* Surface tension of the saturated liquid in N/m at t (deg C), 3.8 deg C to the critical
- * temperature 370.697 deg C; NaN outside. in_range (may be NULL) receives 1 within the range. */
+/* Surface tension of the saturated liquid in N/m at t (deg C): the release's range is 3.8 deg C to
+ * the critical temperature 370.697 deg C; below it the value is still given, above it NaN.
+ * in_range (may be NULL) receives 1 within the range. */
 HWPROPS_API double hwprops_surface_tension(double t, int* in_range);
 
 #ifdef __cplusplus

@@ -85,9 +85,10 @@ HWPROPS_API TwoPhaseTransport transport(const Saturation& sat, Equation equation
 inline constexpr double kSurfaceTensionMinTemperature = 3.8;      // deg C
 inline constexpr double kSurfaceTensionMaxTemperature = 370.697;  // deg C
 
-// sigma in N/m at t (deg C); NaN outside [kSurfaceTensionMinTemperature,
-// kSurfaceTensionMaxTemperature] (a supercooled liquid, no interface above the critical point)
-// and for NaN. A function of temperature only: both equations' saturated liquids share it.
+// sigma in N/m at t (deg C); NaN above kSurfaceTensionMaxTemperature (no interface above the
+// critical point) and for NaN. Below kSurfaceTensionMinTemperature (a supercooled liquid) the
+// release's equation is still evaluated and surface_tension_in_range says it is outside the
+// release's range. A function of temperature only: both equations' saturated liquids share it.
 //   surface_tension(100) -> 0.05893 N/m (rounded as the release tabulates it)
 HWPROPS_API double surface_tension(double t);
 

@@ -91,7 +91,9 @@ TwoPhaseTransport transport(const Saturation& sat, Equation equation) {
 }
 
 double surface_tension(double t) {
-  if (!surface_tension_in_range(t)) return kNaN;
+  // Below the release's range (a supercooled liquid) the equation is still evaluated, with the
+  // flag saying so; above the critical point there is no interface.
+  if (!(t <= kSurfaceTensionMaxTemperature)) return kNaN;
   return tf::surface_tension(t + kCelsiusOffset);
 }
 
