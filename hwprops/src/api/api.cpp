@@ -232,10 +232,21 @@ Result solve(Pair pair, double x1, double x2, Phase phase, Estimates estimates) 
   const std::string out = given_value_out_of_range(*spec, x1, x2);
   if (!out.empty()) return failure(Status::out_of_range, name, x1, x2, out.c_str(), 0);
 
+  const PairDescriptor* row = find_pair(pair);
+  // The pairs of the programs that fix the volume: given values inside the dome are a mixture and
+  // nothing else (along an isochore the energy and enthalpy rise with the temperature, and below
+  // the dome's edge every single phase of that volume is unstable or metastable). The mixture is
+  // found first, by the two-phase test the checked solve shares.
+  if (row != nullptr && phase == Phase::automatic && row->fixes_volume && !has_pressure(*row)) {
+    const TwoPhaseMixture mix = two_phase_mixture(*row, x1, x2);
+    if (mix.found && mix.quality > kNumbers.ZERO && mix.quality < kNumbers.ONE) {
+      return Result{Status::two_phase, 0, {}, mixture(mix.sat, mix.quality), mix.quality, mix.sat};
+    }
+  }
+
   // The caller's estimates first, by the pair routine's solve for the seven pairs of the
   // programs; where they fail, and without estimates, the library's own start.
   std::int32_t spent = 0;
-  const PairDescriptor* row = find_pair(pair);
   if (row != nullptr && (estimates.temperature || estimates.volume)) {
     const std::optional<Result> r = solve_from_estimates(*row, x1, x2, phase, estimates, spent);
     if (r) return *r;

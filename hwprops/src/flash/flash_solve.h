@@ -609,6 +609,7 @@ Outcome flash_volume_value(Job<E>& job) {
   bool found = false;
   // One pass from the dome's upper boundary t_b_used; true when the answer is final.
   auto pass = [&](double t_b_used) -> bool {
+    bool tried_mixture = false;
     // The lowest temperature of the single phase above the dome, and the pressure's minimum on a
     // dense liquid isochore without a dome.
     double t_lo = dome ? t_b_used : kMinTemperature;
@@ -642,13 +643,22 @@ Outcome flash_volume_value(Job<E>& job) {
       double t = 0.0;
       if (solve_between(t_lo, kMaxTemperature, t) && take(t, answer)) found = true;
     } else if (dome) {
-      // Just inside the boundary by the table's error: the single phase may still be stable.
-      const double t_in = std::fmax(kMinTemperature, t_lo - 0.5);
-      const Point in = w.at(t_in, v);
-      double t = 0.0;
-      if (f_at(in) <= 0.0 && solve_between(t_in, t_lo, t) && take(t, answer)) found = true;
+      // Below the value at the dome's edge: a mixture and nothing else, unless the table's edge
+      // lies above the true one, and the single phase just inside it is still stable. (With the
+      // pressure given the single phase is tried first: the pressure decides the mixture exactly,
+      // below.)
+      if (q != Q::pressure) {
+        tried_mixture = true;
+        found = mixture(answer);
+      }
+      if (!found) {
+        const double t_in = std::fmax(kMinTemperature, t_lo - 0.5);
+        const Point in = w.at(t_in, v);
+        double t = 0.0;
+        if (f_at(in) <= 0.0 && solve_between(t_in, t_lo, t) && take(t, answer)) found = true;
+      }
     }
-    if (!found && dome && mixture(answer)) found = true;
+    if (!found && dome && !tried_mixture && mixture(answer)) found = true;
     // The liquid piece below the dome (or below the pressure's minimum).
     if (!std::isnan(t_cold_end)) {
       const double ta = kMinTemperature;
