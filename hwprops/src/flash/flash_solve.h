@@ -136,6 +136,40 @@ LazyRoot newton_from_near_end(Eval&& eval, double y_near, double y_far, double d
   return {false, false, kNaN};
 }
 
+// The saturated states at a pressure by Newton on the equation's saturation at a temperature,
+// from the table's temperature: d(ln p)/dt along the line is dpdt/p, so two or three saturations
+// at a temperature settle it (each about a microsecond where the equation polishes them from a
+// fit). The pressure of the result is p itself once the line's pressure there meets it to
+// kSettledPressure. Within kExactNearCritical of the critical point, outside the line, or where
+// the steps do not settle, the equation's own routine at a pressure.
+inline constexpr double kSettledPressure = 1e-12;
+
+template <EquationOfState E>
+SaturatedStates saturation_at_pressure_polished(double p) {
+  using T = SatTable<E>;
+  const T& table = T::instance();
+  const CriticalPoint cp = E::critical_point();
+  if (!(p > 0.0 && p < cp.p)) return E::saturation_at_pressure(p);
+  double t = table.invert(T::kLnP, std::log(p), 0, T::kIntervals);
+  if (!(t > table.t_min() && t < table.t_c() - kExactNearCritical)) {
+    return E::saturation_at_pressure(p);
+  }
+  for (int i = 0; i < 8; ++i) {
+    SaturatedStates s = E::saturation_at_temperature(t);
+    if (s.status != SaturationStatus::ok || !(s.dpdt > 0.0)) break;
+    const double f = std::log(s.p / p);
+    if (std::fabs(f) <= kSettledPressure) {
+      s.p = p;
+      return s;
+    }
+    const double dt = -f * s.p / s.dpdt;
+    if (!std::isfinite(dt) || std::fabs(dt) > 1.0) break;
+    t += dt;
+    if (!(t > table.t_min() && t < table.t_c() - kExactNearCritical)) break;
+  }
+  return E::saturation_at_pressure(p);
+}
+
 // ---------------------------------------------------------------------------------------------
 // The pair being solved: its spec, its given values, the phase asked for, and the running tally.
 template <EquationOfState E>
@@ -785,7 +819,7 @@ Outcome flash_pressure_value(Job<E>& job) {
       bool vapour = usable && target > qv + s.dev[fv] + margin;
       if ((!liquid && !vapour) || forced) {
         if (!have_sat) {
-          sat = E::saturation_at_pressure(p);
+          sat = saturation_at_pressure_polished<E>(p);
           w.note("the saturation at the given pressure");
           if (sat.status != SaturationStatus::ok) {
             return no_state(Kind::no_convergence, "no saturated states at the given pressure");
@@ -797,17 +831,36 @@ Outcome flash_pressure_value(Job<E>& job) {
         // On the saturated states themselves the mixture of quality 0 or 1 is the answer.
         liquid = target < el;
         vapour = target > ev;
-        if (!liquid && !vapour) {
-          if (!forced) return two_phase_outcome(sat, (target - el) / (ev - el));
-          return no_state(Kind::no_convergence, "inside the two-phase region");
+        // Within the resolution of two routines' saturated states of an end, the exact ones
+        // decide as well.
+        const double resolution = 1e-9 * (std::fabs(el) + std::fabs(ev - el));
+        const bool at_an_end =
+            std::fabs(target - el) <= resolution || std::fabs(target - ev) <= resolution;
+        if (((!liquid && !vapour) || at_an_end) && !forced) {
+          // The mixture is made of the equation's saturated states at p as saturation_at_pressure
+          // gives them, to the bit; they decide once more where the given value is at an end.
+          const SaturatedStates exact_sat = E::saturation_at_pressure(p);
+          if (exact_sat.status == SaturationStatus::ok) {
+            const double xl = sat_value(q, exact_sat, false);
+            const double xv = sat_value(q, exact_sat, true);
+            if (target >= xl && target <= xv) {
+              return two_phase_outcome(exact_sat, (target - xl) / (xv - xl));
+            }
+            sat = exact_sat;
+            liquid = target < xl;
+            vapour = target > xv;
+          }
         }
+        const double el_used = sat_value(q, sat, false);
+        const double ev_used = sat_value(q, sat, true);
+        if (!liquid && !vapour) return no_state(Kind::no_convergence, "inside the two-phase region");
         if (liquid) {
           tb = sat.t;
-          fb = el - target;
+          fb = el_used - target;
           seed_at_saturation = sat.v_liquid;
         } else {
           ta = sat.t;
-          fa = ev - target;
+          fa = ev_used - target;
           seed_at_saturation = sat.v_vapour;
         }
       } else if (liquid) {
