@@ -997,6 +997,24 @@ Outcome flash_enthalpy_entropy(Job<E>& job) {
   double p_lo = kFloorPressure;
   Point saturated_end{};
   bool have_saturated_end = false;
+  // Clearly above the saturated state's enthalpy by the table: single phase, and the table's
+  // saturated state (not exactly saturated, but below the given enthalpy on the isentrope's
+  // near side) is start and lower end enough; no exact saturation is needed.
+  if (!std::isnan(t_e) && t_e < table.t_c() - kExactNearCritical) {
+    const auto st = table.at(t_e);
+    const int fh = vapour_side ? T::kHv : T::kHl;
+    const double v_e = st.f[vapour_side ? T::kVv : T::kVl];
+    if (st.ok && h > st.f[fh] + 4.0 * st.dev[fh] + 1e-6 * std::fabs(st.f[fh])) {
+      const Point e = w.at(t_e, v_e);
+      if (mechanically_stable(e.z) && value(Q::pressure, e) > 0.0 &&
+          value(Q::enthalpy, e) < h) {
+        saturated_end = e;
+        have_saturated_end = true;
+        p_lo = value(Q::pressure, e);
+        t_e = kNaN;  // the exact search below is not needed
+      }
+    }
+  }
   if (!std::isnan(t_e)) {
     // The saturated state of the given entropy, exactly, by secant steps on the exact saturation.
     SaturatedStates sat{};
