@@ -148,9 +148,8 @@ State solved_state(const NewtonOutcome& newton) {
 Result from_flash(const char* name, double x1, double x2, const flash::Outcome& o) {
   switch (o.kind) {
     case flash::Kind::single_phase: {
-      const FreeEnergy z = free_energy(o.t, o.v);
-      State state = properties_at(o.t, o.v, z);
-      const RootCheck check = check_root(o.t, o.v, &z, PhaseDemand::stable);
+      State state = properties_at(o.t, o.v, o.z);
+      const RootCheck check = check_root(o.t, o.v, &o.z, PhaseDemand::stable);
       state.metastable = check.verdict == RootVerdict::metastable;
       Result r{Status::ok, o.evaluations, {}, state, kNaN, no_saturation()};
       r.multiple_states = o.multiple_states;

@@ -16,6 +16,7 @@
 #pragma once
 
 #include <hwprops/api.h>
+#include <hwprops/free_energy.h>
 #include <hwprops/phase_equilibrium.h>
 
 #include <cstdint>
@@ -36,6 +37,7 @@ enum class Kind { single_phase, two_phase, out_of_range, no_convergence };
 struct Outcome {
   Kind kind;
   double t, v;            // single_phase: the state
+  FreeEnergy z;           // single_phase: the free energy at (t, v)
   bool metastable;        // single_phase: a forced phase's metastable state
   bool multiple_states;   // another stable state has the same given values (see README)
   SaturatedStates sat;    // two_phase: the ends of the mixture

@@ -468,7 +468,8 @@ struct Polished {
 };
 
 template <EquationOfState E>
-Polished polish(const PairSpec& spec, double x1, double x2, double t0, double v0) {
+Polished polish(const PairSpec& spec, double x1, double x2, double t0, double v0,
+                std::int32_t max_steps = kPolishSteps) {
   const PairDescriptor& row = *spec.row;
   SolverRecord s{};
   NewtonVariables n{x1, x2, t0, v0, {}, 0, 0};
@@ -478,11 +479,11 @@ Polished polish(const PairSpec& spec, double x1, double x2, double t0, double v0
   s.TOL1 = floored_tolerance(s.TOL1, spec.q1, x1);
   s.TOL2 = floored_tolerance(s.TOL2, spec.q2, x2);
   newton_start(s, n, evaluate, kNoEstimateStep, no_report);
-  while (n.MORE > 0 && n.L <= kPolishSteps) {
+  while (n.MORE > 0 && n.L <= max_steps) {
     row.step_entries(s, n, s.TOLD + kNumbers.TZERO, s.VOLD);
     newton_step(s, n, evaluate, no_report);
   }
-  const bool converged = n.MORE == 0 && n.L <= kPolishSteps &&
+  const bool converged = n.MORE == 0 && n.L <= max_steps &&
                          start_point_in_domain(n.VO1, n.VO2) && std::isfinite(n.z.Z);
   Polished r{converged, n.VO1, n.VO2, {}, n.L - 1};
   if (converged) {

@@ -144,6 +144,9 @@ LazyRoot newton_from_near_end(Eval&& eval, double y_near, double y_far, double d
 // the steps do not settle, the equation's own routine at a pressure.
 inline constexpr double kSettledPressure = 1e-12;
 
+// The evaluation limit of a direct Newton iteration tried before a bracketed search.
+inline constexpr std::int32_t kDirectSteps = 10;
+
 template <EquationOfState E>
 SaturatedStates saturation_at_pressure_polished(double p) {
   using T = SatTable<E>;
@@ -196,8 +199,9 @@ struct Accepted {
 };
 
 template <EquationOfState E>
-Accepted<E> accept(Job<E>& job, double t, double v, PhaseDemand demand) {
-  const Polished p = polish<E>(job.spec, job.x1, job.x2, t, v);
+Accepted<E> accept(Job<E>& job, double t, double v, PhaseDemand demand,
+                   std::int32_t max_steps = kPolishSteps) {
+  const Polished p = polish<E>(job.spec, job.x1, job.x2, t, v, max_steps);
   job.work.evaluations += p.evaluations;
   if (!p.converged) {
     return {false, RootVerdict::undefined, no_state(Kind::no_convergence, "the Newton polish")};
@@ -216,6 +220,7 @@ Accepted<E> accept(Job<E>& job, double t, double v, PhaseDemand demand) {
   Outcome o = no_state(Kind::single_phase, {});
   o.t = p.t;
   o.v = p.v;
+  o.z = p.z;
   return {true, verdict, o};
 }
 
@@ -898,7 +903,55 @@ Outcome flash_pressure_value(Job<E>& job) {
     // step reaches it. Without a dome, from the cold end (a liquid above the critical pressure,
     // a vapour below the triple point's: either way h, u and s are smooth there).
     if (!std::isnan(fa) || !std::isnan(fb) || !dome) {
-      const bool from_low = !std::isnan(fa) || !dome;
+      // Without a dome: from the cold end for a value below the critical point's (a compressed
+      // liquid, a vapour below the triple point's pressure), from the hot end above it (a
+      // supercritical fluid, nearly a gas at 800 C).
+      const bool hot = !dome && p >= cp.p && target > table.node(0, T::field(q, false));
+      const bool from_low = !std::isnan(fa) || (!dome && !hot);
+      // The given values fix one state on the isobar (its energy, enthalpy and entropy rise with
+      // temperature), so the Newton iteration of the pair from the saturated state of the side,
+      // if it ends on a valid state on that side, has found it: a few evaluations where the
+      // state is near the line, tried with a short limit first.
+      if (dome && std::isfinite(seed_at_saturation)) {
+        Accepted<E> d = accept(job, from_low ? ta : tb, seed_at_saturation, PhaseDemand::stable,
+                               kDirectSteps);
+        const bool on_side = d.valid && (from_low ? d.outcome.t >= ta - 1e-6
+                                                  : d.outcome.t <= tb + 1e-6);
+        if (on_side) return d.outcome;
+      }
+      // A supercritical fluid: its value at 800 C and the critical point's bracket it; the
+      // temperature between them in proportion, its volume on the isobar, then the Newton
+      // iteration.
+      if (hot) {
+        const IsobarPoint<E> top = on_isobar(w, kMaxTemperature, p, kNaN, true);
+        const double q_c = table.node(0, T::field(q, false));
+        if (top.ok && value(q, top.point) > target) {
+          const double share = (target - q_c) / (value(q, top.point) - q_c);
+          const double t_guess = table.t_c() + share * (kMaxTemperature - table.t_c());
+          const double v_guess = top.point.v * (kelvin(t_guess) / kelvin(kMaxTemperature));
+          const IsobarPoint<E> ip = on_isobar(w, t_guess, p, v_guess, true);
+          if (ip.ok) {
+            Accepted<E> d = accept(job, t_guess, ip.point.v, PhaseDemand::stable, kDirectSteps);
+            if (d.valid) return d.outcome;
+          }
+        }
+      }
+      // Above the critical pressure, a value below the critical point's is a compressed liquid's:
+      // its temperature is near that at which the saturated liquid has the value (the pressure
+      // moves a liquid's energy, enthalpy and entropy little), and from there, with its volume
+      // on the isobar, the Newton iteration settles in a few steps.
+      if (!dome && p >= cp.p) {
+        const int fl = T::field(q, false);
+        const double t_guess = table.invert(static_cast<typename T::Field>(fl), target, 0, N);
+        if (std::isfinite(t_guess) && t_guess > kMinTemperature && t_guess < table.t_c()) {
+          const IsobarPoint<E> ip =
+              on_isobar(w, t_guess, p, table.at(t_guess).f[T::kVl], false);
+          if (ip.ok) {
+            Accepted<E> d = accept(job, t_guess, ip.point.v, PhaseDemand::stable, kDirectSteps);
+            if (d.valid) return d.outcome;
+          }
+        }
+      }
       v_seed = seed_at_saturation;
       const LazyRoot lr = newton_from_near_end(eval, from_low ? ta : tb, from_low ? tb : ta, 1e-7);
       if (lr.found) {
