@@ -1130,8 +1130,27 @@ Outcome flash_enthalpy_entropy(Job<E>& job) {
   // in range has found it: the short way, tried first.
   if (have_saturated_end) {
     w.note("the Newton iteration from the saturated state of the given entropy");
-    Accepted<E> direct = accept(job, saturated_end.t, saturated_end.v, PhaseDemand::stable);
+    Accepted<E> direct =
+        accept(job, saturated_end.t, saturated_end.v, PhaseDemand::stable, kDirectSteps);
     if (direct.valid) return direct.outcome;
+  }
+  // A vapour-side entropy: the isentrope's state at 800 C bounds it from above (temperature and
+  // enthalpy rise together along it there), and it is where a hot fluid's Newton iteration
+  // starts well.
+  if (vapour_side) {
+    Job<E> inner{*pair_spec(Pair::temperature_entropy), kMaxTemperature, s, Phase::automatic, {}};
+    const Outcome o = flash_temperature_value(inner);
+    w.evaluations += inner.work.evaluations;
+    if (o.kind == Kind::single_phase) {
+      const Point top = w.at(o.t, o.v);
+      if (value(Q::enthalpy, top) < h) {
+        return no_state(Kind::out_of_range,
+                        "the enthalpy is above that of the given entropy at 800 C");
+      }
+      w.note("the Newton iteration from the state of the given entropy at 800 C");
+      Accepted<E> direct = accept(job, top.t, top.v, PhaseDemand::stable, kDirectSteps);
+      if (direct.valid) return direct.outcome;
+    }
   }
   // Else h along the isentrope from p_lo to 100 MPa.
   w.note("the isentrope in ln p");
