@@ -232,6 +232,8 @@ bool exact_saturation_at_t(Work<E>& w, double t, SaturatedStates& sat) {
   return sat.status == SaturationStatus::ok;
 }
 
+inline constexpr std::int32_t kMetastableSteps = 15;
+
 // ---------------------------------------------------------------------------------------------
 // A metastable state of the phase asked for: the Newton core from the saturated state of that
 // branch, accepted if the check with that demand passes.
@@ -241,7 +243,9 @@ Accepted<E> metastable_on_branch(Job<E>& job, const SaturatedStates& sat) {
   const double v = vapour ? sat.v_vapour : sat.v_liquid;
   job.work.note(text("a metastable %s from the saturated %s", vapour ? "vapour" : "liquid",
                      vapour ? "vapour" : "liquid"));
-  return accept(job, sat.t, v, job.demand());
+  // A metastable state the iteration reaches from the saturated one lies near it; one it does
+  // not reach within kMetastableSteps is not looked for further.
+  return accept(job, sat.t, v, job.demand(), kMetastableSteps);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -579,6 +583,15 @@ Outcome flash_volume_value(Job<E>& job) {
       const double ql = s.f[T::field(q, false)];
       return ql + x * (s.f[T::field(q, true)] - ql) - target;
     };
+    // Below the mixture's value at the low end of the dome by more than the table's error: no
+    // mixture (the value lies below the triple point's along the isochore).
+    {
+      const auto s_a = table.at(t_a);
+      const double g_a = g_table(t_a);
+      const double guard = 4.0 * (s_a.dev[T::field(q, false)] + s_a.dev[T::field(q, true)]) +
+                           1e-6 * std::fabs(s_a.f[T::field(q, true)]);
+      if (s_a.ok && g_a > guard) return false;
+    }
     double lo = t_a;
     double hi = t_b;
     for (int i = 0; i < 60; ++i) {
@@ -1047,6 +1060,23 @@ Outcome flash_enthalpy_entropy(Job<E>& job) {
   const double s_c = table.node(0, T::kSl);
   const bool vapour_side = s >= s_c;
   double t_e = vapour_side ? table.invert(T::kSv, s, 0, N) : table.invert(T::kSl, s, 0, N);
+  // Below the mixture of the given entropy at the triple point by more than the table's error:
+  // along the isentrope in the dome the enthalpy falls with the temperature, so the state would
+  // lie below the triple point.
+  {
+    const double sl = table.node(N, T::kSl);
+    const double sv = table.node(N, T::kSv);
+    if (s > sl && s < sv) {
+      const double hl = table.node(N, T::kHl);
+      const double hv = table.node(N, T::kHv);
+      const double m = hl + (s - sl) / (sv - sl) * (hv - hl);
+      if (h < m - 1e-6 * std::fabs(hv)) {
+        return no_state(Kind::out_of_range,
+                        "the enthalpy is below that of the mixture of the given entropy at the "
+                        "triple point");
+      }
+    }
+  }
   double p_lo = kFloorPressure;
   Point saturated_end{};
   bool have_saturated_end = false;
