@@ -685,15 +685,18 @@ Outcome flash_volume_value(Job<E>& job) {
 
     w.note("the isochore above the dome");
     if (f_at(lo) <= 0.0) {
-      const Point hi = w.at(kMaxTemperature, v);
-      if (f_at(hi) < 0.0) {
+      // Newton up the isochore from its low end, where the value rises with temperature and is
+      // concave in it (the tangent stays on the near side); 800 C is evaluated only if reached.
+      const LazyRoot lr = newton_from_near_end(eval, t_lo, kMaxTemperature, 1e-9);
+      if (lr.far_same_side) {
         answer = no_state(Kind::out_of_range,
                           text("the %s %.12g is above that at 800 C on the given volume",
                                quantity_name(q), target));
         return true;
       }
-      double t = 0.0;
-      if (solve_between(t_lo, kMaxTemperature, t) && take(t, answer)) found = true;
+      double t = lr.y;
+      if (!lr.found && !solve_between(t_lo, kMaxTemperature, t)) t = kNaN;
+      if (std::isfinite(t) && take(t, answer)) found = true;
     } else if (dome) {
       // Below the value at the dome's edge: a mixture and nothing else, unless the table's edge
       // lies above the true one, and the single phase just inside it is still stable. (With the
