@@ -7,6 +7,8 @@
 
 #include <cmath>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -158,6 +160,43 @@ TEST(Flash, EstimatesFirstForTheNewPairs) {
   ASSERT_EQ(bad.status, Status::ok) << bad.message;
   EXPECT_NEAR(bad.state.temperature, 250.0, 1e-7);
   EXPECT_NEAR(bad.state.volume, v, 1e-9 * v);
+}
+
+// Many threads at once, the first calls among them (the saturation table is built at the first
+// use): every answer is the one a single thread gets, to the bit.
+TEST(Flash, ThreadsGetTheSameAnswers) {
+  struct Call {
+    Pair pair;
+    double x1, x2;
+  };
+  std::vector<Call> calls;
+  for (int i = 0; i < 64; ++i) {
+    const double t = 10.0 + 12.0 * i;
+    calls.push_back({Pair::temperature_entropy, t, 3000.0 + 60.0 * i});
+    calls.push_back({Pair::pressure_energy, 1.0e5 * (1 + i), 1.0e6 + 3.0e4 * i});
+    calls.push_back({Pair::enthalpy_entropy, 1.5e6 + 2.0e4 * i, 4000.0 + 50.0 * i});
+  }
+  std::vector<std::vector<double>> got(8);
+  std::vector<std::thread> pool;
+  for (int k = 0; k < 8; ++k) {
+    pool.emplace_back([&, k] {
+      for (const Call& c : calls) {
+        const Result r = hwprops::solve(c.pair, c.x1, c.x2);
+        got[static_cast<std::size_t>(k)].push_back(r.state.volume);
+      }
+    });
+  }
+  for (std::thread& t : pool) t.join();
+  for (std::size_t i = 0; i < calls.size(); ++i) {
+    const Result r = hwprops::solve(calls[i].pair, calls[i].x1, calls[i].x2);
+    for (const auto& g : got) {
+      if (std::isnan(r.state.volume)) {
+        EXPECT_TRUE(std::isnan(g[i]));
+      } else {
+        EXPECT_EQ(g[i], r.state.volume);
+      }
+    }
+  }
 }
 
 }  // namespace
