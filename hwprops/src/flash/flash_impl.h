@@ -229,10 +229,17 @@ class SatTable {
     }
     for (int k = 0; k < kIntervals; ++k) {
       double mid[kFields];
-      fill(mid, E::saturation_at_temperature(t_of((k + 0.5) / kIntervals)));
+      const SaturatedStates s = E::saturation_at_temperature(t_of((k + 0.5) / kIntervals));
       for (int i = 0; i < kFields; ++i) {
-        const double lin = 0.5 * (node_[k][i] + node_[k + 1][i]);
         const double scale = std::fabs(node_[k][i]) + std::fabs(node_[k + 1][i]);
+        if (s.status != SaturationStatus::ok) {
+          // A midpoint the equation's routine does not settle: the interval's whole rise as its
+          // guard, so that only the exact saturated states decide there.
+          dev_[k][i] = 4.0 * std::fabs(node_[k + 1][i] - node_[k][i]) + 1e-9 * scale;
+          continue;
+        }
+        fill_one(mid, s);
+        const double lin = 0.5 * (node_[k][i] + node_[k + 1][i]);
         dev_[k][i] = 4.0 * std::fabs(mid[i] - lin) + 1e-9 * scale;
       }
     }
@@ -244,6 +251,9 @@ class SatTable {
 
   void fill(double* f, const SaturatedStates& s) {
     if (s.status != SaturationStatus::ok) ok_ = false;
+    fill_one(f, s);
+  }
+  static void fill_one(double* f, const SaturatedStates& s) {
     f[kLnP] = std::log(s.p);
     f[kVl] = s.v_liquid;
     f[kVv] = s.v_vapour;

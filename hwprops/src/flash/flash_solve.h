@@ -41,12 +41,11 @@ inline Outcome two_phase_outcome(const SaturatedStates& sat, double quality) {
 inline constexpr double kRangeSlackTemperature = 1e-8;  // K
 inline constexpr double kRangeSlackPressure = 1e-8;     // relative
 
-inline bool in_range(double t, double p, bool stretched_allowed) noexcept {
-  if (!(t >= kMinTemperature - kRangeSlackTemperature &&
-        t <= kMaxTemperature + kRangeSlackTemperature)) {
+inline bool in_range(const Range& r, double t, double p, bool stretched_allowed) noexcept {
+  if (!(t >= r.t_min - kRangeSlackTemperature && t <= r.t_max + kRangeSlackTemperature)) {
     return false;
   }
-  if (!(p <= kMaxPressure * (1.0 + kRangeSlackPressure))) return false;
+  if (!(p <= r.p_max * (1.0 + kRangeSlackPressure))) return false;
   return stretched_allowed ? std::isfinite(p) : p > 0.0;
 }
 
@@ -211,7 +210,7 @@ Accepted<E> accept(Job<E>& job, double t, double v, PhaseDemand demand,
   const double pressure = -p.z.Z2;
   // A stretched liquid (p <= 0) is at best metastable: returned only for the forced liquid.
   const bool stretched_allowed = demand == PhaseDemand::liquid;
-  if (!in_range(p.t, pressure, stretched_allowed)) {
+  if (!in_range(E::range(), p.t, pressure, stretched_allowed)) {
     return {false, verdict,
             no_state(Kind::out_of_range,
                      text("the state it has lies at %.9g C and %.9g Pa, outside the range", p.t,
@@ -370,10 +369,12 @@ Outcome flash_temperature_value(Job<E>& job) {
 
   const double floor_v = E::gas_constant() * kelvin(t) / kFloorPressure;
   if (t >= cp.t) {
-    w.note("the supercritical isotherm from 1 Pa to 100 MPa");
+    w.note("the supercritical isotherm from 1 Pa to the highest pressure");
     const Point la = w.at(t, floor_v);
-    const BranchVolume<E> top = volume_on_side(w, t, kMaxPressure, Side::supercritical, kNaN);
-    if (!top.ok) return no_state(Kind::no_convergence, "no state of the isotherm at 100 MPa");
+    const BranchVolume<E> top = volume_on_side(w, t, E::range().p_max, Side::supercritical, kNaN);
+    if (!top.ok) {
+      return no_state(Kind::no_convergence, "no state of the isotherm at the highest pressure");
+    }
     IsothermPiece<E> pieces[2];
     const int n = pieces_of(la, top.point, pieces);
     bool found = false;
@@ -393,8 +394,8 @@ Outcome flash_temperature_value(Job<E>& job) {
     }
     if (found) return answer;
     return no_state(Kind::out_of_range,
-                    text("the %s %.12g is not reached on the isotherm between 1 Pa and 100 MPa",
-                         quantity_name(q), target));
+                    text("the %s %.12g is not reached on the isotherm between 1 Pa and %.6g MPa",
+                         quantity_name(q), target, E::range().p_max * 1e-6));
   }
 
   // Below the critical temperature: which side of the saturation, from the table where clear.
@@ -464,9 +465,9 @@ Outcome flash_temperature_value(Job<E>& job) {
     }
     // 3. The compressed liquid, from the saturated liquid to 100 MPa.
     if (look_liquid && target <= qv) {
-      w.note("the liquid isotherm up to 100 MPa");
+      w.note("the liquid isotherm up to the highest pressure");
       const Point la = w.at(t, vl);
-      const BranchVolume<E> top = volume_on_side(w, t, kMaxPressure, Side::liquid, kNaN);
+      const BranchVolume<E> top = volume_on_side(w, t, E::range().p_max, Side::liquid, kNaN);
       if (top.ok) {
         IsothermPiece<E> pieces[2];
         const int n = pieces_of(la, top.point, pieces);
@@ -497,8 +498,8 @@ Outcome flash_temperature_value(Job<E>& job) {
   }
   if (found) return answer;
   return no_state(Kind::out_of_range,
-                  text("the %s %.12g is not reached on the isotherm between 1 Pa and 100 MPa",
-                       quantity_name(q), target));
+                  text("the %s %.12g is not reached on the isotherm between 1 Pa and %.6g MPa",
+                       quantity_name(q), target, E::range().p_max * 1e-6));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -664,38 +665,38 @@ Outcome flash_volume_value(Job<E>& job) {
     bool tried_mixture = false;
     // The lowest temperature of the single phase above the dome, and the pressure's minimum on a
     // dense liquid isochore without a dome.
-    double t_lo = dome ? t_b_used : kMinTemperature;
-    t_lo = std::fmax(t_lo, kMinTemperature);
+    double t_lo = dome ? t_b_used : E::range().t_min;
+    t_lo = std::fmax(t_lo, E::range().t_min);
     Point lo = w.at(t_lo, v);
     double t_cold_end = kNaN;  // upper end of the piece below, where the value falls with t
     if (q == Q::pressure && d_dt(q, lo) < 0.0) {
-      const Point hi = w.at(kMaxTemperature, v);
+      const Point hi = w.at(E::range().t_max, v);
       auto g = [&](double t, double& gt) {
         gt = d_dt(Q::pressure, w.at(t, v));
         return std::isfinite(gt);
       };
-      const Root r = bracketed_secant(g, t_lo, d_dt(q, lo), kMaxTemperature, d_dt(q, hi), 1e-9);
+      const Root r = bracketed_secant(g, t_lo, d_dt(q, lo), E::range().t_max, d_dt(q, hi), 1e-9);
       if (r.found) {
         if (!dome) t_cold_end = r.y;
         t_lo = r.y;
         lo = w.at(t_lo, v);
       }
     }
-    if (dome && t_a > kMinTemperature) t_cold_end = t_a;
+    if (dome && t_a > E::range().t_min) t_cold_end = t_a;
 
     w.note("the isochore above the dome");
     if (f_at(lo) <= 0.0) {
       // Newton up the isochore from its low end, where the value rises with temperature and is
       // concave in it (the tangent stays on the near side); 800 C is evaluated only if reached.
-      const LazyRoot lr = newton_from_near_end(eval, t_lo, kMaxTemperature, 1e-9);
+      const LazyRoot lr = newton_from_near_end(eval, t_lo, E::range().t_max, 1e-9);
       if (lr.far_same_side) {
         answer = no_state(Kind::out_of_range,
-                          text("the %s %.12g is above that at 800 C on the given volume",
-                               quantity_name(q), target));
+                          text("the %s %.12g is above that at %.6g C on the given volume",
+                               quantity_name(q), target, E::range().t_max));
         return true;
       }
       double t = lr.y;
-      if (!lr.found && !solve_between(t_lo, kMaxTemperature, t)) t = kNaN;
+      if (!lr.found && !solve_between(t_lo, E::range().t_max, t)) t = kNaN;
       if (std::isfinite(t) && take(t, answer)) found = true;
     } else if (dome) {
       // Below the value at the dome's edge: a mixture and nothing else, unless the table's edge
@@ -707,7 +708,7 @@ Outcome flash_volume_value(Job<E>& job) {
         found = mixture(answer);
       }
       if (!found) {
-        const double t_in = std::fmax(kMinTemperature, t_lo - 0.5);
+        const double t_in = std::fmax(E::range().t_min, t_lo - 0.5);
         const Point in = w.at(t_in, v);
         double t = 0.0;
         if (f_at(in) <= 0.0 && solve_between(t_in, t_lo, t) && take(t, answer)) found = true;
@@ -716,7 +717,7 @@ Outcome flash_volume_value(Job<E>& job) {
     if (!found && dome && !tried_mixture && mixture(answer)) found = true;
     // The liquid piece below the dome (or below the pressure's minimum).
     if (!std::isnan(t_cold_end)) {
-      const double ta = kMinTemperature;
+      const double ta = E::range().t_min;
       const double tb = t_cold_end;
       if (tb > ta) {
         const Point a = w.at(ta, v);
@@ -758,8 +759,8 @@ Outcome flash_volume_value(Job<E>& job) {
   if (found) return answer;
   if (answer.kind == Kind::out_of_range && !answer.reason.empty()) return answer;
   return no_state(Kind::out_of_range,
-                  text("the %s %.12g is not reached on the given volume between 3.82 and 800 C",
-                       quantity_name(q), target));
+                  text("the %s %.12g is not reached on the given volume between %.6g and %.6g C",
+                       quantity_name(q), target, E::range().t_min, E::range().t_max));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -817,8 +818,8 @@ Outcome flash_pressure_value(Job<E>& job) {
   // may have been too small.
   auto pass = [&](bool exact, bool& retry) -> Outcome {
     retry = false;
-    double ta = kMinTemperature;
-    double tb = kMaxTemperature;
+    double ta = E::range().t_min;
+    double tb = E::range().t_max;
     double fa = kNaN;  // the value at an end less the target, where already known
     double fb = kNaN;
     bool vapour_side = p < p_triple;
@@ -939,12 +940,12 @@ Outcome flash_pressure_value(Job<E>& job) {
       // temperature between them in proportion, its volume on the isobar, then the Newton
       // iteration.
       if (hot) {
-        const IsobarPoint<E> top = on_isobar(w, kMaxTemperature, p, kNaN, true);
+        const IsobarPoint<E> top = on_isobar(w, E::range().t_max, p, kNaN, true);
         const double q_c = table.node(0, T::field(q, false));
         if (top.ok && value(q, top.point) > target) {
           const double share = (target - q_c) / (value(q, top.point) - q_c);
-          const double t_guess = table.t_c() + share * (kMaxTemperature - table.t_c());
-          const double v_guess = top.point.v * (kelvin(t_guess) / kelvin(kMaxTemperature));
+          const double t_guess = table.t_c() + share * (E::range().t_max - table.t_c());
+          const double v_guess = top.point.v * (kelvin(t_guess) / kelvin(E::range().t_max));
           const IsobarPoint<E> ip = on_isobar(w, t_guess, p, v_guess, true);
           if (ip.ok) {
             Accepted<E> d = accept(job, t_guess, ip.point.v, PhaseDemand::stable, kDirectSteps);
@@ -959,7 +960,7 @@ Outcome flash_pressure_value(Job<E>& job) {
       if (!dome && p >= cp.p) {
         const int fl = T::field(q, false);
         const double t_guess = table.invert(static_cast<typename T::Field>(fl), target, 0, N);
-        if (std::isfinite(t_guess) && t_guess > kMinTemperature && t_guess < table.t_c()) {
+        if (std::isfinite(t_guess) && t_guess > E::range().t_min && t_guess < table.t_c()) {
           const IsobarPoint<E> ip =
               on_isobar(w, t_guess, p, table.at(t_guess).f[T::kVl], false);
           if (ip.ok) {
@@ -979,32 +980,33 @@ Outcome flash_pressure_value(Job<E>& job) {
       } else if (lr.far_same_side) {
         retry = !exact && dome;
         return no_state(Kind::out_of_range,
-                        text(from_low ? "the %s %.12g is above that at 800 C on the given pressure"
-                                      : "the %s %.12g is below that at 3.82 C on the given pressure",
-                             quantity_name(q), target));
+                        text(from_low ? "the %s %.12g is above that at %.6g C on the given pressure"
+                                      : "the %s %.12g is below that at %.6g C on the given pressure",
+                             quantity_name(q), target,
+                             from_low ? E::range().t_max : E::range().t_min));
       }
       // Else the bracketed search over the whole side.
       v_seed = kNaN;
     }
     double df = 0.0;
     if (std::isnan(fa) && !eval(ta, fa, df)) {
-      return no_state(Kind::no_convergence, "no state on the isobar at 3.82 C");
+      return no_state(Kind::no_convergence, "no state on the isobar at its lowest temperature");
     }
     const double va = v_seed;
     if (std::isnan(fb) && !eval(tb, fb, df)) {
-      return no_state(Kind::no_convergence, "no state on the isobar at 800 C");
+      return no_state(Kind::no_convergence, "no state on the isobar at its highest temperature");
     }
     if (fa > 0.0) {
       retry = !exact && dome;
       return no_state(Kind::out_of_range,
-                      text("the %s %.12g is below that at 3.82 C on the given pressure",
-                           quantity_name(q), target));
+                      text("the %s %.12g is below that at %.6g C on the given pressure",
+                           quantity_name(q), target, E::range().t_min));
     }
     if (fb < 0.0) {
       retry = !exact && dome;
       return no_state(Kind::out_of_range,
-                      text("the %s %.12g is above that at 800 C on the given pressure",
-                           quantity_name(q), target));
+                      text("the %s %.12g is above that at %.6g C on the given pressure",
+                           quantity_name(q), target, E::range().t_max));
     }
     // Start at the end whose volume is known, by the secant of the bracket.
     v_seed = std::isnan(va) ? v_seed : va;
@@ -1171,16 +1173,17 @@ Outcome flash_enthalpy_entropy(Job<E>& job) {
   // enthalpy rise together along it there), and it is where a hot fluid's Newton iteration
   // starts well.
   if (vapour_side) {
-    Job<E> inner{*pair_info(Pair::temperature_entropy), kMaxTemperature, s, Phase::automatic, {}};
+    Job<E> inner{*pair_info(Pair::temperature_entropy), E::range().t_max, s, Phase::automatic, {}};
     const Outcome o = flash_temperature_value(inner);
     w.evaluations += inner.work.evaluations;
     if (o.kind == Kind::single_phase) {
       const Point top = w.at(o.t, o.v);
       if (value(Q::enthalpy, top) < h) {
         return no_state(Kind::out_of_range,
-                        "the enthalpy is above that of the given entropy at 800 C");
+                        text("the enthalpy is above that of the given entropy at %.6g C",
+                             E::range().t_max));
       }
-      w.note("the Newton iteration from the state of the given entropy at 800 C");
+      w.note("the Newton iteration from the state of the given entropy at the highest temperature");
       Accepted<E> direct = accept(job, top.t, top.v, PhaseDemand::stable, kDirectSteps);
       if (direct.valid) return direct.outcome;
     }
@@ -1213,7 +1216,7 @@ Outcome flash_enthalpy_entropy(Job<E>& job) {
       return std::isfinite(f) && std::isfinite(df);
     };
     const LazyRoot lr =
-        newton_from_near_end(eval_warm, std::log(p_lo), std::log(kMaxPressure), 1e-10, 0.7);
+        newton_from_near_end(eval_warm, std::log(p_lo), std::log(E::range().p_max), 1e-10, 0.7);
     if (lr.found) {
       Accepted<E> acc = accept(job, cur.t, cur.v, PhaseDemand::stable);
       if (acc.valid) return acc.outcome;
@@ -1261,13 +1264,13 @@ Outcome flash_enthalpy_entropy(Job<E>& job) {
     ya = std::log(p_lo);
     lower = true;
   } else {
-    lower = end_state(p_lo, kMinTemperature, a, ya);
+    lower = end_state(p_lo, E::range().t_min, a, ya);
   }
   // Below the liquid's density maximum the temperature falls along the isentrope as the pressure
   // rises: there the isentrope may leave the range at 3.82 C instead of 800 C.
-  bool upper = end_state(kMaxPressure, kMaxTemperature, b, yb);
+  bool upper = end_state(E::range().p_max, E::range().t_max, b, yb);
   if (upper && lower && !(yb > ya)) upper = false;
-  if (!upper && lower) upper = end_state(0.0, kMinTemperature, b, yb) && yb > ya;
+  if (!upper && lower) upper = end_state(0.0, E::range().t_min, b, yb) && yb > ya;
   if (!lower || !upper) {
     return no_state(Kind::out_of_range,
                     "no state in range has the given entropy at the ends of its isentrope");
@@ -1276,7 +1279,7 @@ Outcome flash_enthalpy_entropy(Job<E>& job) {
   const double fb = value(Q::enthalpy, b) - h;
   if (fb < 0.0) {
     return no_state(Kind::out_of_range,
-                    "the enthalpy is above that of the given entropy at 100 MPa");
+                    "the enthalpy is above that of the given entropy at the highest pressure");
   }
   if (fa > 0.0) {
     return no_state(Kind::out_of_range,
