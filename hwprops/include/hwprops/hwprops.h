@@ -12,3 +12,4 @@
 #include <hwprops/relations.h>
 #include <hwprops/phase_equilibrium.h>
 #include <hwprops/api.h>
+#include <hwprops/by_equation.h>

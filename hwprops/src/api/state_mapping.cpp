@@ -58,8 +58,9 @@ State mixture(const Saturation& sat, double x) noexcept {
   return m;
 }
 
-State properties_at(double t, double v) noexcept {
-  const FreeEnergy z = free_energy(t, v);
+State properties_at(double t, double v) noexcept { return properties_of(t, v, free_energy(t, v)); }
+
+State properties_of(double t, double v, const FreeEnergy& z) noexcept {
   const Relations r = relations(t, v, z);
   const StateProperties& p = r.state;
   const Derivatives& d = r.derivatives;

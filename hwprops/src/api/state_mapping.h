@@ -3,6 +3,7 @@
 #pragma once
 
 #include <hwprops/api.h>
+#include <hwprops/free_energy.h>
 
 #include <cstdint>
 #include <string>
@@ -15,6 +16,8 @@ Saturation no_saturation() noexcept;
 
 // The properties at (t, v), flags false.
 State properties_at(double t, double v) noexcept;
+// The same from a free energy z at (t, v) of any equation; the equation field is the caller's.
+State properties_of(double t, double v, const FreeEnergy& z) noexcept;
 
 // The mixture of the two saturated states with vapour fraction x: temperature and pressure of
 // the line, volume, energies and entropy by the lever rule, every derivative NaN.

@@ -204,6 +204,15 @@ SaturatedStates newton_states(double t) noexcept {
 
 }  // namespace
 
+AncillarySaturation ancillary_saturation(double t) noexcept {
+  const double T = t + kTZero;
+  if (!(T >= kTriplePointT - kTripleTolerance && T <= kTc)) return {kNaN, kNaN, kNaN};
+  const double theta = 1.0 - T / kTc;
+  return {ancillary_pressure(T),
+          kLiquidDensityReducing * kMolarMass * (1.0 + series(kLiquidDensity, theta)),
+          kVapourDensityReducing * kMolarMass * std::exp(series(kVapourDensity, theta))};
+}
+
 SaturatedStates saturation_at_temperature(double t) {
   if (!std::isfinite(t)) {
     return undefined_states(SaturationStatus::invalid_input, t, kNaN);
