@@ -70,6 +70,27 @@ void free_energy_spread(benchmark::State& state) {
 }
 BENCHMARK(free_energy_spread);
 
+// The round temperatures users ask for (an isotherm of a table, a pressure-temperature solve):
+// one ZEPFE1 call at t = 0, 25, 100, 300 or 500 C, cycling through the spread's 17 volumes of each
+// kind (51 states). Each should cost at most what a call of the spread costs (an isotherm keeps
+// its temperature powers, so less): at exactly 300 C std::pow rounds (tau - 2.53)^2 away from the
+// nearest double, which once made every call there an evaluation and its redo.
+void free_energy_round_temperature(benchmark::State& state) {
+  const double t = static_cast<double>(state.range(0));
+  double v[51];
+  for (int i = 0; i < 51; ++i) {
+    v[i] = 0.00095 * (1.0 + 0.37 * (i % 17)) * ((i / 17 == 0) ? 1.0 : (i / 17 == 1) ? 40.0 : 900.0);
+  }
+  double z = 0, z1 = 0, z2 = 0, z11 = 0, z12 = 0, z22 = 0;
+  std::int64_t n = 0;
+  for (auto _ : state) {
+    const int i = static_cast<int>(n++ % 51);
+    ZEPFE1(t, v[i], z, z1, z2, z11, z12, z22);
+    benchmark::DoNotOptimize(z22);
+  }
+}
+BENCHMARK(free_energy_round_temperature)->ArgName("t")->Arg(0)->Arg(25)->Arg(100)->Arg(300)->Arg(500);
+
 // One call of a function with ZEPDR1's arguments at the liquid state: ZEPDR1 itself, and the same
 // call with nothing computed, which is what the 32 arguments by reference cost by themselves (the
 // relations' own work is the difference).

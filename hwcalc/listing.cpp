@@ -1,11 +1,11 @@
 #include "listing.h"
-#include "reported_state.h"
 
-#include <hwprops/relations.h>
 #include <hwprops/legacy.h>
+#include <hwprops/relations.h>
 
 #include <cstddef>
 
+#include "reported_state.h"
 #include "selection.h"
 
 namespace hwcalc {

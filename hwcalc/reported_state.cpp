@@ -6,7 +6,7 @@
 namespace hwcalc {
 
 hwprops::StateProperties calculator_state(std::int32_t K, double X1, double X2, double t, double v,
-                                 const hwprops::FreeEnergy& z) noexcept {
+                                          const hwprops::FreeEnergy& z) noexcept {
   const double T = t + NUMCON.TZERO;
   hwprops::StateProperties s{};
   s.T = t;

@@ -12,6 +12,6 @@ namespace hwcalc {
 // solved t, v and free energy z: T = t, V = v, S = -Z1, P = -Z2 always; U and H by the
 // selection, in the calculator's own arrangement.
 hwprops::StateProperties calculator_state(std::int32_t K, double X1, double X2, double t, double v,
-                               const hwprops::FreeEnergy& z) noexcept;
+                                          const hwprops::FreeEnergy& z) noexcept;
 
 }  // namespace hwcalc

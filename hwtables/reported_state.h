@@ -13,6 +13,6 @@ namespace hwtables {
 // them, the free energy's otherwise, each in the program's own arrangement. The K = 7 row serves
 // every K outside 1 to 6, as the program sends those sets to the energy-volume routine.
 hwprops::StateProperties tables_state(std::int32_t K, double X1, double X2, double t, double v,
-                               const hwprops::FreeEnergy& z) noexcept;
+                                      const hwprops::FreeEnergy& z) noexcept;
 
 }  // namespace hwtables

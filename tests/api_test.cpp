@@ -490,3 +490,44 @@ TEST(ApiThreads, EightThreadsGiveTheSerialResultsBitForBit) {
 }
 
 }  // namespace
+
+namespace {
+
+// The mixtures of the pairs that fix the volume are the equation's own, as exact as the
+// saturated states themselves: the fitted curve only brackets and decides, so across the line
+// (next to the triple point, around the liquid's density maximum, within a kelvin of the
+// critical point, where the polish hands over to the scanning routine) and for qualities next to
+// 0 and 1 the temperature, the quality and the given energy come back to rounding.
+TEST(ApiTwoPhase, FixedVolumeMixturesAreTheEquationsOwn) {
+  const double temperatures[] = {3.9, 11.0, 100.0, 250.0, 369.0, 370.5};
+  const double qualities[] = {1e-6, 0.5, 1.0 - 1e-6};
+  for (const double t : temperatures) {
+    const hwprops::Saturation sat = hwprops::saturation_at_temperature(t);
+    ASSERT_EQ(sat.status, hwprops::SaturationStatus::ok);
+    for (const double q : qualities) {
+      SCOPED_TRACE("t " + std::to_string(t) + " q " + std::to_string(q));
+      const double v = sat.v_liquid + q * (sat.v_vapour - sat.v_liquid);
+      const double u = sat.u_liquid + q * (sat.u_vapour - sat.u_liquid);
+      const double h = sat.h_liquid + q * (sat.h_vapour - sat.h_liquid);
+      for (const auto& [pair, x] : {std::pair{Pair::energy_volume, u},
+                                    std::pair{Pair::enthalpy_volume, h}}) {
+        const Result r = hwprops::solve(pair, x, v);
+        ASSERT_EQ(r.status, Status::two_phase) << r.message;
+        EXPECT_NEAR(r.state.temperature, t, 1e-9);
+        EXPECT_NEAR(r.quality, q, 1e-9);
+        const double back = pair == Pair::energy_volume ? r.state.internal_energy
+                                                        : r.state.enthalpy;
+        // To rounding of the values being mixed (the energies near the triple point are close to
+        // their zero, the vapour's far from it).
+        const double scale = pair == Pair::energy_volume ? sat.u_vapour : sat.h_vapour;
+        EXPECT_NEAR(back, x, 1e-12 * std::fabs(scale));
+        // The saturated ends are those of the equation at that temperature.
+        const hwprops::Saturation again = hwprops::saturation_at_temperature(r.saturation.t);
+        EXPECT_NEAR(r.saturation.p, again.p, 1e-11 * again.p);
+        EXPECT_NEAR(r.saturation.v_vapour, again.v_vapour, 1e-10 * again.v_vapour);
+      }
+    }
+  }
+}
+
+}  // namespace

@@ -134,6 +134,39 @@ TEST(FastFreeEnergy, SameBitsAtReferenceStates) {
   expect_none(d);
 }
 
+// The round temperatures users ask for, over volumes from the compressed liquid to the vapour:
+// the evaluation keeps std::pow's temperature powers for the thread's last few temperatures
+// (temperature_powers.h), so each state is evaluated with the powers formed and confirmed (the
+// first at its temperature), and with them kept: along each isotherm in turn,
+// after the record is emptied, and with the temperatures taken in turn at each volume, so that
+// they take one another's slots. At 300 C std::pow rounds (tau - 2.53)^2 away from the nearest
+// double, and at 3, 232 and 770 C another temperature power (as at about one whole degree in a
+// hundred): keeping the nearest there, or a slot taken for another temperature's powers, moves
+// some output.
+TEST(FastFreeEnergy, SameBitsAtRoundTemperatures) {
+  constexpr double kTemperatures[] = {0,   0.01, 3,   3.82, 25,  50,  100, 150, 200, 232, 250,
+                                      300, 350,  370, 374,  400, 500, 600, 700, 770, 800};
+  constexpr double kVolumes[] = {0.00095, 0.001, 0.00125, 0.0018, 0.004, 0.02, 0.05, 1.5, 40.0};
+  {
+    const double T = 300.0 + NUMCON.TZERO;
+    const double dtau = NUMCON.E3 / T - 2.53;
+    ASSERT_NE(std::pow(dtau, 2.0), dtau * dtau) << "the premise of the 300 C case";
+  }
+  Disagreement along_isotherms;
+  for (const double t : kTemperatures) {
+    paths::forget_temperatures();
+    for (const double v : kVolumes) compare_at(t, v, along_isotherms);
+    for (const double v : kVolumes) compare_at(t, v, along_isotherms);
+  }
+  expect_none(along_isotherms);
+  Disagreement temperatures_in_turn;
+  paths::forget_temperatures();
+  for (const double v : kVolumes) {
+    for (const double t : kTemperatures) compare_at(t, v, temperatures_in_turn);
+  }
+  expect_none(temperatures_in_turn);
+}
+
 // At tau exactly 1.553 (the j = 1 column taken by its limit) and exactly 2.53 (the 0/0 factors of
 // columns 2 to 7 taken by theirs) the two agree too, and neither raises a division-by-zero or
 // invalid flag.

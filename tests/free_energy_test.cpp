@@ -97,8 +97,10 @@ TEST(ZEPFE1, InputPassedAgainAsOutput) {
   EXPECT_EQ(z22, core.Z22);
 }
 
-// Nothing survives from one call to the next: the same (t, v) gives the same bits whatever was
-// evaluated in between.
+// Nothing that moves a result survives from one call to the next: the same (t, v) gives the same
+// bits whatever was evaluated in between (the evaluation keeps std::pow's temperature powers of
+// the thread's last few temperatures: the second call at 300 C, where std::pow rounds one of them
+// away from the nearest double, may take them kept).
 TEST(FreeEnergy, RepeatedCallsAreBitwiseIdentical) {
   const auto first = outputs(free_energy(300, 0.00125));
   for (const ReferenceState& other : kReference) {

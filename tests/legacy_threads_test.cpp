@@ -2,10 +2,9 @@
 // thread while others compute: the routines that read it see one of the values set, never a torn
 // or stale mixture within a call, and the API, which never reads it, is not moved at all. Run
 // under ThreadSanitizer by `make tsan`.
+#include <gtest/gtest.h>
 #include <hwprops/hwprops.h>
 #include <hwprops/legacy.h>
-
-#include <gtest/gtest.h>
 
 #include <atomic>
 #include <thread>
@@ -42,8 +41,7 @@ TEST(LegacySetting, ChangedWhileOtherThreadsSolve) {
       do {
         const double v = ZEPVL1(1.0e5, 100.0);
         if (v != v_single && v != v_double) ++wrong;
-        const hwprops::Result r =
-            hwprops::solve(hwprops::Pair::pressure_temperature, 1.0e5, 25.0);
+        const hwprops::Result r = hwprops::solve(hwprops::Pair::pressure_temperature, 1.0e5, 25.0);
         if (r.state.volume != reference.state.volume) ++wrong;
       } while (!done);
     });

@@ -1,8 +1,9 @@
 // The state properties each program reports after a solve: which come from the given values
 // and which from the free energy, pair by pair, in each program's own arrangement.
+#include <gtest/gtest.h>
 #include <hwprops/hwprops.h>
 #include <hwprops/legacy.h>
-#include <gtest/gtest.h>
+
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -10,15 +11,16 @@
 #include <string>
 #include <utility>
 #include <vector>
-#include "printed_reference.h"
-#include "../hwtables/reported_state.h"
+
 #include "../hwcalc/reported_state.h"
+#include "../hwtables/reported_state.h"
+#include "printed_reference.h"
 
 namespace {
 
+using hwprops::free_energy;
 using hwprops::FreeEnergy;
 using hwprops::StateProperties;
-using hwprops::free_energy;
 
 // The state each program reports after a solve of pair K. The solved point is taken a little off
 // the given values, as a converged solve leaves it, so that a given value passed through is told

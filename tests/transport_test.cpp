@@ -15,7 +15,7 @@
 
 #include "iapws2017/iapws2017.h"
 
-namespace tr = hwprops::transport;
+namespace tr = hwprops::transport_formulas;
 
 namespace {
 

@@ -5,6 +5,8 @@
 
 namespace hwprops {
 
+// The record in its fixed order, a group of constants a line.
+// clang-format off
 struct Numbers {
   double ZERO, ONE, TWO, THREE, FOUR, FIVE, SIX, SEVEN, EIGHT, NINE;
   double E2, E3, E4, E5, E6;
@@ -25,5 +27,6 @@ inline constexpr Numbers kNumbers{
     3.141592654,
     9.81,
     1.0e-4};
+// clang-format on
 
 }  // namespace hwprops

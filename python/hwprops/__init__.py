@@ -14,6 +14,15 @@ Scalar calls return a ``Result`` with named attributes and raise ``hwprops.Error
 ``ValueError``) when no state is found. Array calls (any argument a NumPy array or a list)
 broadcast their arguments like a ufunc and never raise for one element: each element's status
 is in the ``status`` array and its numbers are NaN where no state was found.
+
+Transport properties on request: ``transport=True`` on solve(), state() and at() adds viscosity
+(Pa s), thermal_conductivity (W/(m K)), kinematic_viscosity and thermal_diffusivity (m2/s),
+prandtl, each also as name_liquid and name_vapour for the saturated states of a two-phase
+mixture (whose own values are NaN), the flags viscosity_in_range, conductivity_in_range and
+releases_definition, and transport_status. ``surface_tension(t)`` gives N/m.
+
+    >>> r = hwprops.state(P=1e5, T=25.0, transport=True)
+    >>> r.viscosity, r.thermal_conductivity, r.prandtl
 """
 
 import enum as _enum
@@ -26,8 +35,10 @@ from . import _core
 
 __all__ = [
     "Error", "Pair", "Phase", "Status", "SaturationStatus", "Result", "Saturation", "Arrays",
-    "solve", "state", "at", "saturation", "critical_point", "PROPERTIES", "UNITS",
-    "Equation", "melting_pressure", "ice_ih_melting_pressure", "sublimation_pressure", "solid_at",
+    "solve", "state", "at", "saturation", "critical_point", "surface_tension", "PROPERTIES",
+    "UNITS", "TRANSPORT_PROPERTIES", "TRANSPORT_UNITS", "TRANSPORT_STATUSES",
+    "SURFACE_TENSION_RANGE", "Equation", "melting_pressure", "ice_ih_melting_pressure",
+    "sublimation_pressure", "solid_at",
 ]
 
 Pair = _enum.IntEnum("Pair", [(name, value) for name, value, _ in _core.PAIRS])
@@ -52,6 +63,13 @@ PROPERTIES = tuple(name for name, _ in _core.STATE_FIELDS)
 #: Units of every property and of the saturation values, by name.
 UNITS = dict(_core.STATE_FIELDS)
 SATURATION_UNITS = dict(_core.SATURATION_FIELDS)
+#: The transport properties that transport=True adds (each also as name_liquid, name_vapour).
+TRANSPORT_PROPERTIES = tuple(name for name, _ in _core.TRANSPORT_FIELDS)
+TRANSPORT_UNITS = dict(_core.TRANSPORT_FIELDS)
+#: The names of transport_status codes, by code.
+TRANSPORT_STATUSES = {value: name for name, value in _core.TRANSPORT_STATUSES}
+#: deg C: the surface tension's range, from 3.8 deg C to the critical temperature.
+SURFACE_TENSION_RANGE = _core.SURFACE_TENSION_RANGE
 
 
 class Error(ValueError):
@@ -166,17 +184,20 @@ def _flat(*args):
     return shape, [None if a is None else next(flat) for a in args]
 
 
+_FLAGS = frozenset(("metastable", "unstable", *_core.TRANSPORT_FLAGS))
+
+
 def _arrays(columns, shape):
     out = Arrays()
     for name, column in columns.items():
-        if name in ("metastable", "unstable"):
+        if name in _FLAGS:
             column = column.view(_np.bool_)
         out[name] = column.reshape(shape)
     return out
 
 
 def solve(pair, x1, x2, phase="automatic", t_estimate=None, v_estimate=None, *, threads=None,
-          equation="library"):
+          transport=False, equation="library"):
     """The state of heavy water with the given pair of values.
 
     pair: "PT", "Ph", "Ps", "Pu", "Pv", "hv", "uv" (letters in either order: they give the order
@@ -198,6 +219,15 @@ def solve(pair, x1, x2, phase="automatic", t_estimate=None, v_estimate=None, *, 
     of arrays of every property plus status, quality, evaluations, metastable and unstable; NaN
     where no state was found. Two-phase states have status two_phase, the mixture's volume,
     energies and entropy, quality 0 to 1 and NaN derivatives.
+
+    transport=True adds the transport properties (see TRANSPORT_PROPERTIES: Pa s, W/(m K), m2/s)
+    as attributes or arrays, each also as name_liquid and name_vapour, the values of the two
+    saturated states of a two-phase mixture (the mixture's own are NaN, transport_status
+    'mixture'; for a single phase the _liquid and _vapour values are NaN), with the flags
+    viscosity_in_range, conductivity_in_range and releases_definition (False: the state is of the
+    library's own equation, not the IAPWS-2017 one the releases are defined with) and
+    transport_status ('ok', 'no_state', 'unstable', 'mixture'; arrays: codes, see
+    TRANSPORT_STATUSES). Without it those attributes raise AttributeError.
     """
     code, swap = _pair(pair)
     if swap:
@@ -205,10 +235,11 @@ def solve(pair, x1, x2, phase="automatic", t_estimate=None, v_estimate=None, *, 
     phase = _phase(phase)
     if (type(x1) in _SCALARS and type(x2) in _SCALARS and type(t_estimate) in _OPTIONAL_SCALARS
             and type(v_estimate) in _OPTIONAL_SCALARS):
-        return _core.solve(code, x1, x2, phase, t_estimate, v_estimate, _equation(equation))
+        return _core.solve(code, x1, x2, phase, t_estimate, v_estimate, bool(transport),
+                           _equation(equation))
     shape, (a, b, t0, v0) = _flat(x1, x2, t_estimate, v_estimate)
     return _arrays(_core.solve_many(code, a, b, phase, t0, v0, _threads(threads),
-                                    _equation(equation)), shape)
+                                    bool(transport), _equation(equation)), shape)
 
 
 # Keyword symbols of state(): the letters of the pair tables.
@@ -216,15 +247,15 @@ _KEYWORDS = ("P", "T", "h", "s", "u", "v")
 
 
 def state(*, P=None, T=None, h=None, s=None, u=None, v=None, phase="automatic", t_estimate=None,
-          v_estimate=None, threads=None, equation="library"):
+          v_estimate=None, threads=None, transport=False, equation="library"):
     """The state with two given values by keyword, e.g. state(P=1e5, T=25.0) or
     state(P=p_array, h=h_array).
 
     P pressure in Pa, T temperature in deg C, h enthalpy in J/kg, s entropy in J/(kg K), u
     internal energy in J/kg, v specific volume in m3/kg. Exactly two must be given (a value is
     given when it is not None: T=0 is 0 deg C); the pairs are PT, Ph, Ps, Pu, Pv, hv and uv. For
-    the properties at a temperature and volume use at(t, v). Other arguments and the result as
-    for solve().
+    the properties at a temperature and volume use at(t, v). Other arguments (transport=True
+    among them) and the result as for solve().
     """
     values = (P, T, h, s, u, v)
     found = _STATE_PAIRS.get(tuple(x is not None for x in values))
@@ -236,9 +267,10 @@ def state(*, P=None, T=None, h=None, s=None, u=None, v=None, phase="automatic", 
     x1, x2 = values[i1], values[i2]
     if (type(x1) in _SCALARS and type(x2) in _SCALARS and t_estimate is None
             and v_estimate is None):
-        return _core.solve(code, x1, x2, _phase(phase), None, None, _equation(equation))
+        return _core.solve(code, x1, x2, _phase(phase), None, None, bool(transport),
+                           _equation(equation))
     return solve(code, x1, x2, phase, t_estimate, v_estimate, threads=threads,
-                 equation=equation)
+                 transport=transport, equation=equation)
 
 
 # state()'s pairs by which keywords are given: (selector, index of x1, index of x2).
@@ -248,19 +280,22 @@ for _code, _letters in _PAIR_LETTERS.values():
     _STATE_PAIRS[_key] = (_code, *(_KEYWORDS.index(c) for c in _letters))
 
 
-def at(t, v, *, threads=None, equation="library"):
+def at(t, v, *, threads=None, transport=False, equation="library"):
     """Every property at temperature t (deg C) and specific volume v (m3/kg), stable or not.
 
     Scalars: a Result (pressure in Pa, energies in J/kg, ...; status ok; phase 'unstable' and unstable True where the state is not one
     of the fluid, metastable True for a superheated liquid or subcooled vapour); raises Error
     where no state is defined (T <= 0 K, v <= 0, not finite). Arrays: Arrays of every property
-    and the metastable and unstable flags, NaN where no state is defined. equation: as for
+    and the metastable and unstable flags, NaN where no state is defined. transport=True adds
+    the transport properties as for solve() (the _liquid and _vapour ones NaN: at() gives no
+    mixture); an unstable state has NaN ones, transport_status 'unstable'. equation: as for
     solve(); the flags follow that equation's own branches and saturation.
     """
     if type(t) in _SCALARS and type(v) in _SCALARS:
-        return _core.at(t, v, _equation(equation))
+        return _core.at(t, v, bool(transport), _equation(equation))
     shape, (a, b) = _flat(t, v)
-    return _arrays(_core.at_many(a, b, _threads(threads), _equation(equation)), shape)
+    return _arrays(_core.at_many(a, b, _threads(threads), bool(transport), _equation(equation)),
+                   shape)
 
 
 def saturation(T=None, P=None, *, threads=None, equation="library"):
@@ -287,6 +322,18 @@ def saturation(T=None, P=None, *, threads=None, equation="library"):
         for name in SATURATION_UNITS:
             out[name][bad] = _np.nan
     return out
+
+
+def surface_tension(t):
+    """Surface tension of the saturated liquid in N/m at t (deg C; IAPWS R5-85(1994)). The
+    release's range is 3.8 deg C to the critical temperature 370.697 deg C
+    (SURFACE_TENSION_RANGE), where it is 0; below it (a supercooled liquid) the release's equation
+    is still evaluated, above it the value is NaN. A scalar for a scalar, else an array of the
+    shape of t."""
+    if type(t) in _SCALARS:
+        return _core.surface_tension(t)
+    a = _np.asarray(t, dtype=_np.float64)
+    return _core.surface_tension_many(_np.ascontiguousarray(a).reshape(-1)).reshape(a.shape)
 
 
 def critical_point(equation="library"):

@@ -9,6 +9,7 @@
 #include <hwprops/batch.h>
 #include <hwprops/by_equation.h>
 #include <hwprops/phase_equilibrium.h>
+#include <hwprops/transport.h>
 
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
@@ -17,9 +18,12 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -99,10 +103,69 @@ Bound& bound() {
   throw py::error_already_set();
 }
 
-// One solved state: the library's result, and the phase name derived from it.
+// The transport properties by name and unit, as kStateFields for the state: the attributes a
+// result gains with transport=True, each also for the saturated liquid and vapour of a mixture
+// (name_liquid, name_vapour; NaN for a single phase).
+struct TransportField {
+  const char* name;
+  double hwprops::Transport::*member;
+  const char* unit;
+};
+constexpr TransportField kTransportFields[] = {
+    {"viscosity", &hwprops::Transport::viscosity, "Pa s"},
+    {"thermal_conductivity", &hwprops::Transport::thermal_conductivity, "W/(m K)"},
+    {"kinematic_viscosity", &hwprops::Transport::kinematic_viscosity, "m2/s"},
+    {"thermal_diffusivity", &hwprops::Transport::thermal_diffusivity, "m2/s"},
+    {"prandtl", &hwprops::Transport::prandtl, "1"},
+};
+struct TransportFlag {
+  const char* name;
+  bool hwprops::Transport::*member;
+  const char* doc;
+};
+constexpr TransportFlag kTransportFlags[] = {
+    {"viscosity_in_range", &hwprops::Transport::viscosity_in_range,
+     "the viscosity is within its release's range of validity"},
+    {"conductivity_in_range", &hwprops::Transport::conductivity_in_range,
+     "the thermal conductivity is within its release's range of validity"},
+    {"releases_definition", &hwprops::Transport::releases_definition,
+     "the values are the releases' own (a state of the IAPWS-2017 equation)"},
+};
+constexpr Named kTransportStatuses[] = {
+    {"ok", static_cast<int>(hwprops::TransportStatus::ok)},
+    {"no_state", static_cast<int>(hwprops::TransportStatus::no_state)},
+    {"unstable", static_cast<int>(hwprops::TransportStatus::unstable)},
+    {"mixture", static_cast<int>(hwprops::TransportStatus::mixture)},
+};
+
+// The transport of a result: its state's, and for a mixture each saturated state's.
+struct ResultTransport {
+  hwprops::Transport state;
+  hwprops::TwoPhaseTransport phases;
+};
+
+ResultTransport transport_of(const hwprops::Result& r) {
+  ResultTransport t{hwprops::transport(r.state), {}};
+  // A saturation that is not ok gives NaN for both phases.
+  t.phases = hwprops::transport(r.saturation, r.state.equation);
+  return t;
+}
+
+// One solved state: the library's result, the phase name derived from it, and its transport
+// properties when asked for.
 struct PyResult {
   hwprops::Result r;
+  std::optional<ResultTransport> transport{};
 };
+
+const ResultTransport& transport_or_raise(const PyResult& p, const char* name) {
+  if (!p.transport) {
+    throw py::attribute_error(std::string(name) +
+                              ": transport properties are computed on request: pass "
+                              "transport=True to solve(), state() or at()");
+  }
+  return *p.transport;
+}
 
 // The phase a result is in: two_phase for a mixture, unstable for no state of the fluid, and for
 // a single phase supercritical at or above the equation's critical temperature, below it liquid
@@ -167,9 +230,66 @@ hwprops::StateColumns state_columns(py::dict& d, std::size_t n) {
   return c;
 }
 
+// The transport columns of an array call, filled from the state columns the batch wrote.
+struct TransportColumns {
+  std::span<double> values[std::size(kTransportFields)];
+  std::span<double> liquid[std::size(kTransportFields)];
+  std::span<double> vapour[std::size(kTransportFields)];
+  std::span<std::uint8_t> flags[std::size(kTransportFlags)];
+  std::span<std::int32_t> status;
+};
+
+TransportColumns transport_columns(py::dict& d, std::size_t n, bool phases) {
+  TransportColumns c;
+  for (std::size_t k = 0; k < std::size(kTransportFields); ++k) {
+    const std::string name = kTransportFields[k].name;
+    c.values[k] = column<double>(d, kTransportFields[k].name, n);
+    if (phases) {
+      c.liquid[k] = column<double>(d, (name + "_liquid").c_str(), n);
+      c.vapour[k] = column<double>(d, (name + "_vapour").c_str(), n);
+    }
+  }
+  for (std::size_t k = 0; k < std::size(kTransportFlags); ++k) {
+    c.flags[k] = column<std::uint8_t>(d, kTransportFlags[k].name, n);
+  }
+  c.status = column<std::int32_t>(d, "transport_status", n);
+  return c;
+}
+
+// Element i of the state columns as the State that transport() reads: temperature, volume,
+// pressure, cp, cv, dp_dv_at_t, the unstable flag, and the equation the batch evaluated.
+hwprops::State state_from_columns(const hwprops::StateColumns& s, std::span<const std::uint8_t> unstable,
+                                  std::size_t i, hwprops::Equation equation) {
+  hwprops::State st{};
+  for (std::size_t k = 0; k < hwprops::kStateFieldCount; ++k) {
+    st.*hwprops::kStateFields[k].member = s[k][i];
+  }
+  st.unstable = unstable[i] != 0;
+  st.equation = equation;
+  return st;
+}
+
+std::size_t saturation_index(std::string_view name) {
+  for (std::size_t k = 0; k < hwprops::kSaturationFieldCount; ++k) {
+    if (name == hwprops::kSaturationFields[k].name) return k;
+  }
+  throw std::logic_error("no saturation field " + std::string(name));
+}
+
+void fill_transport(const TransportColumns& c, std::size_t i, const hwprops::Transport& t) {
+  for (std::size_t k = 0; k < std::size(kTransportFields); ++k) {
+    c.values[k][i] = t.*kTransportFields[k].member;
+  }
+  for (std::size_t k = 0; k < std::size(kTransportFlags); ++k) {
+    c.flags[k][i] = t.*kTransportFlags[k].member ? 1 : 0;
+  }
+  c.status[i] = static_cast<std::int32_t>(t.status);
+}
+
 py::dict solve_arrays(int pair, const In& x1, const In& x2, int phase,
                       const std::optional<In>& t_estimate, const std::optional<In>& v_estimate,
-                      int threads, int equation) {
+                      int threads, bool transport, int equation_code) {
+  const auto equation = static_cast<hwprops::Equation>(equation_code);
   const std::span<const double> a = span_of(x1), b = span_of(x2);
   const hwprops::BatchEstimates e{optional_span(t_estimate), optional_span(v_estimate)};
   const std::size_t n = a.size();
@@ -181,16 +301,43 @@ py::dict solve_arrays(int pair, const In& x1, const In& x2, int phase,
   out.evaluations = column<std::int32_t>(d, "evaluations", n);
   out.metastable = column<std::uint8_t>(d, "metastable", n);
   out.unstable = column<std::uint8_t>(d, "unstable", n);
+  // The mixture's saturated states, for the transport of its two phases.
+  std::vector<double> sat_t, sat_vl, sat_vv;
+  TransportColumns tc;
+  if (transport) {
+    sat_t.resize(n);
+    sat_vl.resize(n);
+    sat_vv.resize(n);
+    out.saturation[saturation_index("t")] = sat_t;
+    out.saturation[saturation_index("v_liquid")] = sat_vl;
+    out.saturation[saturation_index("v_vapour")] = sat_vv;
+    tc = transport_columns(d, n, true);
+  }
   {
     py::gil_scoped_release nogil;
-    hwprops::solve_many(static_cast<hwprops::Equation>(equation),
-                        static_cast<hwprops::Pair>(pair), a, b, out,
+    hwprops::solve_many(equation, static_cast<hwprops::Pair>(pair), a, b, out,
                         static_cast<hwprops::Phase>(phase), e, threads);
+    for (std::size_t i = 0; transport && i < n; ++i) {
+      fill_transport(tc, i,
+                     hwprops::transport(state_from_columns(out.state, out.unstable, i, equation)));
+      hwprops::Saturation sat{};
+      sat.status = out.status[i] == hwprops::Status::two_phase ? hwprops::SaturationStatus::ok
+                                                               : hwprops::SaturationStatus::invalid_input;
+      sat.t = sat_t[i];
+      sat.v_liquid = sat_vl[i];
+      sat.v_vapour = sat_vv[i];
+      const hwprops::TwoPhaseTransport two = hwprops::transport(sat, equation);
+      for (std::size_t k = 0; k < std::size(kTransportFields); ++k) {
+        tc.liquid[k][i] = two.liquid.*kTransportFields[k].member;
+        tc.vapour[k][i] = two.vapour.*kTransportFields[k].member;
+      }
+    }
   }
   return d;
 }
 
-py::dict at_arrays(const In& t, const In& v, int threads, int equation) {
+py::dict at_arrays(const In& t, const In& v, int threads, bool transport, int equation_code) {
+  const auto equation = static_cast<hwprops::Equation>(equation_code);
   const std::span<const double> a = span_of(t), b = span_of(v);
   const std::size_t n = a.size();
   py::dict d;
@@ -198,9 +345,19 @@ py::dict at_arrays(const In& t, const In& v, int threads, int equation) {
   out.state = state_columns(d, n);
   out.metastable = column<std::uint8_t>(d, "metastable", n);
   out.unstable = column<std::uint8_t>(d, "unstable", n);
+  TransportColumns tc;
+  if (transport) tc = transport_columns(d, n, true);
   {
     py::gil_scoped_release nogil;
-    hwprops::at_many(static_cast<hwprops::Equation>(equation), a, b, out, threads);
+    hwprops::at_many(equation, a, b, out, threads);
+    for (std::size_t i = 0; transport && i < n; ++i) {
+      fill_transport(tc, i,
+                     hwprops::transport(state_from_columns(out.state, out.unstable, i, equation)));
+      // at() gives no mixture: the columns of the saturated phases are NaN, as for a scalar.
+      for (std::size_t k = 0; k < std::size(kTransportFields); ++k) {
+        tc.liquid[k][i] = tc.vapour[k][i] = std::nan("");
+      }
+    }
   }
   return d;
 }
@@ -253,6 +410,16 @@ PYBIND11_MODULE(_core, m) {
     saturation_fields.append(py::make_tuple(f.name, f.unit));
   }
   m.attr("STATE_FIELDS") = fields;
+  py::list transport_fields, transport_flags;
+  for (const TransportField& f : kTransportFields) {
+    transport_fields.append(py::make_tuple(f.name, f.unit));
+  }
+  for (const TransportFlag& f : kTransportFlags) transport_flags.append(f.name);
+  m.attr("TRANSPORT_FIELDS") = transport_fields;
+  m.attr("TRANSPORT_FLAGS") = transport_flags;
+  m.attr("TRANSPORT_STATUSES") = names_of(kTransportStatuses);
+  m.attr("SURFACE_TENSION_RANGE") = py::make_tuple(hwprops::kSurfaceTensionMinTemperature,
+                                                  hwprops::kSurfaceTensionMaxTemperature);
   m.attr("SATURATION_FIELDS") = saturation_fields;
   m.attr("MIN_TEMPERATURE") = hwprops::kMinTemperature;
   m.attr("MAX_TEMPERATURE") = hwprops::kMaxTemperature;
@@ -299,6 +466,39 @@ PYBIND11_MODULE(_core, m) {
         f.name, [member = f.member](const PyResult& p) { return p.r.state.*member; },
         doc_with_unit(f.name, f.unit).c_str());
   }
+  for (const TransportField& f : kTransportFields) {
+    res.def_property_readonly(
+        f.name,
+        [f](const PyResult& p) { return transport_or_raise(p, f.name).state.*f.member; },
+        (doc_with_unit(f.name, f.unit) + "; with transport=True, NaN for a two-phase mixture").c_str());
+    for (const char* end : {"_liquid", "_vapour"}) {
+      const std::string name = std::string(f.name) + end;
+      const bool liquid = end[1] == 'l';
+      res.def_property_readonly(
+          name.c_str(),
+          [f, liquid](const PyResult& p) {
+            const ResultTransport& t = transport_or_raise(p, f.name);
+            return (liquid ? t.phases.liquid : t.phases.vapour).*f.member;
+          },
+          (doc_with_unit(name.c_str(), f.unit) +
+           "; with transport=True, of the saturated phase of a two-phase mixture, else NaN")
+              .c_str());
+    }
+  }
+  for (const TransportFlag& f : kTransportFlags) {
+    res.def_property_readonly(
+        f.name, [f](const PyResult& p) { return transport_or_raise(p, f.name).state.*f.member; },
+        (std::string(f.doc) + " (transport=True)").c_str());
+  }
+  res.def_property_readonly(
+      "transport_status",
+      [](const PyResult& p) {
+        return kTransportStatuses[static_cast<int>(transport_or_raise(p, "transport_status")
+                                                       .state.status)]
+            .name;
+      },
+      "'ok', 'no_state', 'unstable' or 'mixture' (transport=True): why the state's transport "
+      "values are NaN");
   res.def_property_readonly(
          "status",
          [](const PyResult& p) { return bound().statuses[static_cast<std::size_t>(p.r.status)]; },
@@ -339,9 +539,21 @@ PYBIND11_MODULE(_core, m) {
              d["evaluations"] = p.r.evaluations;
              d["metastable"] = p.r.state.metastable;
              d["unstable"] = p.r.state.unstable;
+             if (p.transport) {
+               for (const TransportField& f : kTransportFields) {
+                 const std::string name = f.name;
+                 d[f.name] = p.transport->state.*f.member;
+                 d[(name + "_liquid").c_str()] = p.transport->phases.liquid.*f.member;
+                 d[(name + "_vapour").c_str()] = p.transport->phases.vapour.*f.member;
+               }
+               for (const TransportFlag& f : kTransportFlags) d[f.name] = p.transport->state.*f.member;
+               d["transport_status"] =
+                   kTransportStatuses[static_cast<int>(p.transport->state.status)].name;
+             }
              return d;
            },
-           "every property by name, with status, quality, phase, evaluations and the flags")
+           "every property by name, with status, quality, phase, evaluations and the flags (and "
+           "the transport properties when computed)")
       .def("__repr__", [](const PyResult& p) {
         char text[240];
         std::snprintf(text, sizeof text,
@@ -355,29 +567,32 @@ PYBIND11_MODULE(_core, m) {
   m.def(
       "solve",
       [](int pair, double x1, double x2, int phase, std::optional<double> t_estimate,
-         std::optional<double> v_estimate, int equation) {
+         std::optional<double> v_estimate, bool transport, int equation) {
         PyResult p{hwprops::solve(static_cast<hwprops::Equation>(equation),
                                   static_cast<hwprops::Pair>(pair), x1, x2,
                                   static_cast<hwprops::Phase>(phase), {t_estimate, v_estimate})};
         if (p.r.status != hwprops::Status::ok && p.r.status != hwprops::Status::two_phase) {
           raise_error(bound().statuses, static_cast<int>(p.r.status), p.r.message);
         }
+        if (transport) p.transport = transport_of(p.r);
         return p;
       },
       py::arg("pair"), py::arg("x1"), py::arg("x2"), py::arg("phase"), py::arg("t_estimate"),
-      py::arg("v_estimate"), py::arg("equation") = 0);
+      py::arg("v_estimate"), py::arg("transport") = false, py::arg("equation") = 0);
 
   m.def(
       "at",
-      [](double t, double v, int equation) {
+      [](double t, double v, bool transport, int equation) {
         const hwprops::State s = hwprops::at(t, v, static_cast<hwprops::Equation>(equation));
         if (std::isnan(s.pressure)) {
           raise_error(bound().statuses, static_cast<int>(hwprops::Status::invalid_input),
                       describe("at: no state at t, v =", t, v));
         }
-        return PyResult{result_of_state(s)};
+        PyResult p{result_of_state(s)};
+        if (transport) p.transport = transport_of(p.r);
+        return p;
       },
-      py::arg("t"), py::arg("v"), py::arg("equation") = 0);
+      py::arg("t"), py::arg("v"), py::arg("transport") = false, py::arg("equation") = 0);
 
   m.def(
       "saturation",
@@ -398,9 +613,20 @@ PYBIND11_MODULE(_core, m) {
 
   m.def("solve_many", &solve_arrays, py::arg("pair"), py::arg("x1"), py::arg("x2"),
         py::arg("phase"), py::arg("t_estimate"), py::arg("v_estimate"), py::arg("threads"),
-        py::arg("equation") = 0);
+        py::arg("transport") = false, py::arg("equation") = 0);
   m.def("at_many", &at_arrays, py::arg("t"), py::arg("v"), py::arg("threads"),
-        py::arg("equation") = 0);
+        py::arg("transport") = false, py::arg("equation") = 0);
+  m.def("surface_tension", [](double t) { return hwprops::surface_tension(t); }, py::arg("t"));
+  m.def(
+      "surface_tension_many",
+      [](const In& t) {
+        const std::span<const double> a = span_of(t);
+        py::array_t<double> out(static_cast<py::ssize_t>(a.size()));
+        double* o = out.mutable_data();
+        for (std::size_t i = 0; i < a.size(); ++i) o[i] = hwprops::surface_tension(a[i]);
+        return out;
+      },
+      py::arg("t"));
   m.def("saturation_many", &saturation_arrays, py::arg("x"), py::arg("by_pressure"),
         py::arg("threads"), py::arg("equation") = 0);
   m.def("batch_threads", [](std::size_t n, int threads) { return hwprops::batch_threads(n, threads); });

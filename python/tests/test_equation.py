@@ -66,3 +66,12 @@ def test_solid_states_raise_out_of_range_saying_solid():
 def test_an_unknown_equation_is_a_value_error():
     with pytest.raises(ValueError):
         hwprops.state(P=1e5, T=25.0, equation="iapws95")
+
+
+def test_transport_knows_the_equation_of_the_state():
+    own = hwprops.state(P=1e5, T=25.0, transport=True)
+    ref = hwprops.state(P=1e5, T=25.0, transport=True, equation="iapws2017")
+    assert not own.releases_definition
+    assert ref.releases_definition
+    arrays = hwprops.state(P=[1e5], T=[25.0], transport=True, equation="iapws2017")
+    assert arrays["viscosity"][0] == ref.viscosity

@@ -74,9 +74,11 @@ def logspace(lo, hi, n):
 
 def grid_requests():
     reqs = []
-    temps = [-60.0, -20.0, -1.45, 0.0, 0.01, 3.8, 11.2, 25.0, 50.0, 100.0, 150.0, 200.0, 250.0,
-             300.0, 330.0, 350.0, 360.0, 370.0, 370.74, 371.0, 380.0, 400.0, 450.0, 500.0, 600.0,
-             800.0, 1000.0]
+    # With the round temperatures users ask for: at some of them (300 C) a temperature power
+    # that std::pow rounds away from the nearest double is kept for the following volumes.
+    temps = [-60.0, -20.0, -1.45, 0.0, 0.01, 3.8, 3.82, 11.2, 25.0, 50.0, 100.0, 150.0, 200.0,
+             250.0, 300.0, 330.0, 350.0, 360.0, 370.0, 370.74, 371.0, 374.0, 380.0, 400.0, 450.0,
+             500.0, 600.0, 700.0, 800.0, 1000.0]
     vols = logspace(5e-4, 300.0, 36) + [0.0009, 0.00125, 0.0018, 0.02, 1.5, 1.0 / 700.0, 1.0 / 1100.0]
     for t in temps:
         for v in vols:

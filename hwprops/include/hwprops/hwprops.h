@@ -13,3 +13,4 @@
 #include <hwprops/phase_equilibrium.h>
 #include <hwprops/api.h>
 #include <hwprops/by_equation.h>
+#include <hwprops/transport.h>

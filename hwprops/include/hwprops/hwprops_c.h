@@ -94,6 +94,36 @@ HWPROPS_API int hwprops_at(double t, double v, hwprops_state* out);
 HWPROPS_API int hwprops_saturation_at_temperature(double t, hwprops_saturation* out);
 HWPROPS_API int hwprops_saturation_at_pressure(double p, hwprops_saturation* out);
 
+/* Transport properties (hwprops/transport.h). Status of the transport of a state. */
+#define HWPROPS_TRANSPORT_OK 0
+#define HWPROPS_TRANSPORT_NO_STATE 1 /* undefined state (NaN, T <= 0 K, v <= 0), unknown equation */
+#define HWPROPS_TRANSPORT_UNSTABLE 2 /* not a state of the fluid */
+#define HWPROPS_TRANSPORT_MIXTURE 3  /* a two-phase mixture: each saturated state has its own */
+
+/* Every number NaN and every flag 0 unless status is HWPROPS_TRANSPORT_OK. */
+typedef struct hwprops_transport_values {
+  int status;
+  double viscosity;            /* Pa s */
+  double thermal_conductivity; /* W/(m K) */
+  double kinematic_viscosity;  /* m2/s */
+  double thermal_diffusivity;  /* m2/s */
+  double prandtl;
+  int viscosity_in_range;      /* 1: within the viscosity release's range of validity */
+  int conductivity_in_range;   /* 1: within the conductivity release's range of validity */
+  int releases_definition;     /* 1: a state of the IAPWS-2017 equation, the releases' own */
+} hwprops_transport_values;
+
+/* Viscosity, thermal conductivity and what follows of a state as hwprops_solve or hwprops_at
+ * give it (its equation field says which equation). Returns the status, also stored in
+ * out->status; HWPROPS_INTERNAL_ERROR (every number NaN) if the library could not complete the
+ * call, HWPROPS_INVALID_INPUT for a NULL pointer. */
+HWPROPS_API int hwprops_transport(const hwprops_state* state, hwprops_transport_values* out);
+
+/* Surface tension of the saturated liquid in N/m at t (deg C): the release's range is 3.8 deg C to
+ * the critical temperature 370.697 deg C; below it the value is still given, above it NaN.
+ * in_range (may be NULL) receives 1 within the range. */
+HWPROPS_API double hwprops_surface_tension(double t, int* in_range);
+
 /* The same on a chosen equation of state: HWPROPS_EQUATION_LIBRARY (what the functions above
  * use) or HWPROPS_EQUATION_IAPWS2017. Another number is HWPROPS_INVALID_INPUT. Every state
  * carries its equation in state.equation. On the 2017 equation a state in the solid region is

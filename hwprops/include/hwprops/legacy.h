@@ -14,6 +14,8 @@
 #include <cstdint>
 
 // 26 named constants, in their fixed order. Filled at build time, never written.
+// The record in its fixed order, a group of constants a line.
+// clang-format off
 struct NumconRecord {
   double ZERO, ONE, TWO, THREE, FOUR, FIVE, SIX, SEVEN, EIGHT, NINE;
   double E2, E3, E4, E5, E6;
@@ -34,21 +36,23 @@ inline constexpr NumconRecord NUMCON{
     3.141592654,
     9.81,
     1.0e-4};
+// clang-format on
 
 // Solver state: all fields zero at program start and never reset between solves.
 struct SolvstRecord {
-  double F1, F2;                        // residuals at (TOLD, VOLD)
-  double DF1DT, DF1DV, DF2DV, DF2DT;    // Jacobian entries (off-diagonals not adjacent)
-  double TOL1, TOL2;                    // tolerances, percent of the given values
-  double TNEW, VNEW;                    // current iterate: deg C, m3/kg
-  double TOLD, VOLD;                    // point of the last free-energy evaluation
-  double PGIVEN;                        // given pressure of the last pressure-pair solve, Pa
-  std::int32_t IPAIR;                   // code of the input pair last solved
+  double F1, F2;                      // residuals at (TOLD, VOLD)
+  double DF1DT, DF1DV, DF2DV, DF2DT;  // Jacobian entries (off-diagonals not adjacent)
+  double TOL1, TOL2;                  // tolerances, percent of the given values
+  double TNEW, VNEW;                  // current iterate: deg C, m3/kg
+  double TOLD, VOLD;                  // point of the last free-energy evaluation
+  double PGIVEN;                      // given pressure of the last pressure-pair solve, Pa
+  std::int32_t IPAIR;                 // code of the input pair last solved
 };
 
 HWPROPS_LEGACY_API extern SolvstRecord SOLVST;
 
-// Two-letter names of the input-pair codes 1 to 8, in code order. Kept as data; no routine reads it.
+// Two-letter names of the input-pair codes 1 to 8, in code order. Kept as data; no routine reads
+// it.
 inline constexpr char PAIRTX[] = "UVPSPTHPTPPVPUHV";
 
 // ZEPFE1(t, v, Z, Z1, Z2, Z11, Z12, Z22): t (deg C) and v (m3/kg) are read, the six outputs
@@ -57,7 +61,8 @@ HWPROPS_LEGACY_API void ZEPFE1(const double& T, const double& V, double& Z, doub
                                double& Z11, double& Z12, double& Z22);
 
 // ZEPDR1: inputs t, v and the six free-energy values; outputs the seven state properties
-// (T, P, V, A, S, U, H) and the seventeen quantities of the derivative set, every one on every call.
+// (T, P, V, A, S, U, H) and the seventeen quantities of the derivative set, every one on every
+// call.
 HWPROPS_LEGACY_API void ZEPDR1(const double& T, const double& V, const double& Z, const double& Z1,
                                const double& Z2, const double& Z11, const double& Z12,
                                const double& Z22, double& TS, double& P, double& VS, double& A,
@@ -86,9 +91,9 @@ HWPROPS_LEGACY_API void NEWTON(const std::int32_t& MODE, const double& VI1, cons
                                std::int32_t& MORE);
 
 // The seven pair routines: (VI1, VI2, VO1, VO2, Z, Z1, Z2, Z11, Z12, Z22, L).
-#define HWPROPS_PAIR_ROUTINE(name)                                                            \
+#define HWPROPS_PAIR_ROUTINE(name)                                                             \
   HWPROPS_LEGACY_API void name(const double& VI1, const double& VI2, double& VO1, double& VO2, \
-                               double& Z, double& Z1, double& Z2, double& Z11, double& Z12,   \
+                               double& Z, double& Z1, double& Z2, double& Z11, double& Z12,    \
                                double& Z22, std::int32_t& L)
 HWPROPS_PAIR_ROUTINE(ZEPPU1);
 HWPROPS_PAIR_ROUTINE(ZEPPS1);

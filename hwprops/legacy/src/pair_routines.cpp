@@ -47,10 +47,10 @@ void solve_on_solvst(const double& VI1, const double& VI2, double& VO1, double& 
 }  // namespace hwprops::legacy
 
 // Each routine is the row of its selector in the pair table.
-#define HWPROPS_PAIR_ROUTINE_DEFINITION(name, row)                                            \
-  void name(const double& VI1, const double& VI2, double& VO1, double& VO2, double& Z,        \
-            double& Z1, double& Z2, double& Z11, double& Z12, double& Z22, std::int32_t& L) { \
-    hwprops::legacy::solve_on_solvst<row>(VI1, VI2, VO1, VO2, Z, Z1, Z2, Z11, Z12, Z22, L);   \
+#define HWPROPS_PAIR_ROUTINE_DEFINITION(name, row)                                                 \
+  void name(const double& VI1, const double& VI2, double& VO1, double& VO2, double& Z, double& Z1, \
+            double& Z2, double& Z11, double& Z12, double& Z22, std::int32_t& L) {                  \
+    hwprops::legacy::solve_on_solvst<row>(VI1, VI2, VO1, VO2, Z, Z1, Z2, Z11, Z12, Z22, L);        \
   }
 HWPROPS_PAIR_ROUTINE_DEFINITION(ZEPPU1, 0)
 HWPROPS_PAIR_ROUTINE_DEFINITION(ZEPPS1, 1)
@@ -70,7 +70,8 @@ constexpr std::array<PairRoutine, 7> kRoutines{&ZEPPU1, &ZEPPS1, &ZEPHP1, &ZEPPT
 const std::array<PairRoutineEntry, 7>& routine_table() {
   static const std::array<PairRoutineEntry, 7> table = [] {
     std::array<PairRoutineEntry, 7> t{};
-    for (std::size_t i = 0; i < t.size(); ++i) t[i] = {kPairs[i].name, kRoutines[i], kPairs[i].ipair};
+    for (std::size_t i = 0; i < t.size(); ++i)
+      t[i] = {kPairs[i].name, kRoutines[i], kPairs[i].ipair};
     return t;
   }();
   return table;

@@ -1,7 +1,7 @@
 // The legacy layer's two failure reports, on the console, through the record writer.
-#include "legacy_reports.h"
-
 #include <recordio/recordio.h>
+
+#include "legacy_reports.h"
 
 namespace hwprops::legacy {
 namespace {

@@ -23,11 +23,10 @@ void ZEPFE1(const double& T, const double& V, double& Z, double& Z1, double& Z2,
 
 void ZEPDR1(const double& T, const double& V, const double& Z, const double& Z1, const double& Z2,
             const double& Z11, const double& Z12, const double& Z22, double& TS, double& P,
-            double& VS, double& A, double& S, double& U, double& H, double& DVDHCP,
-            double& DVDPCH, double& DPDTCV, double& DPDVCT, double& DPDVCS, double& DSDTCV,
-            double& DSDPCT, double& DSDPCV, double& DSDVCP, double& DHDTCP, double& DHDVCT,
-            double& DHDPCV, double& DTDPCH, double& ACVEL, double& CP, double& CV,
-            double& ISENEX) {
+            double& VS, double& A, double& S, double& U, double& H, double& DVDHCP, double& DVDPCH,
+            double& DPDTCV, double& DPDVCT, double& DPDVCS, double& DSDTCV, double& DSDPCT,
+            double& DSDPCV, double& DSDVCP, double& DHDTCP, double& DHDVCT, double& DHDPCV,
+            double& DTDPCH, double& ACVEL, double& CP, double& CV, double& ISENEX) {
   // The inputs are read once, before any output is written: an output may be an input too.
   const double t = T;
   const double v = V;

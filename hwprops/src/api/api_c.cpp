@@ -2,6 +2,7 @@
 #include <hwprops/api.h>
 #include <hwprops/by_equation.h>
 #include <hwprops/hwprops_c.h>
+#include <hwprops/transport.h>
 #include "solver/newton_core.h"
 
 #include <cstddef>
@@ -83,6 +84,57 @@ void copy_saturation(const Saturation& s, hwprops_saturation& c) noexcept {
   c.dpdt = s.dpdt;
 }
 
+State state_of(const hwprops_state& c) noexcept {
+  State s{};
+  s.temperature = c.temperature;
+  s.pressure = c.pressure;
+  s.volume = c.volume;
+  s.density = c.density;
+  s.helmholtz_energy = c.helmholtz_energy;
+  s.entropy = c.entropy;
+  s.internal_energy = c.internal_energy;
+  s.enthalpy = c.enthalpy;
+  s.dv_dh_at_p = c.dv_dh_at_p;
+  s.dv_dp_at_h = c.dv_dp_at_h;
+  s.dp_dt_at_v = c.dp_dt_at_v;
+  s.dp_dv_at_t = c.dp_dv_at_t;
+  s.dp_dv_at_s = c.dp_dv_at_s;
+  s.ds_dt_at_v = c.ds_dt_at_v;
+  s.ds_dp_at_t = c.ds_dp_at_t;
+  s.ds_dp_at_v = c.ds_dp_at_v;
+  s.ds_dv_at_p = c.ds_dv_at_p;
+  s.dh_dt_at_p = c.dh_dt_at_p;
+  s.dh_dv_at_t = c.dh_dv_at_t;
+  s.dh_dp_at_v = c.dh_dp_at_v;
+  s.joule_thomson = c.joule_thomson;
+  s.speed_of_sound = c.speed_of_sound;
+  s.cp = c.cp;
+  s.cv = c.cv;
+  s.isentropic_expansion = c.isentropic_expansion;
+  s.metastable = c.metastable != 0;
+  s.unstable = c.unstable != 0;
+  // An int that names no equation stays such a value: the transport reports no_state for it.
+  s.equation = static_cast<Equation>(c.equation);
+  return s;
+}
+
+void copy_transport(const Transport& t, hwprops_transport_values& c) noexcept {
+  c.status = static_cast<int>(t.status);
+  c.viscosity = t.viscosity;
+  c.thermal_conductivity = t.thermal_conductivity;
+  c.kinematic_viscosity = t.kinematic_viscosity;
+  c.thermal_diffusivity = t.thermal_diffusivity;
+  c.prandtl = t.prandtl;
+  c.viscosity_in_range = t.viscosity_in_range ? 1 : 0;
+  c.conductivity_in_range = t.conductivity_in_range ? 1 : 0;
+  c.releases_definition = t.releases_definition ? 1 : 0;
+}
+
+static_assert(HWPROPS_TRANSPORT_OK == static_cast<int>(TransportStatus::ok));
+static_assert(HWPROPS_TRANSPORT_NO_STATE == static_cast<int>(TransportStatus::no_state));
+static_assert(HWPROPS_TRANSPORT_UNSTABLE == static_cast<int>(TransportStatus::unstable));
+static_assert(HWPROPS_TRANSPORT_MIXTURE == static_cast<int>(TransportStatus::mixture));
+
 // The C names of the pairs are the API's numbers of the table's rows.
 static_assert(HWPROPS_PRESSURE_ENERGY == static_cast<int>(Pair::pressure_energy));
 static_assert(HWPROPS_PRESSURE_ENTROPY == static_cast<int>(Pair::pressure_entropy));
@@ -119,6 +171,14 @@ void internal_error(hwprops_result& c) noexcept {
   static constexpr char kText[] = "internal error: the library could not complete the call";
   static_assert(sizeof kText <= HWPROPS_MESSAGE_SIZE);
   std::memcpy(c.message, kText, sizeof kText);
+}
+
+void internal_error(hwprops_transport_values& c) noexcept {
+  const double n = std::numeric_limits<double>::quiet_NaN();
+  c.status = HWPROPS_INTERNAL_ERROR;
+  c.viscosity = c.thermal_conductivity = c.kinematic_viscosity = c.thermal_diffusivity = n;
+  c.prandtl = n;
+  c.viscosity_in_range = c.conductivity_in_range = c.releases_definition = 0;
 }
 
 void copy_result(const Result& r, hwprops_result& c) noexcept {
@@ -189,6 +249,31 @@ extern "C" int hwprops_saturation_at_pressure(double p, hwprops_saturation* out)
     hwprops::internal_error(*out);
   }
   return out->status;
+}
+
+extern "C" int hwprops_transport(const hwprops_state* state, hwprops_transport_values* out) {
+  if (out == nullptr) return HWPROPS_INVALID_INPUT;
+  if (state == nullptr) {
+    hwprops::internal_error(*out);
+    out->status = HWPROPS_INVALID_INPUT;
+    return out->status;
+  }
+  try {
+    hwprops::copy_transport(hwprops::transport(hwprops::state_of(*state)), *out);
+  } catch (...) {
+    hwprops::internal_error(*out);
+  }
+  return out->status;
+}
+
+extern "C" double hwprops_surface_tension(double t, int* in_range) {
+  try {
+    if (in_range != nullptr) *in_range = hwprops::surface_tension_in_range(t) ? 1 : 0;
+    return hwprops::surface_tension(t);
+  } catch (...) {
+    if (in_range != nullptr) *in_range = 0;
+    return std::numeric_limits<double>::quiet_NaN();
+  }
 }
 
 // The same on a chosen equation. An equation number that names none is invalid input, checked

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "numbers.h"
+#include "phase/isotherm.h"
 
 namespace hwprops::api_detail {
 namespace {
@@ -29,11 +30,7 @@ State nan_state(bool unstable) noexcept {
 }
 
 Saturation no_saturation() noexcept {
-  Saturation s{};
-  s.status = SaturationStatus::invalid_input;
-  s.t = s.p = s.v_liquid = s.v_vapour = s.h_liquid = s.h_vapour = kNaN;
-  s.s_liquid = s.s_vapour = s.u_liquid = s.u_vapour = s.dpdt = kNaN;
-  return s;
+  return detail::undefined_states(SaturationStatus::invalid_input, kNaN, kNaN);
 }
 
 Result failure(Status status, const char* pair_name, double x1, double x2, const char* reason,

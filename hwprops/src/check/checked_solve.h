@@ -26,15 +26,16 @@
 #pragma once
 
 #include <hwprops/free_energy.h>
-#include "solver/newton_core.h"
-#include "solver/pair_core.h"
-#include "solver/pairs.h"
-#include "numbers.h"
-#include "check/root_check.h"
 
 #include <cstdint>
 #include <functional>
 #include <string_view>
+
+#include "check/root_check.h"
+#include "numbers.h"
+#include "solver/newton_core.h"
+#include "solver/pair_core.h"
+#include "solver/pairs.h"
 
 namespace hwprops {
 

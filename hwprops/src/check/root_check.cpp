@@ -1,11 +1,13 @@
 // The root check of a converged solve.
-#include <hwprops/free_energy.h>
-#include <hwprops/phase_equilibrium.h>
-#include "phase/saturation_curve.h"
-#include "numbers.h"
 #include "check/root_check.h"
 
+#include <hwprops/free_energy.h>
+#include <hwprops/phase_equilibrium.h>
+
 #include <cmath>
+
+#include "numbers.h"
+#include "phase/saturation_curve.h"
 
 namespace hwprops {
 namespace {

@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "numbers.h"
+#include "phase/isotherm.h"
 #include "phase/saturation_curve.h"
 
 namespace hwprops {
@@ -17,14 +18,12 @@ namespace {
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 SaturatedStates no_states() noexcept {
-  SaturatedStates s{};
-  s.status = SaturationStatus::invalid_input;
-  s.t = s.p = s.v_liquid = s.v_vapour = s.h_liquid = s.h_vapour = kNaN;
-  s.s_liquid = s.s_vapour = s.u_liquid = s.u_vapour = s.dpdt = kNaN;
-  return s;
+  return detail::undefined_states(SaturationStatus::invalid_input, kNaN, kNaN);
 }
 
-TwoPhaseMixture none(const SaturatedStates& sat) noexcept { return {false, sat, kNaN}; }
+TwoPhaseMixture none(const SaturatedStates& sat) noexcept {
+  return {false, sat, kNaN};
+}
 
 // Quality of x between the two phases' values, or NaN outside [liquid, vapour]. Every quantity
 // of the pairs grows from the saturated liquid to the saturated vapour.
@@ -137,8 +136,11 @@ const TripleEnds& triple_ends() {
     const double t = c.t_min();
     const double vl = c.liquid_volume(t), vv = c.vapour_volume(t);
     const FreeEnergy zl = free_energy(t, vl), zv = free_energy(t, vv);
-    return TripleEnds{vl, vv, phase_value(Given::energy, t, vl, zl),
-                      phase_value(Given::energy, t, vv, zv), phase_value(Given::enthalpy, t, vl, zl),
+    return TripleEnds{vl,
+                      vv,
+                      phase_value(Given::energy, t, vl, zl),
+                      phase_value(Given::energy, t, vv, zv),
+                      phase_value(Given::enthalpy, t, vl, zl),
                       phase_value(Given::enthalpy, t, vv, zv)};
   }();
   return e;
@@ -266,12 +268,17 @@ TwoPhaseMixture at_volume(const PairDescriptor& pair, double VI1, double v) {
 
 double saturated_value(Given q, const SaturatedStates& sat, bool liquid) noexcept {
   switch (q) {
-    case Given::energy: return liquid ? sat.u_liquid : sat.u_vapour;
-    case Given::enthalpy: return liquid ? sat.h_liquid : sat.h_vapour;
-    case Given::entropy: return liquid ? sat.s_liquid : sat.s_vapour;
-    case Given::volume: return liquid ? sat.v_liquid : sat.v_vapour;
+    case Given::energy:
+      return liquid ? sat.u_liquid : sat.u_vapour;
+    case Given::enthalpy:
+      return liquid ? sat.h_liquid : sat.h_vapour;
+    case Given::entropy:
+      return liquid ? sat.s_liquid : sat.s_vapour;
+    case Given::volume:
+      return liquid ? sat.v_liquid : sat.v_vapour;
     case Given::pressure:
-    case Given::temperature: break;
+    case Given::temperature:
+      break;
   }
   return kNaN;
 }

@@ -10,9 +10,9 @@
 namespace hwprops {
 
 struct TwoPhaseMixture {
-  bool found;            // the given values are those of a mixture, quality 0 to 1 inclusive
-  SaturatedStates sat;   // its saturated liquid and vapour
-  double quality;        // vapour mass fraction; NaN when not found
+  bool found;           // the given values are those of a mixture, quality 0 to 1 inclusive
+  SaturatedStates sat;  // its saturated liquid and vapour
+  double quality;       // vapour mass fraction; NaN when not found
 };
 
 // The pressure pairs: the saturated states at the given pressure (between the triple-point and

@@ -12,6 +12,11 @@
 //     about the few near a rounding midpoint; in the rare case that std::pow rounds one of them
 //     the other way, the evaluation is done again with std::pow's powers throughout, so the
 //     result is always the one built on std::pow's. Elsewhere std::pow is asked on the spot;
+//   - the fifteen powers of the temperature alone, once std::pow's (confirmed, or formed by the
+//     redo), are kept for the thread's last few temperatures and taken from there at the next
+//     evaluation at the same temperature (temperature_powers.h): an isotherm forms them once, and
+//     a temperature where std::pow rounds one of them the other way (exactly 300 C) is redone
+//     once, not at every call;
 //   - the density polynomial skips what adds an exact zero: rows 5 to 8 of columns 3 to 7, whose
 //     coefficients are zero (except where such a column shares a vector with column 1 or 2, which
 //     take all eight rows), the first derivative of row 1 and the second of rows 1 and 2, whose
@@ -43,6 +48,7 @@
 #include "eos/exact_power.h"
 #include "eos/free_energy_paths.h"
 #include "eos/free_energy_coefficients.h"
+#include "eos/temperature_powers.h"
 
 namespace hwprops {
 namespace {
@@ -290,29 +296,45 @@ inline constexpr std::array<double, 6> kSigma2 = sigma2_coefficients();
 constexpr double kLargestDensityDifference = 1e40;
 
 
-// The evaluation proper, for a state inside the domain with tau other than 1.553 and 2.53, its
-// powers from `source`.
+// The differences of tau from the columns' reference values.
+struct TauDifferences {
+  double dtau1, dtau;
+};
+inline TauDifferences tau_differences(double tau) noexcept {
+  return {tau - kTauA[0], tau - kTauA[1]};
+}
+
+// The temperature powers from `source`.
 template <class Source>
-[[gnu::always_inline]] inline FreeEnergy evaluate(double T, double rho, double tau, Source& source) noexcept {
+[[gnu::always_inline]] inline temperature_powers::Powers formed_powers(double T, double tau,
+                                                                       Source& source) noexcept {
+  const TauDifferences d = tau_differences(tau);
+  return temperature_powers::formed(source, T, tau, d.dtau, d.dtau1, kNumbers.E3, kNumbers.EM3);
+}
+
+// The evaluation proper, for a state inside the domain with tau other than 1.553 and 2.53, its
+// temperature powers `tp` (std::pow's, or the nearest doubles that `source` noted where they were
+// uncertain) and its density powers from `source`.
+template <class Source>
+[[gnu::always_inline]] inline FreeEnergy evaluate(double T, double rho, double tau,
+                                                  const temperature_powers::Powers& tp,
+                                                  Source& source) noexcept {
   const Numbers& k = kNumbers;
   namespace xp = exact_power;
 
-  const double dtau1 = tau - kTauA[0];
-  const double dtau = tau - kTauA[1];
+  const auto [dtau1, dtau] = tau_differences(tau);
   // The library calls first, while little is live across them.
   const double lnT = std::log(T);
   const double lnrho = std::log(rho);
   const double e = std::exp(-kE * rho);
-  const double T2 = xp::square(source, T);
+  const double T2 = tp.T2;
   const double tau_T = -k.E3 / T2;
   const double tau_TT = -k.TWO * tau_T / T;
 
-  // T/1000 is within two ulp of 1/tau (tau = 1000/T rounded once).
-  const std::array<double, 8> rtau = xp::reciprocal_powers<8>(source, tau, T * k.EM3);
-  const std::array<double, 6> pdtau = xp::powers<6>(source, dtau);
-  const std::array<double, 2> rdtau1 = xp::reciprocal_powers<2>(source, dtau1);
-  const double tau2 = xp::square(source, tau);
-  const double tau_T2 = xp::square(source, tau_T);
+  const std::array<double, 8>& rtau = tp.rtau;
+  const std::array<double, 6>& pdtau = tp.pdtau;
+  const double tau2 = tp.tau2;
+  const double tau_T2 = tp.tau_T2;
   const double rho2 = xp::square(source, rho);
   const double rho3 = xp::cube(source, rho);
 
@@ -342,7 +364,7 @@ template <class Source>
   if (std::fabs(drho) < kDelta) {
     drho = kDelta;
   }
-  const ResidualInput input{rho, e, drho1, drho, dtau1, dtau, rdtau1[1], pdtau};
+  const ResidualInput input{rho, e, drho1, drho, dtau1, dtau, tp.rdtau1, pdtau};
   std::array<double, 6> s;
   if constexpr (Source::kFusedProducts) {
     s = residual_sums_by_four(input);
@@ -382,10 +404,19 @@ template <class Source>
 }
 
 // The evaluation on std::pow's powers, for the rare state where the nearest double was not it.
-[[gnu::noinline]] FreeEnergy settled_evaluation(double T, double rho, double tau) noexcept {
+// `keep`, if given, receives the temperature's powers.
+[[gnu::noinline]] FreeEnergy settled_evaluation(double T, double rho, double tau,
+                                                temperature_powers::Record::Slot* keep =
+                                                    nullptr) noexcept {
   exact_power::Settled<> source;
-  return evaluate(T, rho, tau, source);
+  const temperature_powers::Powers tp = formed_powers(T, tau, source);
+  if (keep) *keep = {T, tp};
+  return evaluate(T, rho, tau, tp, source);
 }
+
+// Each thread's temperature powers for the temperatures it was asked about again and again (see
+// temperature_powers.h); constant-initialised, so reaching it needs no guard.
+thread_local temperature_powers::Record thread_temperatures;
 
 // Exact products by one fused multiply-add where the processor has it. On x86-64 that is decided
 // when the library runs (the build targets every x86-64, most of which have one), and the
@@ -412,13 +443,23 @@ constexpr bool kAlwaysFused = false;
 #endif
 #endif
 
-// The evaluation on the nearest doubles from fused exact products; `confirmed` tells whether they
-// were std::pow's.
+// The evaluation on the temperature's kept powers, or on the nearest doubles from fused exact
+// products; `confirmed` tells whether the nearest doubles were std::pow's, and the temperature's
+// powers are then kept in `slot`. Two copies of the evaluation, so that neither takes its
+// temperature powers through memory when they were just formed in registers.
 HWPROPS_FUSED_TARGET FreeEnergy fused_evaluation(double T, double rho, double tau,
+                                                 temperature_powers::Record::Slot& slot,
                                                  bool& confirmed) noexcept {
   exact_power::Speculative<true> source;
-  const FreeEnergy f = evaluate(T, rho, tau, source);
+  if (slot.T == T) {
+    const FreeEnergy f = evaluate(T, rho, tau, slot.powers, source);
+    confirmed = !source.any_noted() || source.confirmed();
+    return f;
+  }
+  const temperature_powers::Powers tp = formed_powers(T, tau, source);
+  const FreeEnergy f = evaluate(T, rho, tau, tp, source);
   confirmed = !source.any_noted() || source.confirmed();
+  if (confirmed) slot = {T, tp};
   return f;
 }
 
@@ -440,9 +481,10 @@ FreeEnergy evaluate_by(free_energy_paths::Path path, double t, double v) noexcep
   if (path == free_energy_paths::Path::kSettled || !exact_power::kPlainDouble) {
     return settled_evaluation(T, rho, tau);
   }
+  temperature_powers::Record::Slot& slot = thread_temperatures.slot(T);
   bool confirmed = false;
-  const FreeEnergy f = fused_evaluation(T, rho, tau, confirmed);
-  return confirmed ? f : settled_evaluation(T, rho, tau);
+  const FreeEnergy f = fused_evaluation(T, rho, tau, slot, confirmed);
+  return confirmed ? f : settled_evaluation(T, rho, tau, &slot);
 }
 
 }  // namespace
@@ -454,6 +496,8 @@ bool free_energy_paths::fused_available() noexcept {
   return kAlwaysFused;
 #endif
 }
+
+void free_energy_paths::forget_temperatures() noexcept { thread_temperatures.forget(); }
 
 FreeEnergy free_energy_paths::free_energy_by(Path path, double t, double v) noexcept {
   return evaluate_by(fused_available() ? path : Path::kSettled, t, v);

@@ -7,7 +7,8 @@
 namespace hwprops::free_energy_paths {
 
 enum class Path {
-  kFused,    // exact products by fused multiply-add, nearest doubles confirmed afterwards
+  kFused,    // exact products by fused multiply-add, nearest doubles confirmed afterwards, the
+             // temperature powers kept for the thread's last few temperatures
   kSettled,  // exact products by Dekker's splitting, std::pow called for each uncertain power
              // (processors without a fused multiply-add, and the redo when a confirmation fails)
 };
@@ -17,5 +18,9 @@ bool fused_available() noexcept;
 
 // free_energy(t, v) with its powers formed by `path`.
 FreeEnergy free_energy_by(Path path, double t, double v) noexcept;
+
+// Empties this thread's kept temperature powers (temperature_powers.h), so that the next
+// evaluation at each temperature forms them again.
+void forget_temperatures() noexcept;
 
 }  // namespace hwprops::free_energy_paths

@@ -1,13 +1,14 @@
 // The saturation line of the free energy fitted once as Chebyshev series, and the classification
 // of a state by the branch of its isotherm, which uses the fitted spinodals.
-#include <hwprops/phase_equilibrium.h>
 #include "phase/saturation_curve.h"
-#include "numbers.h"
+
+#include <hwprops/phase_equilibrium.h>
 
 #include <cmath>
 #include <limits>
 #include <numbers>
 
+#include "numbers.h"
 #include "phase/phase_equilibrium_core.h"
 
 namespace hwprops {
@@ -167,7 +168,8 @@ Branch classify(double t, double v, const FreeEnergy& z) {
     // Stable between the spinodals and farther from both than the fit's error: on an artefact
     // branch, whose ends lie deep inside the dome (each spinodal is followed by an unstable
     // stretch of at least 1e-3 of its volume).
-    if (v > v_ls * (kNumbers.ONE + kSpinodalMargin) && v < v_vs * (kNumbers.ONE - kSpinodalMargin)) {
+    if (v > v_ls * (kNumbers.ONE + kSpinodalMargin) &&
+        v < v_vs * (kNumbers.ONE - kSpinodalMargin)) {
       return Branch::artefact;
     }
   }

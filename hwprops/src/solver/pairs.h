@@ -19,8 +19,8 @@ struct NewtonVariables;
 enum class Given { pressure, temperature, volume, energy, enthalpy, entropy };
 
 struct PairDescriptor {
-  const char* name;       // the pair routine's name, printed as the calculator's listing heading
-  std::int32_t ipair;     // the code the pair stores in IPAIR
+  const char* name;    // the pair routine's name, printed as the calculator's listing heading
+  std::int32_t ipair;  // the code the pair stores in IPAIR
   // The pair fixes the volume at the given VI2: then the starting-estimate step never runs and
   // the given volume is the starting volume, whatever the temperature estimate.
   bool fixes_volume;
@@ -31,9 +31,9 @@ struct PairDescriptor {
   // Before every step call: the residuals and Jacobian entries that depend on the state, from
   // n.z at (TOLD, VOLD), with TK = TOLD + TZERO (K) and V = VOLD (m3/kg).
   void (*step_entries)(SolverRecord& s, const NewtonVariables& n, double TK, double V);
-  Pair pair;              // the API's name of the pair; its number is the programs' selector
-  const char* api_name;   // that name as text, for messages
-  Given first, second;    // the given values VI1 and VI2, in the order of the name
+  Pair pair;             // the API's name of the pair; its number is the programs' selector
+  const char* api_name;  // that name as text, for messages
+  Given first, second;   // the given values VI1 and VI2, in the order of the name
 };
 
 // Rows in selector order (1 to 7): pressure-energy, pressure-entropy, enthalpy-pressure,

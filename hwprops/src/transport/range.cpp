@@ -3,7 +3,7 @@
 #include "../iapws2017/iapws2017.h"
 #include "transport.h"
 
-namespace hwprops::transport {
+namespace hwprops::transport_formulas {
 
 bool stable_fluid(double T, double p) noexcept {
   if (!(T > 0.0) || !(p > 0.0)) return false;
@@ -22,4 +22,4 @@ bool conductivity_in_range(double T, double p) noexcept {
   return T <= 825.0 && p <= 250e6 && stable_fluid(T, p);
 }
 
-}  // namespace hwprops::transport
+}  // namespace hwprops::transport_formulas

@@ -4,7 +4,7 @@
 #include "transport.h"
 #include "transport_internal.h"
 
-namespace hwprops::transport {
+namespace hwprops::transport_formulas {
 namespace {
 
 inline constexpr double kCelsiusOffset = 273.15;
@@ -50,4 +50,4 @@ Transport transport_with(double t, double v, FreeEnergyFunction free_energy) noe
   return transport_from(t, v, free_energy, Basis::other_equation);
 }
 
-}  // namespace hwprops::transport
+}  // namespace hwprops::transport_formulas

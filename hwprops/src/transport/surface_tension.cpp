@@ -3,7 +3,7 @@
 
 #include "transport.h"
 
-namespace hwprops::transport {
+namespace hwprops::transport_formulas {
 namespace {
 
 // sigma = B tau^mu (1 + b tau), tau = 1 - T/Tc. Tc is the 1992 critical temperature of heavy
@@ -28,4 +28,4 @@ bool surface_tension_in_range(double T) noexcept {
   return T >= kTLow && T <= kTc;
 }
 
-}  // namespace hwprops::transport
+}  // namespace hwprops::transport_formulas

@@ -6,7 +6,7 @@
 #include "transport.h"
 #include "transport_internal.h"
 
-namespace hwprops::transport {
+namespace hwprops::transport_formulas {
 namespace {
 
 // Dilute gas: lambda0 = sqrt(Tbar) * sum L_k Tbar^k / sum D_k Tbar^k, k = 0..3.
@@ -134,4 +134,4 @@ ViscosityConductivity viscosity_and_conductivity(double T, double rho,
   return {mu, conductivity_background(T, rho) + conductivity_critical_at(T, rho, xi, c, mu)};
 }
 
-}  // namespace hwprops::transport
+}  // namespace hwprops::transport_formulas

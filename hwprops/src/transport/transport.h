@@ -13,7 +13,7 @@
 
 #include <hwprops/free_energy.h>
 
-namespace hwprops::transport {
+namespace hwprops::transport_formulas {
 
 // Reducing values shared by both releases.
 inline constexpr double kTStar = 643.847;    // K
@@ -154,4 +154,4 @@ Transport transport_with(double t, double v, FreeEnergyFunction free_energy) noe
 //       prandtl 7.486243822 (the 2017 equation's cp)
 Transport transport_2017(double t, double v) noexcept;
 
-}  // namespace hwprops::transport
+}  // namespace hwprops::transport_formulas

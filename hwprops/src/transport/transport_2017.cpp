@@ -3,10 +3,10 @@
 #include "transport.h"
 #include "transport_internal.h"
 
-namespace hwprops::transport {
+namespace hwprops::transport_formulas {
 
 Transport transport_2017(double t, double v) noexcept {
   return transport_from(t, v, iapws2017::free_energy, Basis::iapws2017);
 }
 
-}  // namespace hwprops::transport
+}  // namespace hwprops::transport_formulas

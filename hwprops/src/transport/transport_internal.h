@@ -7,7 +7,7 @@
 
 #include "transport.h"
 
-namespace hwprops::transport {
+namespace hwprops::transport_formulas {
 
 inline constexpr double kXi0 = 0.13;     // nm, amplitude of the correlation length
 inline constexpr double kGamma0 = 0.06;  // amplitude of the susceptibility
@@ -27,4 +27,4 @@ CriticalInputs critical_inputs_from(double t, double v, const FreeEnergy& z,
 // transport_with, marked with the given basis.
 Transport transport_from(double t, double v, FreeEnergyFunction free_energy, Basis basis) noexcept;
 
-}  // namespace hwprops::transport
+}  // namespace hwprops::transport_formulas

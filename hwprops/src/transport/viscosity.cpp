@@ -6,7 +6,7 @@
 #include "transport.h"
 #include "transport_internal.h"
 
-namespace hwprops::transport {
+namespace hwprops::transport_formulas {
 namespace {
 
 // Dilute gas: mu0 = sqrt(Tbar) * sum a_i Tbar^i / sum b_i Tbar^i, i = 0..4.
@@ -138,4 +138,4 @@ double viscosity(double T, double rho, const CriticalInputs& c) noexcept {
   return viscosity_at(T, rho, correlation_length(T, rho, c));
 }
 
-}  // namespace hwprops::transport
+}  // namespace hwprops::transport_formulas

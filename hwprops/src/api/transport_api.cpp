@@ -1,0 +1,104 @@
+// Transport properties of the API's states: the releases' formulas fed with the state's own
+// equation of state.
+#include <hwprops/free_energy.h>
+#include <hwprops/transport.h>
+
+#include <cmath>
+#include <limits>
+
+#include "iapws2017/iapws2017.h"
+#include "transport/transport.h"
+
+namespace hwprops {
+namespace {
+
+namespace tf = transport_formulas;
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kCelsiusOffset = 273.15;
+
+Transport no_transport(TransportStatus status) noexcept {
+  return Transport{status, kNaN, kNaN, kNaN, kNaN, kNaN, false, false, false};
+}
+
+// The free energy of an equation; nullptr for a value that names none (a C caller's int).
+tf::FreeEnergyFunction free_energy_of(Equation e) noexcept {
+  switch (e) {
+    case Equation::library: return free_energy;
+    case Equation::iapws2017: return iapws2017::free_energy;
+  }
+  return nullptr;
+}
+
+Transport from_formulas(const tf::Transport& t, Equation e) noexcept {
+  return Transport{TransportStatus::ok,
+                   t.viscosity,
+                   t.thermal_conductivity,
+                   t.kinematic_viscosity,
+                   t.thermal_diffusivity,
+                   t.prandtl,
+                   t.viscosity_in_range,
+                   t.conductivity_in_range,
+                   e == Equation::iapws2017};
+}
+
+Transport phase_transport(double t, double v, Equation e, tf::FreeEnergyFunction fe) noexcept {
+  return from_formulas(tf::transport_with(t, v, fe), e);
+}
+
+}  // namespace
+
+Transport transport(const State& s) {
+  const tf::FreeEnergyFunction fe = free_energy_of(s.equation);
+  const double t = s.temperature, v = s.volume;
+  const double T = t + kCelsiusOffset;
+  if (fe == nullptr || !std::isfinite(t) || !std::isfinite(v) || !(v > 0.0) || !(T > 0.0)) {
+    return no_transport(TransportStatus::no_state);
+  }
+  if (s.unstable) return no_transport(TransportStatus::unstable);
+  // A mixture has a temperature, pressure and volume but no derivatives (they are NaN).
+  if (std::isnan(s.cp) || std::isnan(s.cv) || std::isnan(s.dp_dv_at_t)) {
+    return no_transport(TransportStatus::mixture);
+  }
+  if (!(s.dp_dv_at_t < 0.0)) return no_transport(TransportStatus::unstable);
+  // The state already holds its equation's cp, cv and (dP/dv)_T at (t, v): only the reference
+  // compressibility costs an evaluation. (d rho/d p)_T = (-1/v^2) / (dP/dv)_T, the same
+  // arrangement as the formulas' own 1/(v^2 Z22) with dP/dv = -Z22, so a state of at(t, v) gives
+  // transport_with(t, v, ...) to the last bit.
+  const FreeEnergy zr = fe(tf::kTReference - kCelsiusOffset, v);
+  const tf::CriticalInputs c{1.0 / (v * v * -s.dp_dv_at_t), 1.0 / (v * v * zr.Z22), s.cp, s.cv};
+  const tf::ViscosityConductivity mk = tf::viscosity_and_conductivity(T, 1.0 / v, c);
+  Transport r{};
+  r.status = TransportStatus::ok;
+  r.viscosity = mk.viscosity;
+  r.thermal_conductivity = mk.thermal_conductivity;
+  r.kinematic_viscosity = mk.viscosity * v;
+  r.thermal_diffusivity = mk.thermal_conductivity * v / c.cp;
+  r.prandtl = mk.viscosity * c.cp / mk.thermal_conductivity;
+  r.viscosity_in_range = tf::viscosity_in_range(T, s.pressure);
+  r.conductivity_in_range = tf::conductivity_in_range(T, s.pressure);
+  r.releases_definition = s.equation == Equation::iapws2017;
+  return r;
+}
+
+TwoPhaseTransport transport(const Saturation& sat, Equation equation) {
+  const tf::FreeEnergyFunction fe = free_energy_of(equation);
+  if (fe == nullptr || sat.status != SaturationStatus::ok) {
+    return {no_transport(TransportStatus::no_state), no_transport(TransportStatus::no_state)};
+  }
+  return {phase_transport(sat.t, sat.v_liquid, equation, fe),
+          phase_transport(sat.t, sat.v_vapour, equation, fe)};
+}
+
+double surface_tension(double t) {
+  // Below the release's range (a supercooled liquid) the equation is still evaluated, with the
+  // flag saying so; above the critical point there is no interface.
+  if (!(t <= kSurfaceTensionMaxTemperature)) return kNaN;
+  return tf::surface_tension(t + kCelsiusOffset);
+}
+
+bool surface_tension_in_range(double t) {
+  return tf::surface_tension_in_range(t + kCelsiusOffset);
+}
+
+}  // namespace hwprops
