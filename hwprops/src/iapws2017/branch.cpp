@@ -9,8 +9,9 @@ namespace hwprops::iapws2017 {
 namespace {
 
 // The ancillary densities are within 0.07 % of the equation's saturated densities up to 1 K below
-// Tc; a state more than 1 % beyond them is outside the dome without a saturation solve.
+// Tc, the ancillary pressure within 0.008 %: margins that cover them ten times over.
 constexpr double kScreenMargin = 0.01;
+constexpr double kPressureMargin = 1e-3;
 constexpr double kScreenEnd = kTc - 1.0;  // K
 constexpr double kTripleTolerance = 1e-9;  // K, as the saturation solve takes it
 
@@ -58,9 +59,19 @@ Placement place(double t, double v, const FreeEnergy& z) {
 
   const double rho = 1.0 / v;
   if (T < kScreenEnd) {
+    // Within 1 % of the saturated liquid density or denser, the state is on the liquid branch
+    // (the liquid spinodal lies more than 5 % lower, 1 K below Tc, and far lower colder), and on
+    // it the stable phase wherever its pressure is above the saturation pressure; the same for
+    // the vapour below. A state that may be beyond saturation is left to the exact test, which
+    // draws the line with the volume margin of the library's check.
     const AncillarySaturation a = ancillary_saturation(t);
-    if (rho > a.liquid * (1.0 + kScreenMargin)) return {Branch::liquid, false};
-    if (rho < a.vapour * (1.0 - kScreenMargin)) return {Branch::vapour, false};
+    const double p = -z.Z2;
+    if (rho > a.liquid * (1.0 - kScreenMargin) && p > a.pressure * (1.0 + kPressureMargin)) {
+      return {Branch::liquid, false};
+    }
+    if (rho < a.vapour * (1.0 + kScreenMargin) && p < a.pressure * (1.0 - kPressureMargin)) {
+      return {Branch::vapour, false};
+    }
   }
   const SaturatedStates s = saturation_at_temperature(t);
   if (s.status != SaturationStatus::ok) return {Branch::artefact, false};
