@@ -359,6 +359,29 @@ TEST(EquationApi2017, SolvedStatesAreConsistent) {
   }
 }
 
+// Near the critical point: the saturation line exists at every temperature up to Tc (the start
+// of its solve changes from the ancillary densities to the square-root law 0.1 K below Tc; from
+// the former it used to fail between 0.01 and 0.032 K), and every pressure-temperature solve
+// around the critical point ends on a stable state at the given pressure.
+TEST(EquationApi2017, NearTheCriticalPoint) {
+  const double tc = hwprops::equation_critical_point(Equation::iapws2017).t;
+  for (double dT = 2.0; dT > 1e-7; dT *= 0.98) {
+    EXPECT_EQ(hwprops::saturation_at_temperature(tc - dT, Equation::iapws2017).status,
+              hwprops::SaturationStatus::ok)
+        << dT << " K below Tc";
+  }
+  for (double t = tc - 1.0; t <= tc + 1.0; t += 0.0173) {
+    for (double P = 21.0e6; P <= 22.4e6; P += 0.0371e6) {
+      const hwprops::Result r =
+          hwprops::solve(Equation::iapws2017, Pair::pressure_temperature, P, t);
+      ASSERT_EQ(r.status, Status::ok) << r.message;
+      EXPECT_NEAR(r.state.pressure / P, 1.0, 1e-9) << P << " Pa, " << t << " C";
+      const hwprops::State s = hwprops::at(t, r.state.volume, Equation::iapws2017);
+      EXPECT_FALSE(s.unstable || s.metastable) << P << " Pa, " << t << " C";
+    }
+  }
+}
+
 // Until the flash serves the 2017 equation, its other pairs say so.
 TEST(EquationApi2017, OtherPairsSayTheyAreNotYetAvailable) {
   const hwprops::Result r = hwprops::solve(Equation::iapws2017, Pair::enthalpy_pressure, 1e6, 1e6);

@@ -48,8 +48,11 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kResolvedDome = 1e-4;
 // Within kNearCritical (K) of Tc the Newton iteration starts from the half-width
 // (dl - dv)/2 = kCriticalWidth sqrt(Tc - T) of the equation's own dome (fitted at 1e-4 K; within
-// 1 % of the solved width from 1e-3 K inwards).
-constexpr double kNearCritical = 0.01;
+// 1 % of the solved width from 1e-3 K inwards). From the ancillary densities the iteration fails
+// between 0.01 and 0.032 K below Tc; from this start it converges out to beyond 0.2 K, so the
+// switch lies at 0.1 K, with room on both sides (a scan every 0.1 % in Tc - T from 2 K to 1e-7 K
+// finds no failure).
+constexpr double kNearCritical = 0.1;
 constexpr double kCriticalWidth = 0.42;
 // A temperature this close to the triple point (K) counts as the triple point, so that the
 // Celsius temperature 3.819 reaches it despite the rounding of 276.969 - 273.15.
