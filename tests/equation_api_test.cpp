@@ -359,6 +359,33 @@ TEST(EquationApi2017, SolvedStatesAreConsistent) {
   }
 }
 
+// Across the whole range, from -63 to 551.85 deg C and 1 Pa to 1200 MPa: every state is either
+// solved, at the given pressure and on a branch of the fluid (at() on it raises neither flag), or
+// out of range because it is solid.
+TEST(EquationApi2017, EveryStateOfTheRangeIsSolvedOrSolid) {
+  int solved = 0, solid = 0;
+  for (double t = -63.0; t <= 551.85; t += 4.7) {
+    for (double decade = 0.0; decade <= 9.08; decade += 0.19) {
+      const double P = std::pow(10.0, decade);
+      const hwprops::Result r =
+          hwprops::solve(Equation::iapws2017, Pair::pressure_temperature, P, t);
+      if (r.status == Status::out_of_range) {
+        EXPECT_TRUE(hwprops::solid_at(t, P)) << r.message;
+        EXPECT_NE(r.message.find("solid"), std::string::npos);
+        ++solid;
+        continue;
+      }
+      ASSERT_EQ(r.status, Status::ok) << r.message;
+      EXPECT_NEAR(r.state.pressure / P, 1.0, 1e-7) << P << " Pa, " << t << " C";
+      const hwprops::State s = hwprops::at(t, r.state.volume, Equation::iapws2017);
+      EXPECT_FALSE(s.unstable || s.metastable) << P << " Pa, " << t << " C";
+      ++solved;
+    }
+  }
+  EXPECT_GT(solid, 100);
+  EXPECT_GT(solved, 4000);
+}
+
 // Near the critical point: the saturation line exists at every temperature up to Tc (the start
 // of its solve changes from the ancillary densities to the square-root law 0.1 K below Tc; from
 // the former it used to fail between 0.01 and 0.032 K), and every pressure-temperature solve
