@@ -207,13 +207,24 @@ SaturatedStates newton_states(double t) noexcept {
 
 }  // namespace
 
+// The same series from ln theta, with one exponential per term instead of a power: the screen
+// of the branches calls it at every check, and needs no bit of the solve's starting values.
+double series_from_log(const Ancillary& a, double ln_theta) noexcept {
+  double s = 0.0;
+  for (int i = 0; i < 6; ++i) {
+    s += a.n[i] * std::exp(a.t[i] * ln_theta);
+  }
+  return s;
+}
+
 AncillarySaturation ancillary_saturation(double t) noexcept {
   const double T = t + kTZero;
   if (!(T >= kTriplePointT - kTripleTolerance && T <= kTc)) return {kNaN, kNaN, kNaN};
-  const double theta = 1.0 - T / kTc;
-  return {ancillary_pressure(T),
-          kLiquidDensityReducing * kMolarMass * (1.0 + series(kLiquidDensity, theta)),
-          kVapourDensityReducing * kMolarMass * std::exp(series(kVapourDensity, theta))};
+  const double ln_theta = std::log(1.0 - T / kTc);  // -inf at Tc, where every term is 0
+  return {kPc * std::exp(kTc / T * series_from_log(kVapourPressure, ln_theta)),
+          kLiquidDensityReducing * kMolarMass * (1.0 + series_from_log(kLiquidDensity, ln_theta)),
+          kVapourDensityReducing * kMolarMass *
+              std::exp(series_from_log(kVapourDensity, ln_theta))};
 }
 
 SaturatedStates saturation_at_temperature(double t) {
