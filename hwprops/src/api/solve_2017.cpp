@@ -174,8 +174,12 @@ bool valid_given_values(const PairDescriptor& row, double x1, double x2) noexcep
 bool in_range_2017(double t, double p, std::string& why) {
   const EquationRange r = equation_range(Equation::iapws2017);
   char text[128];
-  if (!(p > 0.0 && p <= r.max_pressure) || !(t <= r.max_temperature)) {
-    why = "outside the range of the IAPWS-2017 equation";
+  if (!(p > 0.0 && p <= r.max_pressure)) {
+    why = "pressure outside the IAPWS-2017 equation's range (above 0 up to 1200 MPa)";
+    return false;
+  }
+  if (!(t <= r.max_temperature)) {
+    why = "above 551.85 deg C (825 K), the IAPWS-2017 equation's upper temperature";
     return false;
   }
   if (!eos::in_solid_region(t, p)) return true;
