@@ -91,6 +91,12 @@ bench:
 	$(BENCH_BUILD)/bench/hwtables_bench --write-input=$(BENCH_BUILD)/sets100k.txt
 	/usr/bin/time -f "hwtables, 100000 sets: %e s wall, %M KiB peak resident" \
 	  $(BENCH_PIN) $(BENCH_BUILD)/hwtables/hwtables < $(BENCH_BUILD)/sets100k.txt > /dev/null
+	@# The Python package, where it was built: a scalar call's overhead, array throughput by cores.
+	@if [ -d $(BENCH_BUILD)/python/hwprops ]; then \
+	  py="$$(sed -n 's/^Python3_EXECUTABLE:[A-Z]*=//p' $(BENCH_BUILD)/CMakeCache.txt)"; \
+	  echo "== python/bench/bench_python.py ($$py)"; \
+	  PYTHONPATH=$(BENCH_BUILD)/python $$py python/bench/bench_python.py || exit 1; \
+	fi
 
 # Each libFuzzer target (clang) for a bounded time; what they find goes to fuzz/artifacts.
 FUZZ_SECONDS ?= 60

@@ -94,9 +94,11 @@ TEST(ApiSolve, ReferenceSolvesMatchThePairRoutinesBitForBit) {
   }
 }
 
-// Missing estimates: a temperature estimate of 100 deg C and a volume estimate of 0, from which
-// the starting-estimate step chooses, exactly as a program run with those estimates and L = 0.
-TEST(ApiSolve, MissingEstimatesTakeTheProgramChosenPath) {
+// A caller's estimate is used first, by the pair routine's solve: bit for bit what a program run
+// with that estimate and L = 0 gives. Without estimates the library finds its own start, and the
+// Newton polish from there ends on the same state within the iteration's last step (its last bits
+// may differ from those of the routine's path from the default estimate of 100 deg C).
+TEST(ApiSolve, EstimatesFirstOwnStartWithout) {
   const ReferenceState& r = kReferences[0];
   struct Case {
     Pair pair;
@@ -116,9 +118,15 @@ TEST(ApiSolve, MissingEstimatesTakeTheProgramChosenPath) {
     const RoutineSolve want = routine_solve(c.solver, c.x1, c.x2, c.VO1, c.VO2, 0);
     const Result got = hwprops::solve(c.pair, c.x1, c.x2, Phase::automatic, c.estimates);
     ASSERT_EQ(got.status, Status::ok) << got.message;
-    EXPECT_EQ(std::bit_cast<std::uint64_t>(got.state.temperature),
-              std::bit_cast<std::uint64_t>(want.t));
-    EXPECT_EQ(std::bit_cast<std::uint64_t>(got.state.volume), std::bit_cast<std::uint64_t>(want.v));
+    if (c.estimates.temperature || c.estimates.volume) {
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(got.state.temperature),
+                std::bit_cast<std::uint64_t>(want.t));
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(got.state.volume),
+                std::bit_cast<std::uint64_t>(want.v));
+    } else {
+      EXPECT_NEAR(got.state.temperature, want.t, 1e-9);
+      EXPECT_NEAR(got.state.volume, want.v, 1e-12 * want.v);
+    }
     EXPECT_NEAR(got.state.temperature, r.t, 1e-8);
   }
 }
@@ -144,11 +152,15 @@ const StatusCase kStatusCases[] = {
      Status::two_phase},
     {"energy and volume inside the dome", Pair::energy_volume, 1.5e6, 0.1, Phase::automatic, {},
      Status::two_phase},
-    // An energy far below that of any liquid: the temperature iterate falls below absolute zero.
+    // An energy or entropy far below that of any liquid in range: no state of the range has it.
     {"energy below every state", Pair::energy_volume, -5.0e6, 0.001, Phase::automatic, {},
-     Status::no_convergence},
+     Status::out_of_range},
     {"entropy below every state", Pair::pressure_entropy, 1.0e6, -1.0e5, Phase::automatic, {},
-     Status::no_convergence},
+     Status::out_of_range},
+    // From the caller's estimates the routine's iteration gives up (its temperature iterate falls
+    // below absolute zero); the library's own start then finds the value out of range.
+    {"energy below every state, estimates", Pair::energy_volume, -5.0e6, 0.001,
+     Phase::automatic, {100.0, std::nullopt}, Status::out_of_range},
     {"temperature above the range", Pair::pressure_temperature, 1.0e6, 900.0, Phase::automatic,
      {}, Status::out_of_range},
     {"temperature below the triple point", Pair::pressure_temperature, 1.0e6, 1.0,
@@ -176,7 +188,7 @@ const StatusCase kStatusCases[] = {
     {"temperature below absolute zero", Pair::pressure_temperature, 1.0e6, -300.0,
      Phase::automatic, {}, Status::invalid_input},
     {"pair 0", static_cast<Pair>(0), 1.0e6, 300.0, Phase::automatic, {}, Status::invalid_input},
-    {"pair 8", static_cast<Pair>(8), 1.0e6, 300.0, Phase::automatic, {}, Status::invalid_input},
+    {"pair 15", static_cast<Pair>(15), 1.0e6, 300.0, Phase::automatic, {}, Status::invalid_input},
     {"unknown phase", Pair::pressure_temperature, 1.0e6, 300.0, static_cast<Phase>(3), {},
      Status::invalid_input},
     {"NaN temperature estimate", Pair::pressure_energy, 1.0e6, 2.5e6, Phase::automatic,
@@ -211,11 +223,25 @@ TEST(ApiSolve, EveryKindOfInputGetsItsStatus) {
   }
 }
 
+// A failure names the pair, the given values and the value that is out (a given value refused
+// before any evaluation, or one that no state in range reaches, found by a short search); the
+// routine's iteration from the caller's estimate that gave up is counted in the evaluations.
 TEST(ApiSolve, FailureMessageNamesThePairAndTheGivenValues) {
+  const Result given = hwprops::solve(Pair::temperature_enthalpy, 900.0, 1.0e6);
+  ASSERT_EQ(given.status, Status::out_of_range);
+  EXPECT_EQ(given.message,
+            "temperature_enthalpy x1 = 900, x2 = 1000000: the temperature 900 C is outside 3.82 "
+            "to 800 C");
+  EXPECT_EQ(given.evaluations, 0);
   const Result r = hwprops::solve(Pair::energy_volume, -5.0e6, 0.001);
-  ASSERT_EQ(r.status, Status::no_convergence);
-  EXPECT_EQ(r.message, "energy_volume x1 = -5000000, x2 = 0.001: the iteration gave up");
-  EXPECT_EQ(r.evaluations, 1000);
+  ASSERT_EQ(r.status, Status::out_of_range);
+  EXPECT_EQ(r.message,
+            "energy_volume x1 = -5000000, x2 = 0.001: the internal energy -5000000 is not reached "
+            "on the given volume between 3.82 and 800 C");
+  EXPECT_LT(r.evaluations, 30);
+  const Result e = hwprops::solve(Pair::energy_volume, -5.0e6, 0.001, Phase::automatic, {100.0, std::nullopt});
+  ASSERT_EQ(e.status, Status::out_of_range);
+  EXPECT_GT(e.evaluations, 1000);
 }
 
 // The pair routines print a report when they give up; the interface never prints.

@@ -20,9 +20,10 @@
 
 namespace hwprops {
 
-// The seven pairs of given values. The two values come in the order of the pair's name: for
+// The pairs of given values. The two values come in the order of the pair's name: for
 // pressure_energy x1 is the pressure and x2 the internal energy; for enthalpy_pressure x1 is the
-// enthalpy and x2 the pressure. The numbers are the programs' selectors 1 to 7.
+// enthalpy and x2 the pressure. 1 to 7 are the programs' selectors; 8 to 14 exist only here. A
+// quality is the vapour mass fraction, 0 to 1, of a saturated mixture.
 enum class Pair : std::int32_t {
   pressure_energy = 1,
   pressure_entropy = 2,
@@ -31,6 +32,13 @@ enum class Pair : std::int32_t {
   pressure_volume = 5,
   enthalpy_volume = 6,
   energy_volume = 7,
+  temperature_enthalpy = 8,
+  temperature_entropy = 9,
+  temperature_energy = 10,
+  volume_entropy = 11,
+  enthalpy_entropy = 12,
+  pressure_quality = 13,
+  temperature_quality = 14,
 };
 
 // automatic: the stable state (the phase the given values call for, or the two-phase mixture).
@@ -115,11 +123,23 @@ struct Result {
   double quality;
   // two_phase: the two saturated states the mixture is made of; status invalid_input otherwise.
   Saturation saturation;
+  // ok or two_phase: another stable state has the same given values, and this is the one of
+  // lower pressure (the README lists where: temperature with enthalpy or energy in the compressed
+  // liquid and supercritical fluid, temperature with entropy and pressure with volume near the
+  // liquid's density maximum, a pressure and temperature exactly on the saturation line).
+  bool multiple_states = false;
 };
 
-// Solves for the state with the given pair of values. Same numerics as the pair solvers: for a
+// Solves for the state with the given pair of values. Estimates are optional: without them the
+// library finds its own start (the side of the saturation first, then a bracketed search on that
+// side, polished by the Newton iteration), and so it does where the caller's estimates fail.
+// For the seven pairs of the programs with estimates, same numerics as the pair solvers: for a
 // state that they reach with a valid root, the same estimates give the same temperature and
-// volume to the last bit. Never prints, never throws.
+// volume to the last bit. Range: given temperatures 3.82 to 800 deg C, pressures above 0 up to
+// 100 MPa, qualities 0 to 1, else out_of_range with the value named; a solved state outside the
+// range is out_of_range too, and with Phase::automatic or vapour a state at or below zero
+// pressure is never accepted (Phase::liquid may return a stretched liquid, flagged metastable).
+// Never prints, never throws.
 //   solve(Pair::pressure_temperature, 4196985.38917, 300, Phase::automatic, {290.0, 0.045})
 //     -> ok, state.temperature = 300, state.volume = 0.05 (within 1e-12), evaluations 4
 HWPROPS_API Result solve(Pair pair, double x1, double x2, Phase phase = Phase::automatic,

@@ -34,6 +34,13 @@ extern "C" {
 #define HWPROPS_PRESSURE_VOLUME 5
 #define HWPROPS_ENTHALPY_VOLUME 6
 #define HWPROPS_ENERGY_VOLUME 7
+#define HWPROPS_TEMPERATURE_ENTHALPY 8
+#define HWPROPS_TEMPERATURE_ENTROPY 9
+#define HWPROPS_TEMPERATURE_ENERGY 10
+#define HWPROPS_VOLUME_ENTROPY 11
+#define HWPROPS_ENTHALPY_ENTROPY 12
+#define HWPROPS_PRESSURE_QUALITY 13
+#define HWPROPS_TEMPERATURE_QUALITY 14
 
 /* Equations of state. */
 #define HWPROPS_EQUATION_LIBRARY 0
@@ -44,7 +51,7 @@ extern "C" {
 #define HWPROPS_PHASE_LIQUID 1
 #define HWPROPS_PHASE_VAPOUR 2
 
-#define HWPROPS_MESSAGE_SIZE 160
+#define HWPROPS_MESSAGE_SIZE 320
 
 /* Every property at one (temperature, volume); the derivative names read d(first)/d(second) at
  * constant (third). */
@@ -78,6 +85,8 @@ typedef struct hwprops_result {
   hwprops_state state;            /* NaN unless HWPROPS_OK or HWPROPS_TWO_PHASE */
   hwprops_saturation saturation;  /* the mixture's ends when HWPROPS_TWO_PHASE */
   char message[HWPROPS_MESSAGE_SIZE]; /* empty, or the reason naming the given values */
+  int multiple_states; /* 1: another stable state has the same given values (the lower-pressure
+                          one is returned) */
 } hwprops_result;
 
 /* Solves for the state of the pair; t_estimate and v_estimate may be NULL (no estimate).

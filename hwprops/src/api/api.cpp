@@ -7,8 +7,13 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
+#include <string>
+#include <utility>
 
 #include "api/state_mapping.h"
+#include "flash/flash.h"
+#include "flash/more_pairs.h"
 #include "check/checked_solve.h"
 #include "check/root_check.h"
 #include "check/two_phase.h"
@@ -73,10 +78,13 @@ bool in_range(const State& s) noexcept {
          s.pressure > kNumbers.ZERO && s.pressure <= kMaxPressure;
 }
 
-bool valid_given_values(const PairDescriptor& row, double x1, double x2) noexcept {
+// Any pair of the interface: finite values, a volume above 0, a temperature above 0 K.
+bool valid_given_values(const flash::PairSpec& spec, double x1, double x2) noexcept {
   if (!std::isfinite(x1) || !std::isfinite(x2)) return false;
-  if (row.fixes_volume && !(x2 > kNumbers.ZERO)) return false;
-  if (row.second == Given::temperature && !above_absolute_zero(x2)) return false;
+  for (const auto& [q, x] : {std::pair{spec.q1, x1}, std::pair{spec.q2, x2}}) {
+    if (q == flash::Q::volume && !(x > kNumbers.ZERO)) return false;
+    if (q == flash::Q::temperature && !above_absolute_zero(x)) return false;
+  }
   return true;
 }
 
@@ -88,15 +96,27 @@ bool valid_estimates(const Estimates& e) noexcept {
   return true;
 }
 
-bool given_values_in_range(const PairDescriptor& row, double x1, double x2) noexcept {
-  if (has_pressure(row)) {
-    const double p = given_pressure(row, x1, x2);
-    if (!(p > kNumbers.ZERO && p <= kMaxPressure)) return false;
+// The given value that lies outside the range, named, or empty when both are inside. Energies,
+// enthalpies and entropies have no range of their own: the flash finds whether a state in range
+// has them, and says which end it passed.
+std::string given_value_out_of_range(const flash::PairSpec& spec, double x1, double x2) {
+  char text[120];
+  for (const auto& [q, x] : {std::pair{spec.q1, x1}, std::pair{spec.q2, x2}}) {
+    if (q == flash::Q::pressure && !(x > kNumbers.ZERO && x <= kMaxPressure)) {
+      std::snprintf(text, sizeof text, "the pressure %.12g Pa is outside 0 (exclusive) to 100 MPa",
+                    x);
+      return text;
+    }
+    if (q == flash::Q::temperature && !(x >= kMinTemperature && x <= kMaxTemperature)) {
+      std::snprintf(text, sizeof text, "the temperature %.12g C is outside 3.82 to 800 C", x);
+      return text;
+    }
+    if (q == flash::Q::quality && !(x >= kNumbers.ZERO && x <= kNumbers.ONE)) {
+      std::snprintf(text, sizeof text, "the quality %.12g is outside 0 to 1", x);
+      return text;
+    }
   }
-  if (row.second == Given::temperature) {
-    return x2 >= kMinTemperature && x2 <= kMaxTemperature;
-  }
-  return true;
+  return {};
 }
 
 std::int32_t selector_of(Phase phase) noexcept {
@@ -124,55 +144,43 @@ State solved_state(const NewtonOutcome& newton) {
   return s;
 }
 
-}  // namespace
-
-State at(double t, double v) {
-  if (!start_point_in_domain(t, v)) return nan_state(true);
-  State s = properties_at(t, v);
-  const Branch branch = classify(t, v);
-  s.unstable = branch == Branch::unstable || branch == Branch::artefact;
-  // The fitted saturation pressure is NaN outside the saturation line, where no state is
-  // metastable; the comparisons are then false.
-  const double psat = saturation_pressure_fast(t);
-  s.metastable = (branch == Branch::liquid && s.pressure < psat) ||
-                 (branch == Branch::vapour && s.pressure > psat);
-  return s;
+// The answer of the flash as the interface's result.
+Result from_flash(const char* name, double x1, double x2, const flash::Outcome& o) {
+  switch (o.kind) {
+    case flash::Kind::single_phase: {
+      const FreeEnergy z = free_energy(o.t, o.v);
+      State state = properties_at(o.t, o.v, z);
+      const RootCheck check = check_root(o.t, o.v, &z, PhaseDemand::stable);
+      state.metastable = check.verdict == RootVerdict::metastable;
+      Result r{Status::ok, o.evaluations, {}, state, kNaN, no_saturation()};
+      r.multiple_states = o.multiple_states;
+      return r;
+    }
+    case flash::Kind::two_phase: {
+      Result r{Status::two_phase, o.evaluations, {}, mixture(o.sat, o.quality), o.quality, o.sat};
+      r.multiple_states = o.multiple_states;
+      return r;
+    }
+    case flash::Kind::out_of_range:
+      return failure(Status::out_of_range, name, x1, x2, o.reason.c_str(), o.evaluations);
+    case flash::Kind::no_convergence: break;
+  }
+  return failure(Status::no_convergence, name, x1, x2, o.reason.c_str(), o.evaluations);
 }
 
-Result solve(Pair pair, double x1, double x2, Phase phase, Estimates estimates) {
-  const PairDescriptor* row = find_pair(pair);
-  if (row == nullptr) return failure(Status::invalid_input, "unknown pair", x1, x2, "unknown pair", 0);
-  const char* name = row->api_name;
-  if (!known_phase(phase)) return failure(Status::invalid_input, name, x1, x2, "unknown phase", 0);
-  if (!valid_given_values(*row, x1, x2)) {
-    return failure(Status::invalid_input, name, x1, x2, "not a state", 0);
-  }
-  if (!valid_estimates(estimates)) {
-    return failure(Status::invalid_input, name, x1, x2, "estimates not usable", 0);
-  }
-  if (!given_values_in_range(*row, x1, x2)) {
-    return failure(Status::out_of_range, name, x1, x2, "given values out of range", 0);
-  }
-
-  // The pairs that fix the volume: given values inside the dome are a mixture and nothing else
-  // (along an isochore the energy and enthalpy rise with the temperature, and below the dome's
-  // edge every single phase of that volume is unstable or metastable), and the Newton iteration
-  // there runs to its evaluation limit before giving up. The mixture is found first.
-  if (phase == Phase::automatic && row->fixes_volume && !has_pressure(*row)) {
-    const TwoPhaseMixture mix = two_phase_mixture(*row, x1, x2);
-    if (mix.found && mix.quality > kNumbers.ZERO && mix.quality < kNumbers.ONE) {
-      return Result{Status::two_phase, 0, {}, mixture(mix.sat, mix.quality), mix.quality, mix.sat};
-    }
-  }
-
+// The pair routine's solve from the caller's estimates, as the programs solve: ok or two_phase
+// when it finds the state, nothing otherwise (the flash then starts on its own). spent: the
+// evaluations it made.
+std::optional<Result> solve_from_estimates(const PairDescriptor& row, double x1, double x2,
+                                           Phase phase, const Estimates& estimates,
+                                           std::int32_t& spent) {
   const double t0 = estimates.temperature.value_or(kDefaultTemperatureEstimate);
   // A volume estimate of 0 lets the starting-estimate step choose.
   const double v0 = estimates.volume.value_or(kNumbers.ZERO);
-  const NewtonOutcome newton = run_pair_solver(*row, x1, x2, t0, v0, selector_of(phase));
-
-  State state = nan_state(false);
+  const NewtonOutcome newton = run_pair_solver(row, x1, x2, t0, v0, selector_of(phase));
+  spent = newton.evaluations;
   if (newton.converged) {
-    state = solved_state(newton);
+    const State state = solved_state(newton);
     const bool phase_accepted = phase != Phase::automatic || !state.metastable;
     if (!state.unstable && phase_accepted && in_range(state)) {
       return Result{Status::ok, newton.evaluations, {}, state, kNaN, no_saturation()};
@@ -181,23 +189,71 @@ Result solve(Pair pair, double x1, double x2, Phase phase, Estimates estimates) 
   // No stable single phase from this solve: given values inside the two-phase region have none,
   // and then the equilibrium mixture is the answer. A forced phase asks for that phase only.
   if (phase == Phase::automatic) {
-    const TwoPhaseMixture mix = two_phase_mixture(*row, x1, x2);
+    const TwoPhaseMixture mix = two_phase_mixture(row, x1, x2);
     if (mix.found) {
       return Result{Status::two_phase, newton.evaluations, {}, mixture(mix.sat, mix.quality),
                     mix.quality, mix.sat};
     }
   }
-  if (!newton.converged) {
-    return failure(Status::no_convergence, name, x1, x2, "the iteration gave up",
-                   newton.evaluations);
+  return std::nullopt;
+}
+
+}  // namespace
+
+State at(double t, double v) {
+  if (!start_point_in_domain(t, v)) return nan_state(true);
+  const FreeEnergy z = free_energy(t, v);
+  State s = properties_at(t, v, z);
+  // The classification is the root check's with this evaluation: where the state is clearly on
+  // one side of the saturation line (dP/dv < 0 and a volume outside the fitted curve's saturated
+  // volumes by more than the table's guard) it costs a table look-up and no further evaluation;
+  // near the line, inside the dome and below the triple point the isotherm is classified exactly.
+  // A stretched liquid (pressure at or below zero) is metastable, a state with cv <= 0 unstable.
+  const RootVerdict verdict = check_root(t, v, &z, PhaseDemand::stable).verdict;
+  s.unstable = verdict == RootVerdict::undefined || verdict == RootVerdict::unstable ||
+               verdict == RootVerdict::artefact;
+  s.metastable = verdict == RootVerdict::metastable;
+  return s;
+}
+
+Result solve(Pair pair, double x1, double x2, Phase phase, Estimates estimates) {
+  const flash::PairSpec* spec = flash::pair_spec(pair);
+  if (spec == nullptr) {
+    return failure(Status::invalid_input, "unknown pair", x1, x2, "unknown pair", 0);
   }
-  if (!state.unstable && !in_range(state)) {
-    return failure(Status::out_of_range, name, x1, x2, "state out of range", newton.evaluations);
+  const char* name = spec->name;
+  if (!known_phase(phase)) return failure(Status::invalid_input, name, x1, x2, "unknown phase", 0);
+  if (!valid_given_values(*spec, x1, x2)) {
+    return failure(Status::invalid_input, name, x1, x2, "not a state", 0);
   }
-  return failure(Status::no_convergence, name, x1, x2,
-                 state.unstable ? "the iteration ended on no state of the fluid"
-                                : "the iteration ended on a metastable state",
-                 newton.evaluations);
+  if (!valid_estimates(estimates)) {
+    return failure(Status::invalid_input, name, x1, x2, "estimates not usable", 0);
+  }
+  const std::string out = given_value_out_of_range(*spec, x1, x2);
+  if (!out.empty()) return failure(Status::out_of_range, name, x1, x2, out.c_str(), 0);
+
+  const PairDescriptor* row = find_pair(pair);
+  // The pairs of the programs that fix the volume: given values inside the dome are a mixture and
+  // nothing else (along an isochore the energy and enthalpy rise with the temperature, and below
+  // the dome's edge every single phase of that volume is unstable or metastable). The mixture is
+  // found first, by the two-phase test the checked solve shares.
+  if (row != nullptr && phase == Phase::automatic && row->fixes_volume && !has_pressure(*row)) {
+    const TwoPhaseMixture mix = two_phase_mixture(*row, x1, x2);
+    if (mix.found && mix.quality > kNumbers.ZERO && mix.quality < kNumbers.ONE) {
+      return Result{Status::two_phase, 0, {}, mixture(mix.sat, mix.quality), mix.quality, mix.sat};
+    }
+  }
+
+  // The caller's estimates first, by the pair routine's solve for the seven pairs of the
+  // programs; where they fail, and without estimates, the library's own start.
+  std::int32_t spent = 0;
+  if (row != nullptr && (estimates.temperature || estimates.volume)) {
+    const std::optional<Result> r = solve_from_estimates(*row, x1, x2, phase, estimates, spent);
+    if (r) return *r;
+  }
+  Result r = from_flash(name, x1, x2, flash::flash_own({pair, x1, x2, phase, estimates}));
+  r.evaluations += spent;
+  return r;
 }
 
 }  // namespace hwprops

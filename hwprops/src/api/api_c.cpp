@@ -143,6 +143,13 @@ static_assert(HWPROPS_PRESSURE_TEMPERATURE == static_cast<int>(Pair::pressure_te
 static_assert(HWPROPS_PRESSURE_VOLUME == static_cast<int>(Pair::pressure_volume));
 static_assert(HWPROPS_ENTHALPY_VOLUME == static_cast<int>(Pair::enthalpy_volume));
 static_assert(HWPROPS_ENERGY_VOLUME == static_cast<int>(Pair::energy_volume));
+static_assert(HWPROPS_TEMPERATURE_ENTHALPY == static_cast<int>(Pair::temperature_enthalpy));
+static_assert(HWPROPS_TEMPERATURE_ENTROPY == static_cast<int>(Pair::temperature_entropy));
+static_assert(HWPROPS_TEMPERATURE_ENERGY == static_cast<int>(Pair::temperature_energy));
+static_assert(HWPROPS_VOLUME_ENTROPY == static_cast<int>(Pair::volume_entropy));
+static_assert(HWPROPS_ENTHALPY_ENTROPY == static_cast<int>(Pair::enthalpy_entropy));
+static_assert(HWPROPS_PRESSURE_QUALITY == static_cast<int>(Pair::pressure_quality));
+static_assert(HWPROPS_TEMPERATURE_QUALITY == static_cast<int>(Pair::temperature_quality));
 static_assert(HWPROPS_EQUATION_LIBRARY == static_cast<int>(Equation::library));
 static_assert(HWPROPS_EQUATION_IAPWS2017 == static_cast<int>(Equation::iapws2017));
 
@@ -165,6 +172,7 @@ void internal_error(hwprops_saturation& c) noexcept {
 void internal_error(hwprops_result& c) noexcept {
   c.status = HWPROPS_INTERNAL_ERROR;
   c.evaluations = 0;
+  c.multiple_states = 0;
   c.quality = std::numeric_limits<double>::quiet_NaN();
   internal_error(c.state);
   internal_error(c.saturation);
@@ -185,6 +193,7 @@ void copy_result(const Result& r, hwprops_result& c) noexcept {
   c.status = status_code(r.status);
   c.evaluations = r.evaluations;
   c.quality = r.quality;
+  c.multiple_states = r.multiple_states ? 1 : 0;
   copy_state(r.state, c.state);
   copy_saturation(r.saturation, c.saturation);
   // The message is short; a longer one would be cut, never overrun.

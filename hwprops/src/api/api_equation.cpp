@@ -68,7 +68,7 @@ State at(double t, double v, Equation equation) {
     return s;
   }
   const FreeEnergy z = eos::free_energy(t, v);
-  State s = api_detail::properties_of(t, v, z);
+  State s = api_detail::properties_at(t, v, z);
   const eos::Placement place = eos::place(t, v, z);
   s.unstable = place.branch == Branch::unstable || place.branch == Branch::artefact;
   s.metastable = place.metastable;

@@ -156,7 +156,7 @@ Result pressure_temperature(const char* name, double P, double t, Phase phase) {
     return failure(Status::no_convergence, name, P, t,
                    "the iteration ended on no state of the fluid", d.evaluations);
   }
-  State s = properties_of(t, v, d.z);
+  State s = properties_at(t, v, d.z);
   s.metastable = place.metastable;
   s.unstable = false;
   return Result{Status::ok, d.evaluations, {}, s, kNaN, no_saturation()};

@@ -16,7 +16,8 @@ namespace {
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 std::string describe(const char* pair_name, double x1, double x2, const char* reason) {
-  char text[160];
+  // As long as the C interface's message: a flash's reason names what it tried.
+  char text[320];
   std::snprintf(text, sizeof text, "%s x1 = %.12g, x2 = %.12g: %s", pair_name, x1, x2, reason);
   return text;
 }
@@ -55,9 +56,9 @@ State mixture(const Saturation& sat, double x) noexcept {
   return m;
 }
 
-State properties_at(double t, double v) noexcept { return properties_of(t, v, free_energy(t, v)); }
+State properties_at(double t, double v) noexcept { return properties_at(t, v, free_energy(t, v)); }
 
-State properties_of(double t, double v, const FreeEnergy& z) noexcept {
+State properties_at(double t, double v, const FreeEnergy& z) noexcept {
   const Relations r = relations(t, v, z);
   const StateProperties& p = r.state;
   const Derivatives& d = r.derivatives;

@@ -14,10 +14,9 @@ namespace hwprops::api_detail {
 State nan_state(bool unstable) noexcept;
 Saturation no_saturation() noexcept;
 
-// The properties at (t, v), flags false.
+// The properties at (t, v), flags false; the second with the free energy there already at hand.
 State properties_at(double t, double v) noexcept;
-// The same from a free energy z at (t, v) of any equation; the equation field is the caller's.
-State properties_of(double t, double v, const FreeEnergy& z) noexcept;
+State properties_at(double t, double v, const FreeEnergy& z) noexcept;
 
 // The mixture of the two saturated states with vapour fraction x: temperature and pressure of
 // the line, volume, energies and entropy by the lever rule, every derivative NaN.

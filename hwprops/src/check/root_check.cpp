@@ -166,7 +166,19 @@ RootCheck mechanical_check(double t, double v, const FreeEnergy* near, PhaseDema
 }  // namespace
 
 RootCheck check_root(double t, double v, const FreeEnergy* near, PhaseDemand demand) {
-  return thermally_stable(mechanical_check(t, v, near, demand), t, v, near);
+  const RootCheck check = thermally_stable(mechanical_check(t, v, near, demand), t, v, near);
+  // A stretched liquid (pressure at or below zero) is at best metastable: below the triple point
+  // there is no saturation to compare it with, so the sign of the pressure decides. Only the
+  // forced liquid accepts it.
+  if (check.verdict == RootVerdict::valid && demand != PhaseDemand::liquid) {
+    const double Z2 = near != nullptr ? near->Z2 : free_energy(t, v).Z2;
+    if (!(-Z2 > kNumbers.ZERO)) {
+      const RootVerdict verdict =
+          demand == PhaseDemand::stable ? RootVerdict::metastable : RootVerdict::wrong_branch;
+      return {verdict, check.branch};
+    }
+  }
+  return check;
 }
 
 }  // namespace hwprops

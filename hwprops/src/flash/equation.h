@@ -1,0 +1,62 @@
+// What the flash needs of an equation of state, and the policy of the library's own equation.
+//
+// The flash (flash.h) is written once, as templates over a policy type with static functions, so
+// that a second equation of state solves every pair by the same strategy; one .cpp instantiates
+// it for each equation (own_equation.cpp for this library's). No virtual call below the one
+// choice of the equation.
+#pragma once
+
+#include <hwprops/free_energy.h>
+#include <hwprops/phase_equilibrium.h>
+#include "check/root_check.h"
+#include "phase/saturation_curve.h"
+
+#include <concepts>
+
+namespace hwprops::flash {
+
+// The face every equation shows the flash. Units as everywhere in the library: t deg C, v m3/kg,
+// p Pa; the free energy with the six values of free_energy.h.
+//   free_energy(t, v):              Z ... Z22 at (t, v), quiet NaN outside the domain
+//   saturation_at_temperature(t):   the equation's own saturated states (phase_equilibrium.h)
+//   saturation_at_pressure(p):      the same, at a pressure
+//   critical_point():               the equation's own critical point
+//   triple_point_temperature():     the lower end of its saturation line, deg C
+//   gas_constant():                 J/(kg K); only seeds the search for a vapour volume
+//   check(t, v, z, demand):         is the solved state (t, v), with z its free energy, a state of
+//                                   the fluid on the side the demand asks for. An equation with
+//                                   artefact branches (this library's) sorts them out here; a
+//                                   policy may give a simpler test.
+template <class E>
+concept EquationOfState = requires(double t, double v, double p, const FreeEnergy& z,
+                                   PhaseDemand demand) {
+  { E::free_energy(t, v) } noexcept -> std::same_as<FreeEnergy>;
+  { E::saturation_at_temperature(t) } -> std::same_as<SaturatedStates>;
+  { E::saturation_at_pressure(p) } -> std::same_as<SaturatedStates>;
+  { E::critical_point() } -> std::same_as<CriticalPoint>;
+  { E::triple_point_temperature() } noexcept -> std::same_as<double>;
+  { E::gas_constant() } noexcept -> std::same_as<double>;
+  { E::check(t, v, z, demand) } -> std::same_as<RootVerdict>;
+};
+
+// This library's equation: its free energy, the saturation of phase_equilibrium.h and the root
+// check, which knows the artefact branches of this free energy.
+struct OwnEquation {
+  static FreeEnergy free_energy(double t, double v) noexcept { return hwprops::free_energy(t, v); }
+  // The saturated states polished from the fitted curve (about a microsecond; the scanning
+  // routine within 1 K of the critical point), the same states as saturation_at_temperature's.
+  static SaturatedStates saturation_at_temperature(double t) { return saturation_from_curve(t); }
+  static SaturatedStates saturation_at_pressure(double p) {
+    return hwprops::saturation_at_pressure(p);
+  }
+  static CriticalPoint critical_point() { return equation_critical_point(); }
+  static double triple_point_temperature() noexcept { return kTriplePointTemperature; }
+  static double gas_constant() noexcept { return 415.15; }
+  static RootVerdict check(double t, double v, const FreeEnergy& z, PhaseDemand demand) {
+    return check_root(t, v, &z, demand).verdict;
+  }
+};
+
+static_assert(EquationOfState<OwnEquation>);
+
+}  // namespace hwprops::flash

@@ -1,0 +1,495 @@
+// The flash as templates over the equation of state (equation.h); instantiated per equation in
+// one .cpp. See flash.h for the strategy.
+#pragma once
+
+#include <hwprops/api.h>
+#include <hwprops/free_energy.h>
+#include "solver/newton_core.h"
+#include "solver/pair_core.h"
+#include "solver/pairs.h"
+#include <hwprops/phase_equilibrium.h>
+#include "numbers.h"
+#include "solver/solver_record.h"
+#include "check/root_check.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <limits>
+#include <string>
+
+#include "equation.h"
+#include "flash.h"
+#include "more_pairs.h"
+
+namespace hwprops::flash::detail {
+
+inline constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+inline constexpr double kTZero = 273.15;
+
+// The isotherm searches of a temperature pair stop at this pressure (Pa): below it a vapour's
+// energy and enthalpy differ from the ideal gas's by less than the solver's tolerance, so no
+// given value is reached there that is not reached above it.
+inline constexpr double kFloorPressure = 1.0;
+
+// Steps of the one-dimensional solves before they give up: Newton with bisection halves a bracket
+// at worst every second step, and 200 steps take any bracket below the resolution of a double.
+inline constexpr int kRootSteps = 200;
+
+// Within this of the critical temperature (K) the table's interpolation of the saturated states
+// is not trusted to decide a side: the exact saturation does.
+inline constexpr double kExactNearCritical = 1.0;
+
+struct Point {
+  double t, v;
+  FreeEnergy z;
+};
+
+inline double kelvin(double t) noexcept { return t + kTZero; }
+
+inline double value(Q q, const Point& p) noexcept {
+  const FreeEnergy& z = p.z;
+  const double T = kelvin(p.t);
+  switch (q) {
+    case Q::pressure: return -z.Z2;
+    case Q::temperature: return p.t;
+    case Q::volume: return p.v;
+    case Q::energy: return z.Z - T * z.Z1;
+    case Q::enthalpy: return z.Z - T * z.Z1 - p.v * z.Z2;
+    case Q::entropy: return -z.Z1;
+    case Q::quality: break;
+  }
+  return kNaN;
+}
+
+// d(q)/d(v) at constant temperature.
+inline double d_dv(Q q, const Point& p) noexcept {
+  const FreeEnergy& z = p.z;
+  const double T = kelvin(p.t);
+  switch (q) {
+    case Q::pressure: return -z.Z22;
+    case Q::temperature: return 0.0;
+    case Q::volume: return 1.0;
+    case Q::energy: return z.Z2 - T * z.Z12;
+    case Q::enthalpy: return -T * z.Z12 - p.v * z.Z22;
+    case Q::entropy: return -z.Z12;
+    case Q::quality: break;
+  }
+  return kNaN;
+}
+
+// d(q)/d(t) at constant volume.
+inline double d_dt(Q q, const Point& p) noexcept {
+  const FreeEnergy& z = p.z;
+  const double T = kelvin(p.t);
+  switch (q) {
+    case Q::pressure: return -z.Z12;
+    case Q::temperature: return 1.0;
+    case Q::volume: return 0.0;
+    case Q::energy: return -T * z.Z11;
+    case Q::enthalpy: return -T * z.Z11 - p.v * z.Z12;
+    case Q::entropy: return -z.Z11;
+    case Q::quality: break;
+  }
+  return kNaN;
+}
+
+// d(q)/d(t) at constant pressure: along the isobar dv/dt = -(dp/dt)/(dp/dv) = -Z12/Z22.
+inline double d_dt_at_p(Q q, const Point& p) noexcept {
+  return d_dt(q, p) + d_dv(q, p) * (-p.z.Z12 / p.z.Z22);
+}
+
+inline double sat_value(Q q, const SaturatedStates& s, bool vapour) noexcept {
+  switch (q) {
+    case Q::pressure: return s.p;
+    case Q::temperature: return s.t;
+    case Q::volume: return vapour ? s.v_vapour : s.v_liquid;
+    case Q::energy: return vapour ? s.u_vapour : s.u_liquid;
+    case Q::enthalpy: return vapour ? s.h_vapour : s.h_liquid;
+    case Q::entropy: return vapour ? s.s_vapour : s.s_liquid;
+    case Q::quality: return vapour ? 1.0 : 0.0;
+  }
+  return kNaN;
+}
+
+inline const char* quantity_name(Q q) noexcept {
+  switch (q) {
+    case Q::pressure: return "pressure";
+    case Q::temperature: return "temperature";
+    case Q::volume: return "volume";
+    case Q::energy: return "internal energy";
+    case Q::enthalpy: return "enthalpy";
+    case Q::entropy: return "entropy";
+    case Q::quality: return "quality";
+  }
+  return "value";
+}
+
+// A state is stable against the phase split when dP/dv < 0 (Z22 > 0) and cv > 0 (Z11 < 0).
+inline bool mechanically_stable(const FreeEnergy& z) noexcept {
+  return z.Z22 > 0.0 && z.Z11 < 0.0 && std::isfinite(z.Z);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The saturation table: the equation's exact saturated states at nodes equally spaced in
+// u = sqrt((t_c - t)/(t_c - t_triple)), where the saturated volumes are smooth up to the critical
+// point; interpolated linearly in u. Each interval carries the largest deviation of the
+// interpolation from the exact states at its midpoint, times four: a given value farther than
+// that from the interpolated end is on its side for certain, nearer the exact saturation decides.
+template <EquationOfState E>
+class SatTable {
+ public:
+  static constexpr int kIntervals = 192;
+  static constexpr int kFields = 9;
+  // Fields of a node: ln p, then liquid and vapour volume, energy, enthalpy, entropy.
+  enum Field { kLnP, kVl, kVv, kUl, kUv, kHl, kHv, kSl, kSv };
+
+  static const SatTable& instance() {
+    static const SatTable table;
+    return table;
+  }
+
+  double t_min() const noexcept { return t_min_; }
+  double t_c() const noexcept { return t_c_; }
+
+  struct Interpolated {
+    bool ok;
+    double f[kFields];    // the fields at t
+    double dev[kFields];  // their guard
+  };
+
+  static Field field(Q q, bool vapour) noexcept {
+    switch (q) {
+      case Q::volume: return vapour ? kVv : kVl;
+      case Q::energy: return vapour ? kUv : kUl;
+      case Q::enthalpy: return vapour ? kHv : kHl;
+      case Q::entropy: return vapour ? kSv : kSl;
+      case Q::pressure:
+      case Q::temperature:
+      case Q::quality: break;
+    }
+    return kLnP;
+  }
+
+  double u_of(double t) const noexcept { return std::sqrt((t_c_ - t) / (t_c_ - t_min_)); }
+  double t_of(double u) const noexcept { return t_c_ - u * u * (t_c_ - t_min_); }
+
+  Interpolated at(double t) const noexcept {
+    Interpolated r{};
+    if (!(t >= t_min_ && t <= t_c_)) return r;
+    const double x = u_of(t) * kIntervals;
+    int k = static_cast<int>(x);
+    if (k >= kIntervals) k = kIntervals - 1;
+    const double w = x - k;
+    for (int i = 0; i < kFields; ++i) {
+      r.f[i] = node_[k][i] + w * (node_[k + 1][i] - node_[k][i]);
+      r.dev[i] = dev_[k][i];
+    }
+    r.ok = ok_;
+    return r;
+  }
+
+  // The temperature at which field f (monotone in u between nodes k0 and k1, k0 < k1) takes the
+  // value y, by the interpolation; NaN if y is outside the field's values there.
+  double invert(Field f, double y, int k0, int k1) const noexcept {
+    const double a = node_[k0][f];
+    const double b = node_[k1][f];
+    const bool rising = b > a;
+    if (rising ? !(y >= a && y <= b) : !(y <= a && y >= b)) return kNaN;
+    int lo = k0;
+    int hi = k1;
+    while (hi - lo > 1) {
+      const int mid = (lo + hi) / 2;
+      if ((node_[mid][f] < y) == rising) {
+        lo = mid;
+      } else {
+        hi = mid;
+      }
+    }
+    const double d = node_[hi][f] - node_[lo][f];
+    const double w = d != 0.0 ? (y - node_[lo][f]) / d : 0.0;
+    return t_of((lo + w) / kIntervals);
+  }
+
+  // The node of the liquid volume's minimum (the liquid's density maximum), if the line has one.
+  int liquid_volume_minimum() const noexcept { return k_vl_min_; }
+  double node(int k, Field f) const noexcept { return node_[k][f]; }
+
+ private:
+  SatTable() {
+    const CriticalPoint cp = E::critical_point();
+    t_c_ = cp.t;
+    t_min_ = E::triple_point_temperature();
+    ok_ = true;
+    for (int k = 0; k <= kIntervals; ++k) {
+      const double t = k == kIntervals ? t_min_ : t_of(static_cast<double>(k) / kIntervals);
+      fill(node_[k], E::saturation_at_temperature(t));
+    }
+    for (int k = 0; k < kIntervals; ++k) {
+      double mid[kFields];
+      fill(mid, E::saturation_at_temperature(t_of((k + 0.5) / kIntervals)));
+      for (int i = 0; i < kFields; ++i) {
+        const double lin = 0.5 * (node_[k][i] + node_[k + 1][i]);
+        const double scale = std::fabs(node_[k][i]) + std::fabs(node_[k + 1][i]);
+        dev_[k][i] = 4.0 * std::fabs(mid[i] - lin) + 1e-9 * scale;
+      }
+    }
+    k_vl_min_ = kIntervals;
+    for (int k = 0; k <= kIntervals; ++k) {
+      if (node_[k][kVl] < node_[k_vl_min_][kVl]) k_vl_min_ = k;
+    }
+  }
+
+  void fill(double* f, const SaturatedStates& s) {
+    if (s.status != SaturationStatus::ok) ok_ = false;
+    f[kLnP] = std::log(s.p);
+    f[kVl] = s.v_liquid;
+    f[kVv] = s.v_vapour;
+    f[kUl] = s.u_liquid;
+    f[kUv] = s.u_vapour;
+    f[kHl] = s.h_liquid;
+    f[kHv] = s.h_vapour;
+    f[kSl] = s.s_liquid;
+    f[kSv] = s.s_vapour;
+  }
+
+  double t_min_, t_c_;
+  bool ok_;
+  int k_vl_min_;
+  double node_[kIntervals + 1][kFields];
+  double dev_[kIntervals][kFields];
+};
+
+// ---------------------------------------------------------------------------------------------
+// The solver's working set: the evaluations made and what was tried, for the report.
+template <EquationOfState E>
+struct Work {
+  std::int32_t evaluations = 0;
+  std::string tried;
+
+  Point at(double t, double v) {
+    ++evaluations;
+    return Point{t, v, E::free_energy(t, v)};
+  }
+  void note(const std::string& what) {
+    if (!tried.empty()) tried += "; ";
+    tried += what;
+  }
+};
+
+// One-dimensional root of f(y) = 0 in the bracket [ya, yb] where f(ya) and f(yb) have opposite
+// signs (either may be zero): Newton from y0, a bisection wherever a step leaves the bracket or
+// does not halve it. eval(y) gives the value and slope. Stops when the step is below dy.
+struct Root {
+  bool found;
+  double y;
+};
+template <class Eval>
+Root bracketed_newton(Eval&& eval, double ya, double fa, double yb, double fb, double y0,
+                      double dy) {
+  if (fa == 0.0) return {true, ya};
+  if (fb == 0.0) return {true, yb};
+  if ((fa > 0.0) == (fb > 0.0) || !std::isfinite(fa) || !std::isfinite(fb)) return {false, kNaN};
+  // Orient so that f(lo) < 0 < f(hi).
+  double lo = fa < 0.0 ? ya : yb;
+  double hi = fa < 0.0 ? yb : ya;
+  double y = (y0 >= std::fmin(ya, yb) && y0 <= std::fmax(ya, yb)) ? y0 : 0.5 * (ya + yb);
+  double last_step = std::fabs(yb - ya);
+  for (int i = 0; i < kRootSteps; ++i) {
+    double f = 0.0;
+    double df = 0.0;
+    if (!eval(y, f, df) || !std::isfinite(f)) {
+      // The point is not usable (left the branch): treat as beyond the side it lies toward.
+      const double mid = 0.5 * (lo + hi);
+      if (y == mid) return {false, kNaN};
+      y = mid;
+      continue;
+    }
+    if (f == 0.0) return {true, y};
+    if (f < 0.0) {
+      lo = y;
+    } else {
+      hi = y;
+    }
+    // A Newton step below the resolution asked for: converged (the point itself may be an end of
+    // the bracket now, so the step is judged before the bracket).
+    const double newton = f / df;
+    if (std::isfinite(newton) && std::fabs(newton) <= dy) return {true, y - newton};
+    double next = y - newton;
+    const bool inside = std::isfinite(next) && (next - lo) * (next - hi) < 0.0;
+    if (!inside || std::fabs(next - y) > 0.5 * last_step) next = 0.5 * (lo + hi);
+    last_step = std::fabs(next - y);
+    y = next;
+    if (last_step <= dy || std::fabs(hi - lo) <= dy) return {true, y};
+  }
+  return {false, kNaN};
+}
+
+// ---------------------------------------------------------------------------------------------
+// The volume of the state (t, p) on a branch of the isotherm: liquid (t below critical, p at or
+// above the liquid's saturation... or its metastable continuation), vapour, or the supercritical
+// branch. Brackets in ln v from the saturated volume of the branch (or the critical volume) and
+// a volume found by steps outward where the pressure is on the other side of p.
+enum class Side { liquid, vapour, supercritical };
+
+template <EquationOfState E>
+struct BranchVolume {
+  bool ok;
+  Point point;
+};
+
+// From a point of pressure below p, a denser point of pressure at or above p: Newton steps in v
+// on the isotherm. The liquid's p(v) is convex, so the tangent overshoots the root, and the first
+// step usually lands beyond it; each step is kept to at most a 40 % shrink and backed off where
+// it leaves the stable branch.
+template <EquationOfState E>
+bool denser_than(Work<E>& w, double t, double p, Point& from) {
+  Point at = from;
+  for (int i = 0; i < 60; ++i) {
+    double v = at.v - (p - value(Q::pressure, at)) / at.z.Z22;
+    if (!(v >= 0.6 * at.v)) v = 0.6 * at.v;
+    Point next = w.at(t, v);
+    for (int k = 0; k < 20 && !mechanically_stable(next.z); ++k) {
+      v = 0.5 * (v + at.v);
+      next = w.at(t, v);
+    }
+    if (!mechanically_stable(next.z)) return false;
+    if (value(Q::pressure, next) >= p) {
+      from = next;
+      return true;
+    }
+    at = next;
+  }
+  return false;
+}
+
+template <EquationOfState E>
+BranchVolume<E> volume_on_side(Work<E>& w, double t, double p, Side side, double v_seed) {
+  const CriticalPoint cp = E::critical_point();
+  const double ideal = E::gas_constant() * kelvin(t) / p;
+  Point dense{};
+  Point light{};
+  if (side == Side::liquid) {
+    const auto s = SatTable<E>::instance().at(t);
+    light = w.at(t, s.ok ? s.f[SatTable<E>::kVl] : cp.v);
+    // A metastable liquid below the saturation pressure: toward the spinodal.
+    for (int i = 0; i < 60 && mechanically_stable(light.z) && value(Q::pressure, light) >= p;
+         ++i) {
+      light = w.at(t, light.v * 1.01);
+    }
+    if (!mechanically_stable(light.z) || value(Q::pressure, light) >= p) return {false, light};
+    dense = light;
+    if (!denser_than(w, t, p, dense)) return {false, dense};
+  } else if (side == Side::vapour) {
+    const auto s = SatTable<E>::instance().at(t);
+    dense = w.at(t, s.ok ? s.f[SatTable<E>::kVv] : cp.v);
+    // A metastable vapour above the saturation pressure: toward the spinodal.
+    for (int i = 0; i < 60 && mechanically_stable(dense.z) && value(Q::pressure, dense) <= p;
+         ++i) {
+      dense = w.at(t, dense.v * 0.99);
+    }
+    if (!mechanically_stable(dense.z) || value(Q::pressure, dense) <= p) return {false, dense};
+    light = w.at(t, std::fmax(ideal, dense.v * 1.01));
+    for (int i = 0; i < 80 && value(Q::pressure, light) > p; ++i) {
+      light = w.at(t, light.v * 2.0);
+    }
+  } else {
+    light = w.at(t, std::fmax(1.5 * ideal, cp.v));
+    for (int i = 0; i < 80 && value(Q::pressure, light) > p; ++i) {
+      light = w.at(t, light.v * 2.0);
+    }
+    dense = light;
+    if (!denser_than(w, t, p, dense)) return {false, dense};
+  }
+  if (!mechanically_stable(dense.z) || !mechanically_stable(light.z) ||
+      !(value(Q::pressure, light) <= p)) {
+    return {false, dense};
+  }
+  // A vapour's or supercritical fluid's ln p is nearly linear in ln v (exactly so for the ideal
+  // gas): Newton on ln p settles in a step or two from the light end. A liquid's p is convex in
+  // v: Newton from the dense end approaches the root from one side.
+  const bool in_logs = side != Side::liquid && value(Q::pressure, light) > 0.0;
+  auto residual = [&](const Point& at) {
+    return in_logs ? std::log(value(Q::pressure, at) / p) : value(Q::pressure, at) - p;
+  };
+  const double fd = residual(dense);
+  const double fl = residual(light);
+  Point last = dense;
+  auto eval = [&](double y, double& f, double& df) {
+    last = w.at(t, std::exp(y));
+    if (!mechanically_stable(last.z)) return false;
+    const double pressure = value(Q::pressure, last);
+    if (in_logs && !(pressure > 0.0)) return false;
+    f = residual(last);
+    df = d_dv(Q::pressure, last) * last.v / (in_logs ? pressure : 1.0);
+    return true;
+  };
+  // Supercritical: from whichever end is nearer the root in ln p (dense fluids are not gases).
+  double start = in_logs ? light.v : dense.v;
+  if (side == Side::supercritical && in_logs && std::fabs(fd) < std::fabs(fl)) start = dense.v;
+  const double y0 = (v_seed > dense.v && v_seed < light.v) ? std::log(v_seed) : std::log(start);
+  const Root r = bracketed_newton(eval, std::log(dense.v), fd, std::log(light.v), fl, y0, 1e-11);
+  if (!r.found) return {false, last};
+  if (last.v != std::exp(r.y)) last = w.at(t, std::exp(r.y));
+  return {true, last};
+}
+
+// ---------------------------------------------------------------------------------------------
+// The polish: the Newton core on the pair's row from the flash's (t, v). The core judges each
+// residual relative to its given value; a given energy or entropy near zero (the liquid near the
+// triple point) has no size to scale by, so its tolerance is floored at that of a value of
+// kEnergyFloor J/kg or kEntropyFloor J/(kg K); a given pressure near zero at that of
+// kPressureFloor Pa, since a liquid's pressure is the small difference of large terms and is
+// resolved to about 1e-5 Pa only. The flash's start meets the tolerance already, so the first
+// step converges; a polish that needs more than kPolishSteps gives up early.
+inline constexpr double kEnergyFloor = 1.0e3;
+inline constexpr double kEntropyFloor = 1.0;
+inline constexpr double kPressureFloor = 1.0e3;
+inline constexpr std::int32_t kPolishSteps = 40;
+
+inline double floored_tolerance(double tol, Q q, double given) noexcept {
+  double floor = 0.0;
+  if (q == Q::energy || q == Q::enthalpy) floor = kEnergyFloor;
+  if (q == Q::entropy) floor = kEntropyFloor;
+  if (q == Q::pressure) floor = kPressureFloor;
+  const double size = std::fabs(given);
+  if (!(size < floor)) return tol;
+  if (size == 0.0) return tol;  // the core then judges the residual unscaled
+  return tol * (floor / size);
+}
+
+struct Polished {
+  bool converged;
+  double t, v;
+  FreeEnergy z;  // at (t, v)
+  std::int32_t evaluations;
+};
+
+template <EquationOfState E>
+Polished polish(const PairSpec& spec, double x1, double x2, double t0, double v0) {
+  const PairDescriptor& row = *spec.row;
+  SolverRecord s{};
+  NewtonVariables n{x1, x2, t0, v0, {}, 0, 0};
+  auto evaluate = [](double t, double v) { return E::free_energy(t, v); };
+  auto no_report = [](const NoConvergenceReport&) {};
+  row.set_up(s, n);
+  s.TOL1 = floored_tolerance(s.TOL1, spec.q1, x1);
+  s.TOL2 = floored_tolerance(s.TOL2, spec.q2, x2);
+  newton_start(s, n, evaluate, kNoEstimateStep, no_report);
+  while (n.MORE > 0 && n.L <= kPolishSteps) {
+    row.step_entries(s, n, s.TOLD + kNumbers.TZERO, s.VOLD);
+    newton_step(s, n, evaluate, no_report);
+  }
+  const bool converged = n.MORE == 0 && n.L <= kPolishSteps &&
+                         start_point_in_domain(n.VO1, n.VO2) && std::isfinite(n.z.Z);
+  Polished r{converged, n.VO1, n.VO2, {}, n.L - 1};
+  if (converged) {
+    r.z = E::free_energy(r.t, r.v);
+    ++r.evaluations;
+  }
+  return r;
+}
+
+}  // namespace hwprops::flash::detail

@@ -1,0 +1,1269 @@
+// The flash of each kind of pair, as templates over the equation of state. See flash.h.
+#pragma once
+
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <limits>
+#include <string>
+
+#include "flash_impl.h"
+
+namespace hwprops::flash::detail {
+
+inline std::string text(const char* format, ...) {
+  char buffer[200];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(buffer, sizeof buffer, format, args);
+  va_end(args);
+  return buffer;
+}
+
+inline Outcome no_state(Kind kind, std::string reason) {
+  Outcome o{};
+  o.kind = kind;
+  o.t = o.v = o.quality = kNaN;
+  o.sat.status = SaturationStatus::invalid_input;
+  o.reason = std::move(reason);
+  return o;
+}
+
+inline Outcome two_phase_outcome(const SaturatedStates& sat, double quality) {
+  Outcome o = no_state(Kind::two_phase, {});
+  o.sat = sat;
+  o.quality = quality;
+  return o;
+}
+
+// The range of a solved state. A state solved from given values at an end of the range (100 MPa,
+// 3.82 or 800 C) lies on it to within the solver's tolerance, on either side: the slack admits it.
+inline constexpr double kRangeSlackTemperature = 1e-8;  // K
+inline constexpr double kRangeSlackPressure = 1e-8;     // relative
+
+inline bool in_range(double t, double p, bool stretched_allowed) noexcept {
+  if (!(t >= kMinTemperature - kRangeSlackTemperature &&
+        t <= kMaxTemperature + kRangeSlackTemperature)) {
+    return false;
+  }
+  if (!(p <= kMaxPressure * (1.0 + kRangeSlackPressure))) return false;
+  return stretched_allowed ? std::isfinite(p) : p > 0.0;
+}
+
+// Secant search with a bracket for a function without a slope (the mixture's value along the
+// saturation line, a slope's zero): Illinois steps inside [lo, hi], g(lo) and g(hi) of opposite
+// signs. Stops when the bracket or the step is below dy.
+template <class G>
+Root bracketed_secant(G&& g, double lo, double glo, double hi, double ghi, double dy) {
+  if (glo == 0.0) return {true, lo};
+  if (ghi == 0.0) return {true, hi};
+  if ((glo > 0.0) == (ghi > 0.0) || !std::isfinite(glo) || !std::isfinite(ghi)) {
+    return {false, kNaN};
+  }
+  int side = 0;
+  for (int i = 0; i < kRootSteps; ++i) {
+    double y = (lo * ghi - hi * glo) / (ghi - glo);
+    if (!(y > std::fmin(lo, hi) && y < std::fmax(lo, hi))) y = 0.5 * (lo + hi);
+    double gy = 0.0;
+    if (!g(y, gy) || !std::isfinite(gy)) return {false, kNaN};
+    if (gy == 0.0) return {true, y};
+    if ((gy > 0.0) == (ghi > 0.0)) {
+      hi = y;
+      ghi = gy;
+      if (side == -1) glo *= 0.5;
+      side = -1;
+    } else {
+      lo = y;
+      glo = gy;
+      if (side == 1) ghi *= 0.5;
+      side = 1;
+    }
+    if (std::fabs(hi - lo) <= dy) return {true, (lo * ghi - hi * glo) / (ghi - glo)};
+  }
+  return {false, kNaN};
+}
+
+// Newton from the near end of a bracket whose far end is evaluated only if a step reaches it: the
+// search along an isobar from the saturation, where the value there is known to lie on one side
+// of the target and the far end of the range costs a volume solve of its own. eval(y) gives the
+// value and slope. Fails (found false, far_same_side true) when the far end lies on the near
+// end's side: no root in the range.
+struct LazyRoot {
+  bool found;
+  bool far_same_side;
+  double y;
+};
+template <class Eval>
+LazyRoot newton_from_near_end(Eval&& eval, double y_near, double y_far, double dy,
+                              double max_step = std::numeric_limits<double>::infinity()) {
+  double f = 0.0;
+  double df = 0.0;
+  if (!eval(y_near, f, df)) return {false, false, kNaN};
+  if (f == 0.0) return {true, false, y_near};
+  const bool near_positive = f > 0.0;
+  double a = y_near;  // the latest point on the near end's side
+  double b = y_far;   // the far end, or the latest point beyond the root
+  bool b_known = false;
+  double y = y_near;
+  for (int i = 0; i < kRootSteps; ++i) {
+    double newton = f / df;
+    // A step kept to max_step: the next point starts from this one.
+    if (std::fabs(newton) > max_step) newton = newton > 0.0 ? max_step : -max_step;
+    double next = y - newton;
+    const bool inside = std::isfinite(next) && (next - a) * (next - b) < 0.0;
+    if (!inside) next = b_known ? 0.5 * (a + b) : b;
+    if (b_known && std::fabs(next - y) > 0.75 * std::fabs(b - a)) next = 0.5 * (a + b);
+    const double step = std::fabs(next - y);
+    y = next;
+    if (!eval(y, f, df)) {
+      if (!b_known && y == y_far) return {false, false, kNaN};
+      // Not usable: pull back toward the near side.
+      b = y;
+      b_known = true;
+      y = 0.5 * (a + b);
+      if (!eval(y, f, df)) return {false, false, kNaN};
+    }
+    if (f == 0.0) return {true, false, y};
+    if ((f > 0.0) == near_positive) {
+      if (!b_known && y == y_far) return {false, true, kNaN};
+      a = y;
+    } else {
+      b = y;
+      b_known = true;
+    }
+    if (b_known && (step <= dy || std::fabs(b - a) <= dy)) return {true, false, y};
+  }
+  return {false, false, kNaN};
+}
+
+// The saturated states at a pressure by Newton on the equation's saturation at a temperature,
+// from the table's temperature: d(ln p)/dt along the line is dpdt/p, so two or three saturations
+// at a temperature settle it (each about a microsecond where the equation polishes them from a
+// fit). The pressure of the result is p itself once the line's pressure there meets it to
+// kSettledPressure. Within kExactNearCritical of the critical point, outside the line, or where
+// the steps do not settle, the equation's own routine at a pressure.
+inline constexpr double kSettledPressure = 1e-12;
+
+template <EquationOfState E>
+SaturatedStates saturation_at_pressure_polished(double p) {
+  using T = SatTable<E>;
+  const T& table = T::instance();
+  const CriticalPoint cp = E::critical_point();
+  if (!(p > 0.0 && p < cp.p)) return E::saturation_at_pressure(p);
+  double t = table.invert(T::kLnP, std::log(p), 0, T::kIntervals);
+  if (!(t > table.t_min() && t < table.t_c() - kExactNearCritical)) {
+    return E::saturation_at_pressure(p);
+  }
+  for (int i = 0; i < 8; ++i) {
+    SaturatedStates s = E::saturation_at_temperature(t);
+    if (s.status != SaturationStatus::ok || !(s.dpdt > 0.0)) break;
+    const double f = std::log(s.p / p);
+    if (std::fabs(f) <= kSettledPressure) {
+      s.p = p;
+      return s;
+    }
+    const double dt = -f * s.p / s.dpdt;
+    if (!std::isfinite(dt) || std::fabs(dt) > 1.0) break;
+    t += dt;
+    if (!(t > table.t_min() && t < table.t_c() - kExactNearCritical)) break;
+  }
+  return E::saturation_at_pressure(p);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The pair being solved: its spec, its given values, the phase asked for, and the running tally.
+template <EquationOfState E>
+struct Job {
+  const PairSpec& spec;
+  double x1, x2;
+  Phase phase;
+  Work<E> work;
+
+  PhaseDemand demand() const noexcept {
+    if (phase == Phase::liquid) return PhaseDemand::liquid;
+    if (phase == Phase::vapour) return PhaseDemand::vapour;
+    return PhaseDemand::stable;
+  }
+};
+
+// A candidate state from a one-dimensional solve: polished by the Newton core, checked by the
+// equation, in range. valid: the Outcome is the answer.
+template <EquationOfState E>
+struct Accepted {
+  bool valid;
+  RootVerdict verdict;  // the check's verdict (undefined if the polish failed)
+  Outcome outcome;
+};
+
+template <EquationOfState E>
+Accepted<E> accept(Job<E>& job, double t, double v, PhaseDemand demand) {
+  const Polished p = polish<E>(job.spec, job.x1, job.x2, t, v);
+  job.work.evaluations += p.evaluations;
+  if (!p.converged) {
+    return {false, RootVerdict::undefined, no_state(Kind::no_convergence, "the Newton polish")};
+  }
+  const RootVerdict verdict = E::check(p.t, p.v, p.z, demand);
+  if (verdict != RootVerdict::valid) return {false, verdict, no_state(Kind::no_convergence, {})};
+  const double pressure = -p.z.Z2;
+  // A stretched liquid (p <= 0) is at best metastable: returned only for the forced liquid.
+  const bool stretched_allowed = demand == PhaseDemand::liquid;
+  if (!in_range(p.t, pressure, stretched_allowed)) {
+    return {false, verdict,
+            no_state(Kind::out_of_range,
+                     text("the state it has lies at %.9g C and %.9g Pa, outside the range", p.t,
+                          pressure))};
+  }
+  Outcome o = no_state(Kind::single_phase, {});
+  o.t = p.t;
+  o.v = p.v;
+  return {true, verdict, o};
+}
+
+// The saturated states at t with a status the flash can use.
+template <EquationOfState E>
+bool exact_saturation_at_t(Work<E>& w, double t, SaturatedStates& sat) {
+  sat = E::saturation_at_temperature(t);
+  w.note("the saturation at its temperature");
+  return sat.status == SaturationStatus::ok;
+}
+
+// ---------------------------------------------------------------------------------------------
+// A metastable state of the phase asked for: the Newton core from the saturated state of that
+// branch, accepted if the check with that demand passes.
+template <EquationOfState E>
+Accepted<E> metastable_on_branch(Job<E>& job, const SaturatedStates& sat) {
+  const bool vapour = job.phase == Phase::vapour;
+  const double v = vapour ? sat.v_vapour : sat.v_liquid;
+  job.work.note(text("a metastable %s from the saturated %s", vapour ? "vapour" : "liquid",
+                     vapour ? "vapour" : "liquid"));
+  return accept(job, sat.t, v, job.demand());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Pressure and temperature.
+template <EquationOfState E>
+Outcome flash_pressure_temperature(Job<E>& job) {
+  const double p = job.x1;
+  const double t = job.x2;
+  const CriticalPoint cp = E::critical_point();
+  bool multiple = false;
+  Side side = Side::supercritical;
+  if (t < cp.t) {
+    const auto s = SatTable<E>::instance().at(t);
+    const double lnp = std::log(p);
+    using T = SatTable<E>;
+    if (s.ok && lnp > s.f[T::kLnP] + s.dev[T::kLnP]) {
+      side = Side::liquid;
+    } else if (s.ok && lnp < s.f[T::kLnP] - s.dev[T::kLnP]) {
+      side = Side::vapour;
+    } else {
+      SaturatedStates sat{};
+      if (!exact_saturation_at_t(job.work, t, sat)) {
+        return no_state(Kind::no_convergence, "no saturated states at the given temperature");
+      }
+      // On the line itself (to the resolution of the saturation pressure, kOnTheLine) both
+      // saturated phases and every mixture of them have the given pressure and temperature: the
+      // liquid is returned, and the flag says so.
+      constexpr double kOnTheLine = 1e-9;
+      multiple = std::fabs(p - sat.p) <= kOnTheLine * sat.p;
+      side = p >= sat.p || multiple ? Side::liquid : Side::vapour;
+    }
+    if (job.phase == Phase::liquid) side = Side::liquid;
+    if (job.phase == Phase::vapour) side = Side::vapour;
+  }
+  const char* side_name = side == Side::liquid   ? "liquid"
+                          : side == Side::vapour ? "vapour"
+                                                 : "supercritical";
+  job.work.note(text("the %s volume on the isotherm", side_name));
+  const BranchVolume<E> b = volume_on_side(job.work, t, p, side, kNaN);
+  if (!b.ok) {
+    return no_state(Kind::no_convergence,
+                    text("no %s state of the isotherm has the given pressure", side_name));
+  }
+  Accepted<E> a = accept(job, t, b.point.v, job.demand());
+  if (!a.valid) {
+    if (a.outcome.kind == Kind::out_of_range) return a.outcome;
+    return no_state(Kind::no_convergence, text("the %s root did not check", side_name));
+  }
+  a.outcome.multiple_states = multiple;
+  return a.outcome;
+}
+
+// ---------------------------------------------------------------------------------------------
+// A temperature with an energy, enthalpy or entropy: roots in ln v along the isotherm.
+//
+// The given value is not always monotone along the isotherm: the enthalpy of the compressed
+// liquid and of the supercritical fluid falls with pressure where T (dv/dT)_p > v and rises
+// beyond, the entropy of the liquid rises with pressure below its density maximum, the energy
+// likewise. Each branch therefore is cut at the zero of the value's slope, where it has one, into
+// pieces on which the value is monotone; the roots are sought in the order of rising pressure.
+template <EquationOfState E>
+struct IsothermPiece {
+  double ya, yb;  // ln v, ya > yb: from the lower pressure to the higher
+  Point a, b;
+};
+
+template <EquationOfState E>
+Outcome flash_temperature_value(Job<E>& job) {
+  const double t = job.x1;
+  const double target = job.x2;
+  const Q q = job.spec.q2;
+  Work<E>& w = job.work;
+  const CriticalPoint cp = E::critical_point();
+  using T = SatTable<E>;
+
+  auto f_at = [&](const Point& p) { return value(q, p) - target; };
+  // The pieces of a branch from (low pressure end la) to (high pressure end hb).
+  auto pieces_of = [&](const Point& la, const Point& hb, IsothermPiece<E>* out) {
+    const double sa = d_dv(q, la);
+    const double sb = d_dv(q, hb);
+    if ((sa > 0.0) == (sb > 0.0)) {
+      out[0] = {std::log(la.v), std::log(hb.v), la, hb};
+      return 1;
+    }
+    Point e{};
+    auto g = [&](double y, double& gy) {
+      e = w.at(t, std::exp(y));
+      gy = d_dv(q, e);
+      return std::isfinite(gy);
+    };
+    const Root r = bracketed_secant(g, std::log(hb.v), sb, std::log(la.v), sa, 1e-10);
+    if (!r.found) {
+      out[0] = {std::log(la.v), std::log(hb.v), la, hb};
+      return 1;
+    }
+    const Point m = w.at(t, std::exp(r.y));
+    out[0] = {std::log(la.v), r.y, la, m};
+    out[1] = {r.y, std::log(hb.v), m, hb};
+    return 2;
+  };
+  auto root_in = [&](const IsothermPiece<E>& piece, double& v) {
+    const double fa = f_at(piece.a);
+    const double fb = f_at(piece.b);
+    if ((fa > 0.0) == (fb > 0.0) && fa != 0.0 && fb != 0.0) return false;
+    Point last{};
+    auto eval = [&](double y, double& f, double& df) {
+      last = w.at(t, std::exp(y));
+      f = f_at(last);
+      df = d_dv(q, last) * last.v;
+      return std::isfinite(f);
+    };
+    const Root r = bracketed_newton(eval, piece.ya, fa, piece.yb, fb, kNaN, 1e-12);
+    if (!r.found) return false;
+    v = std::exp(r.y);
+    return true;
+  };
+  auto has_root = [&](const IsothermPiece<E>& piece) {
+    const double fa = f_at(piece.a);
+    const double fb = f_at(piece.b);
+    return !((fa > 0.0) == (fb > 0.0) && fa != 0.0 && fb != 0.0);
+  };
+
+  const double floor_v = E::gas_constant() * kelvin(t) / kFloorPressure;
+  if (t >= cp.t) {
+    w.note("the supercritical isotherm from 1 Pa to 100 MPa");
+    const Point la = w.at(t, floor_v);
+    const BranchVolume<E> top = volume_on_side(w, t, kMaxPressure, Side::supercritical, kNaN);
+    if (!top.ok) return no_state(Kind::no_convergence, "no state of the isotherm at 100 MPa");
+    IsothermPiece<E> pieces[2];
+    const int n = pieces_of(la, top.point, pieces);
+    bool found = false;
+    Outcome answer{};
+    for (int i = 0; i < n; ++i) {
+      if (found) {
+        if (has_root(pieces[i])) answer.multiple_states = true;
+        continue;
+      }
+      double v = 0.0;
+      if (!root_in(pieces[i], v)) continue;
+      Accepted<E> a = accept(job, t, v, PhaseDemand::stable);
+      if (a.valid) {
+        answer = a.outcome;
+        found = true;
+      }
+    }
+    if (found) return answer;
+    return no_state(Kind::out_of_range,
+                    text("the %s %.12g is not reached on the isotherm between 1 Pa and 100 MPa",
+                         quantity_name(q), target));
+  }
+
+  // Below the critical temperature: which side of the saturation, from the table where clear.
+  const auto s = T::instance().at(t);
+  const double table_t_c = T::instance().t_c();
+  if (!s.ok) return no_state(Kind::no_convergence, "no saturated states at the given temperature");
+  const int fl = T::field(q, false);
+  const int fv = T::field(q, true);
+  double ql = s.f[fl];
+  double qv = s.f[fv];
+  double vl = s.f[T::kVl];
+  double vv = s.f[T::kVv];
+  SaturatedStates sat{};
+  bool have_sat = false;
+  const bool near = std::fabs(target - ql) <= s.dev[fl] || std::fabs(target - qv) <= s.dev[fv] ||
+                    (target >= ql && target <= qv) || t > table_t_c - kExactNearCritical;
+  if (near || job.phase != Phase::automatic) {
+    if (!exact_saturation_at_t(w, t, sat)) {
+      return no_state(Kind::no_convergence, "no saturated states at the given temperature");
+    }
+    have_sat = true;
+    ql = sat_value(q, sat, false);
+    qv = sat_value(q, sat, true);
+    vl = sat.v_liquid;
+    vv = sat.v_vapour;
+  }
+
+  bool found = false;
+  Outcome answer{};
+  // Two passes at most: by the table's saturated states, then (when the first finds nothing that
+  // checks) by the exact ones.
+  for (int pass = 0; pass < 2 && !found; ++pass) {
+    if (pass == 1) {
+      if (have_sat) break;
+      if (!exact_saturation_at_t(w, t, sat)) break;
+      have_sat = true;
+      ql = sat_value(q, sat, false);
+      qv = sat_value(q, sat, true);
+      vl = sat.v_liquid;
+      vv = sat.v_vapour;
+    }
+    // A forced phase looks on its own branch only (the mixture is no state of one phase): the
+    // way to the compressed liquid whose enthalpy a wet mixture at its temperature shares.
+    const bool look_vapour = job.phase != Phase::liquid;
+    const bool look_mixture = job.phase == Phase::automatic;
+    const bool look_liquid = job.phase != Phase::vapour;
+    // 1. The vapour, lowest pressures: the value rises from the saturated vapour toward 1 Pa.
+    if (look_vapour && target > qv) {
+      w.note("the vapour isotherm");
+      const Point a = w.at(t, floor_v);
+      const Point b = w.at(t, vv);
+      const IsothermPiece<E> piece{std::log(floor_v), std::log(vv), a, b};
+      double v = 0.0;
+      if (root_in(piece, v)) {
+        Accepted<E> acc = accept(job, t, v, PhaseDemand::stable);
+        if (acc.valid) {
+          answer = acc.outcome;
+          found = true;
+        }
+      }
+    }
+    // 2. The mixture at the saturation pressure.
+    if (look_mixture && !found && have_sat && target >= ql && target <= qv) {
+      const double x = (target - ql) / (qv - ql);
+      answer = two_phase_outcome(sat, x);
+      found = true;
+    }
+    // 3. The compressed liquid, from the saturated liquid to 100 MPa.
+    if (look_liquid && target <= qv) {
+      w.note("the liquid isotherm up to 100 MPa");
+      const Point la = w.at(t, vl);
+      const BranchVolume<E> top = volume_on_side(w, t, kMaxPressure, Side::liquid, kNaN);
+      if (top.ok) {
+        IsothermPiece<E> pieces[2];
+        const int n = pieces_of(la, top.point, pieces);
+        for (int i = 0; i < n; ++i) {
+          if (found) {
+            if (has_root(pieces[i])) answer.multiple_states = true;
+            continue;
+          }
+          double v = 0.0;
+          if (!root_in(pieces[i], v)) continue;
+          Accepted<E> acc = accept(job, t, v, PhaseDemand::stable);
+          if (acc.valid) {
+            answer = acc.outcome;
+            found = true;
+          }
+        }
+      }
+    }
+  }
+  const bool on_branch_asked = found && answer.kind == Kind::single_phase &&
+                               ((job.phase == Phase::liquid && answer.v < vl * 1.5) ||
+                                (job.phase == Phase::vapour && answer.v > vv * 0.5));
+  if (job.phase != Phase::automatic && !on_branch_asked && have_sat) {
+    Accepted<E> m = metastable_on_branch(job, sat);
+    if (m.valid) return m.outcome;
+    if (found && answer.kind == Kind::single_phase) return answer;
+    return no_state(Kind::no_convergence, "no state of the phase asked for has the given values");
+  }
+  if (found) return answer;
+  return no_state(Kind::out_of_range,
+                  text("the %s %.12g is not reached on the isotherm between 1 Pa and 100 MPa",
+                       quantity_name(q), target));
+}
+
+// ---------------------------------------------------------------------------------------------
+// A volume with a pressure, energy, enthalpy or entropy: roots in t along the isochore.
+//
+// On the isochore the energy, enthalpy and entropy rise with temperature everywhere, through the
+// mixture as well; the pressure rises too, except in the liquid below its density maximum, where
+// it falls. The isochore leaves the two-phase dome at t_b (the temperature whose saturated volume
+// is the given one); a liquid isochore lighter than the saturated liquid at the triple point but
+// denser than at the density maximum has a second piece of liquid below the dome, up to t_a.
+template <EquationOfState E>
+Outcome flash_volume_value(Job<E>& job) {
+  const bool volume_first = job.spec.q1 == Q::volume;
+  const double v = volume_first ? job.x1 : job.x2;
+  const double target = volume_first ? job.x2 : job.x1;
+  const Q q = volume_first ? job.spec.q2 : job.spec.q1;
+  Work<E>& w = job.work;
+  const CriticalPoint cp = E::critical_point();
+  using T = SatTable<E>;
+  const T& table = T::instance();
+  const int N = T::kIntervals;
+
+  // The dome on the isochore, by the table.
+  double t_a = kNaN;
+  double t_b = kNaN;
+  if (v >= cp.v) {
+    t_b = table.invert(T::kVv, v, 0, N);
+    if (!std::isnan(t_b)) t_a = table.t_min();
+  } else {
+    const int kmin = table.liquid_volume_minimum();
+    if (v >= table.node(kmin, T::kVl)) {
+      t_b = table.invert(T::kVl, v, 0, kmin);
+      t_a = v <= table.node(N, T::kVl) ? table.invert(T::kVl, v, kmin, N) : table.t_min();
+    }
+  }
+  const bool dome = !std::isnan(t_b);
+  auto f_at = [&](const Point& p) { return value(q, p) - target; };
+  Point last{};
+  auto eval = [&](double y, double& f, double& df) {
+    last = w.at(y, v);
+    f = f_at(last);
+    df = d_dt(q, last);
+    return std::isfinite(f);
+  };
+  auto solve_between = [&](double ta, double tb, double& t) {
+    const Point a = w.at(ta, v);
+    const Point b = w.at(tb, v);
+    const Root r = bracketed_newton(eval, ta, f_at(a), tb, f_at(b), kNaN, 1e-9);
+    if (!r.found) return false;
+    t = r.y;
+    return true;
+  };
+
+  // The mixture: pressure given, by the saturation at that pressure; otherwise the temperature at
+  // which the mixture of volume v has the given value, by secant steps on exact saturations from
+  // the table's estimate.
+  auto mixture = [&](Outcome& out) {
+    if (!dome) return false;
+    if (q == Q::pressure) {
+      if (!(target < cp.p)) return false;
+      const SaturatedStates sat = E::saturation_at_pressure(target);
+      w.note("the saturation at the given pressure");
+      if (sat.status != SaturationStatus::ok) return false;
+      if (!(v >= sat.v_liquid && v <= sat.v_vapour)) return false;
+      out = two_phase_outcome(sat, (v - sat.v_liquid) / (sat.v_vapour - sat.v_liquid));
+      return true;
+    }
+    w.note("the mixture along the saturation line");
+    SaturatedStates sat{};
+    auto g = [&](double t, double& gt) {
+      sat = E::saturation_at_temperature(t);
+      if (sat.status != SaturationStatus::ok) return false;
+      const double x = (v - sat.v_liquid) / (sat.v_vapour - sat.v_liquid);
+      const double ql = sat_value(q, sat, false);
+      gt = ql + x * (sat_value(q, sat, true) - ql) - target;
+      return true;
+    };
+    // The table's estimate, by bisection on the interpolated mixture.
+    auto g_table = [&](double t) {
+      const auto s = table.at(t);
+      const double x = (v - s.f[T::kVl]) / (s.f[T::kVv] - s.f[T::kVl]);
+      const double ql = s.f[T::field(q, false)];
+      return ql + x * (s.f[T::field(q, true)] - ql) - target;
+    };
+    double lo = t_a;
+    double hi = t_b;
+    for (int i = 0; i < 60; ++i) {
+      const double mid = 0.5 * (lo + hi);
+      if (g_table(mid) < 0.0) {
+        lo = mid;
+      } else {
+        hi = mid;
+      }
+    }
+    const double guess = 0.5 * (lo + hi);
+    // A bracket of exact values around the estimate, widened until it holds the root; up to the
+    // critical temperature, since near it the table's boundary may lie below the true one.
+    const double t_top = std::fmin(table.t_c(), t_b + 1.0);
+    double step = 1e-3;
+    double a = std::fmax(t_a, guess - step);
+    double b = std::fmin(t_top, guess + step);
+    double ga = 0.0;
+    double gb = 0.0;
+    if (!g(a, ga) || !g(b, gb)) return false;
+    // A mixture at the triple point itself: its value there meets the target to the resolution
+    // of the saturated states (two routines that find them agree to about 1e-10).
+    const double settled = 1e-9 * std::fabs(target) + 1e-9;
+    if (a <= t_a && std::fabs(ga) <= settled) {
+      gb = ga = 0.0;
+      b = a;
+    }
+    for (int i = 0; i < 30 && (ga > 0.0) == (gb > 0.0) && ga != 0.0; ++i) {
+      step *= 8.0;
+      if (ga > 0.0) {
+        if (a <= t_a) return false;
+        b = a;
+        gb = ga;
+        a = std::fmax(t_a, guess - step);
+        if (!g(a, ga)) return false;
+      } else {
+        if (b >= t_top) return false;
+        a = b;
+        ga = gb;
+        b = std::fmin(t_top, guess + step);
+        if (!g(b, gb)) return false;
+      }
+    }
+    const Root r = bracketed_secant(g, a, ga, b, gb, 1e-10);
+    if (!r.found) return false;
+    if (sat.t != r.y) {
+      sat = E::saturation_at_temperature(r.y);
+      if (sat.status != SaturationStatus::ok) return false;
+    }
+    const double x = (v - sat.v_liquid) / (sat.v_vapour - sat.v_liquid);
+    if (!(x >= 0.0 && x <= 1.0)) return false;
+    out = two_phase_outcome(sat, x);
+    return true;
+  };
+
+  auto take = [&](double t, Outcome& out) {
+    Accepted<E> a = accept(job, t, v, PhaseDemand::stable);
+    if (!a.valid) {
+      if (a.outcome.kind == Kind::out_of_range) out = a.outcome;
+      return false;
+    }
+    out = a.outcome;
+    return true;
+  };
+
+  Outcome answer = no_state(Kind::out_of_range, {});
+  bool found = false;
+  // One pass from the dome's upper boundary t_b_used; true when the answer is final.
+  auto pass = [&](double t_b_used) -> bool {
+    bool tried_mixture = false;
+    // The lowest temperature of the single phase above the dome, and the pressure's minimum on a
+    // dense liquid isochore without a dome.
+    double t_lo = dome ? t_b_used : kMinTemperature;
+    t_lo = std::fmax(t_lo, kMinTemperature);
+    Point lo = w.at(t_lo, v);
+    double t_cold_end = kNaN;  // upper end of the piece below, where the value falls with t
+    if (q == Q::pressure && d_dt(q, lo) < 0.0) {
+      const Point hi = w.at(kMaxTemperature, v);
+      auto g = [&](double t, double& gt) {
+        gt = d_dt(Q::pressure, w.at(t, v));
+        return std::isfinite(gt);
+      };
+      const Root r = bracketed_secant(g, t_lo, d_dt(q, lo), kMaxTemperature, d_dt(q, hi), 1e-9);
+      if (r.found) {
+        if (!dome) t_cold_end = r.y;
+        t_lo = r.y;
+        lo = w.at(t_lo, v);
+      }
+    }
+    if (dome && t_a > kMinTemperature) t_cold_end = t_a;
+
+    w.note("the isochore above the dome");
+    if (f_at(lo) <= 0.0) {
+      const Point hi = w.at(kMaxTemperature, v);
+      if (f_at(hi) < 0.0) {
+        answer = no_state(Kind::out_of_range,
+                          text("the %s %.12g is above that at 800 C on the given volume",
+                               quantity_name(q), target));
+        return true;
+      }
+      double t = 0.0;
+      if (solve_between(t_lo, kMaxTemperature, t) && take(t, answer)) found = true;
+    } else if (dome) {
+      // Below the value at the dome's edge: a mixture and nothing else, unless the table's edge
+      // lies above the true one, and the single phase just inside it is still stable. (With the
+      // pressure given the single phase is tried first: the pressure decides the mixture exactly,
+      // below.)
+      if (q != Q::pressure) {
+        tried_mixture = true;
+        found = mixture(answer);
+      }
+      if (!found) {
+        const double t_in = std::fmax(kMinTemperature, t_lo - 0.5);
+        const Point in = w.at(t_in, v);
+        double t = 0.0;
+        if (f_at(in) <= 0.0 && solve_between(t_in, t_lo, t) && take(t, answer)) found = true;
+      }
+    }
+    if (!found && dome && !tried_mixture && mixture(answer)) found = true;
+    // The liquid piece below the dome (or below the pressure's minimum).
+    if (!std::isnan(t_cold_end)) {
+      const double ta = kMinTemperature;
+      const double tb = t_cold_end;
+      if (tb > ta) {
+        const Point a = w.at(ta, v);
+        const Point b = w.at(tb, v);
+        const bool bracketed = (f_at(a) > 0.0) != (f_at(b) > 0.0) || f_at(a) == 0.0;
+        if (bracketed) {
+          if (found) {
+            answer.multiple_states = true;
+          } else {
+            w.note("the liquid below the density maximum");
+            double t = 0.0;
+            if (solve_between(ta, tb, t) && take(t, answer)) found = true;
+          }
+        }
+      }
+    }
+    return found;
+  };
+  if (!pass(t_b) && dome && !(answer.kind == Kind::out_of_range && !answer.reason.empty())) {
+    // The table's boundary may be off near the critical point: the exact one, where the
+    // saturated volume of the isochore's side is the given volume.
+    const bool vapour = v >= cp.v;
+    auto g = [&](double t, double& gt) {
+      const SaturatedStates sat = E::saturation_at_temperature(t);
+      if (sat.status != SaturationStatus::ok) return false;
+      gt = (vapour ? sat.v_vapour : sat.v_liquid) - v;
+      return true;
+    };
+    const double a = std::fmax(table.t_min(), t_b - 2.0);
+    const double b = table.t_c();
+    double ga = 0.0;
+    double gb = 0.0;
+    w.note("the exact boundary of the dome");
+    if (g(a, ga) && g(b, gb)) {
+      const Root r = bracketed_secant(g, a, ga, b, gb, 1e-10);
+      if (r.found) pass(r.y);
+    }
+  }
+  if (found) return answer;
+  if (answer.kind == Kind::out_of_range && !answer.reason.empty()) return answer;
+  return no_state(Kind::out_of_range,
+                  text("the %s %.12g is not reached on the given volume between 3.82 and 800 C",
+                       quantity_name(q), target));
+}
+
+// ---------------------------------------------------------------------------------------------
+// A pressure with an energy, enthalpy or entropy: a root in t along the isobar, each point's
+// volume the root of its isotherm on the side the saturation at the pressure decides.
+template <EquationOfState E>
+struct IsobarPoint {
+  bool ok;
+  Point point;
+};
+
+template <EquationOfState E>
+IsobarPoint<E> on_isobar(Work<E>& w, double t, double p, double v_seed, bool vapour_side) {
+  const CriticalPoint cp = E::critical_point();
+  Side side = Side::supercritical;
+  if (t < cp.t) side = vapour_side ? Side::vapour : Side::liquid;
+  // A nearby point's volume: Newton in ln v, accepted when it settles on a stable state. The
+  // point whose step is below kSettled is taken as it is: the search along the isobar needs its
+  // value to that resolution only, and the Newton polish makes the final state exact.
+  constexpr double kSettled = 1e-12;
+  if (v_seed > 0.0 && std::isfinite(v_seed)) {
+    double y = std::log(v_seed);
+    for (int i = 0; i < 8; ++i) {
+      const Point at = w.at(t, std::exp(y));
+      if (!mechanically_stable(at.z)) break;
+      const double step = (value(Q::pressure, at) - p) / (-d_dv(Q::pressure, at) * at.v);
+      if (!std::isfinite(step) || std::fabs(step) > 0.3) break;
+      if (std::fabs(step) < kSettled) return {true, at};
+      y += step;
+    }
+  }
+  const BranchVolume<E> b = volume_on_side(w, t, p, side, v_seed);
+  return {b.ok, b.point};
+}
+
+template <EquationOfState E>
+Outcome flash_pressure_value(Job<E>& job) {
+  const bool pressure_first = job.spec.q1 == Q::pressure;
+  const double p = pressure_first ? job.x1 : job.x2;
+  const double target = pressure_first ? job.x2 : job.x1;
+  const Q q = pressure_first ? job.spec.q2 : job.spec.q1;
+  Work<E>& w = job.work;
+  const CriticalPoint cp = E::critical_point();
+  using T = SatTable<E>;
+  const T& table = T::instance();
+  const int N = T::kIntervals;
+  const double p_triple = std::exp(table.node(N, T::kLnP));
+  const bool dome = p < cp.p && p >= p_triple;
+  const bool forced = job.phase != Phase::automatic;
+
+  SaturatedStates sat{};
+  bool have_sat = false;
+  // One pass: the side by the table (exact = false) or by the exact saturation at p. A pass by
+  // the table whose root does not check is repeated exactly: near the line the table's margin
+  // may have been too small.
+  auto pass = [&](bool exact, bool& retry) -> Outcome {
+    retry = false;
+    double ta = kMinTemperature;
+    double tb = kMaxTemperature;
+    double fa = kNaN;  // the value at an end less the target, where already known
+    double fb = kNaN;
+    bool vapour_side = p < p_triple;
+    double seed_at_saturation = kNaN;  // the saturated volume of the side, where known
+    const char* where = "the isobar";
+    if (dome) {
+      const double ts = table.invert(T::kLnP, std::log(p), 0, N);
+      const auto s = table.at(ts);
+      const int fl = T::field(q, false);
+      const int fv = T::field(q, true);
+      // The table's temperature at p is off by its error in ln p, which moves the saturated
+      // values by their slope along the line; a margin of 1e-4 of the span covers that away from
+      // the critical point, and within kExactNearCritical of it the exact saturation decides.
+      const double margin = 1e-4 * std::fabs(s.f[fv] - s.f[fl]);
+      const double ql = s.f[fl];
+      const double qv = s.f[fv];
+      const bool usable = !exact && s.ok && ts < table.t_c() - kExactNearCritical;
+      bool liquid = usable && target < ql - s.dev[fl] - margin;
+      bool vapour = usable && target > qv + s.dev[fv] + margin;
+      if ((!liquid && !vapour) || forced) {
+        if (!have_sat) {
+          sat = saturation_at_pressure_polished<E>(p);
+          w.note("the saturation at the given pressure");
+          if (sat.status != SaturationStatus::ok) {
+            return no_state(Kind::no_convergence, "no saturated states at the given pressure");
+          }
+          have_sat = true;
+        }
+        const double el = sat_value(q, sat, false);
+        const double ev = sat_value(q, sat, true);
+        // On the saturated states themselves the mixture of quality 0 or 1 is the answer.
+        liquid = target < el;
+        vapour = target > ev;
+        // Within the resolution of two routines' saturated states of an end, the exact ones
+        // decide as well.
+        const double resolution = 1e-9 * (std::fabs(el) + std::fabs(ev - el));
+        const bool at_an_end =
+            std::fabs(target - el) <= resolution || std::fabs(target - ev) <= resolution;
+        if (((!liquid && !vapour) || at_an_end) && !forced) {
+          // The mixture is made of the equation's saturated states at p as saturation_at_pressure
+          // gives them, to the bit; they decide once more where the given value is at an end.
+          const SaturatedStates exact_sat = E::saturation_at_pressure(p);
+          if (exact_sat.status == SaturationStatus::ok) {
+            const double xl = sat_value(q, exact_sat, false);
+            const double xv = sat_value(q, exact_sat, true);
+            if (target >= xl && target <= xv) {
+              return two_phase_outcome(exact_sat, (target - xl) / (xv - xl));
+            }
+            sat = exact_sat;
+            liquid = target < xl;
+            vapour = target > xv;
+          }
+        }
+        const double el_used = sat_value(q, sat, false);
+        const double ev_used = sat_value(q, sat, true);
+        if (!liquid && !vapour) return no_state(Kind::no_convergence, "inside the two-phase region");
+        if (liquid) {
+          tb = sat.t;
+          fb = el_used - target;
+          seed_at_saturation = sat.v_liquid;
+        } else {
+          ta = sat.t;
+          fa = ev_used - target;
+          seed_at_saturation = sat.v_vapour;
+        }
+      } else if (liquid) {
+        tb = ts;
+        fb = ql - target;
+        seed_at_saturation = s.f[T::kVl];
+      } else {
+        ta = ts;
+        fa = qv - target;
+        seed_at_saturation = s.f[T::kVv];
+      }
+      vapour_side = vapour;
+      where = liquid ? "the liquid isobar" : "the vapour isobar";
+    }
+    w.note(where);
+    Point last{};
+    bool have_last = false;
+    double v_seed = kNaN;
+    auto eval = [&](double t, double& f, double& df) {
+      // The seed: the last point's volume moved along the isobar, dv/dt = -Z12/Z22.
+      if (have_last && std::isfinite(last.z.Z22) && last.z.Z22 > 0.0) {
+        const double predicted = last.v - last.z.Z12 / last.z.Z22 * (t - last.t);
+        if (predicted > 0.5 * last.v && predicted < 2.0 * last.v) v_seed = predicted;
+      }
+      const IsobarPoint<E> ip = on_isobar(w, t, p, v_seed, vapour_side);
+      if (!ip.ok) return false;
+      last = ip.point;
+      have_last = true;
+      v_seed = last.v;
+      f = value(q, last) - target;
+      df = d_dt_at_p(q, last);
+      return std::isfinite(f) && std::isfinite(df);
+    };
+    // From the saturation: Newton from there, the far end of the range evaluated only if a
+    // step reaches it. Without a dome, from the cold end (a liquid above the critical pressure,
+    // a vapour below the triple point's: either way h, u and s are smooth there).
+    if (!std::isnan(fa) || !std::isnan(fb) || !dome) {
+      const bool from_low = !std::isnan(fa) || !dome;
+      v_seed = seed_at_saturation;
+      const LazyRoot lr = newton_from_near_end(eval, from_low ? ta : tb, from_low ? tb : ta, 1e-7);
+      if (lr.found) {
+        // The last point, moved to the root along the isobar: the polish starts within its
+        // tolerance.
+        const double v = last.v - last.z.Z12 / last.z.Z22 * (lr.y - last.t);
+        Accepted<E> a = accept(job, lr.y, v, PhaseDemand::stable);
+        if (a.valid || a.outcome.kind == Kind::out_of_range) return a.outcome;
+      } else if (lr.far_same_side) {
+        retry = !exact && dome;
+        return no_state(Kind::out_of_range,
+                        text(from_low ? "the %s %.12g is above that at 800 C on the given pressure"
+                                      : "the %s %.12g is below that at 3.82 C on the given pressure",
+                             quantity_name(q), target));
+      }
+      // Else the bracketed search over the whole side.
+      v_seed = kNaN;
+    }
+    double df = 0.0;
+    if (std::isnan(fa) && !eval(ta, fa, df)) {
+      return no_state(Kind::no_convergence, "no state on the isobar at 3.82 C");
+    }
+    const double va = v_seed;
+    if (std::isnan(fb) && !eval(tb, fb, df)) {
+      return no_state(Kind::no_convergence, "no state on the isobar at 800 C");
+    }
+    if (fa > 0.0) {
+      retry = !exact && dome;
+      return no_state(Kind::out_of_range,
+                      text("the %s %.12g is below that at 3.82 C on the given pressure",
+                           quantity_name(q), target));
+    }
+    if (fb < 0.0) {
+      retry = !exact && dome;
+      return no_state(Kind::out_of_range,
+                      text("the %s %.12g is above that at 800 C on the given pressure",
+                           quantity_name(q), target));
+    }
+    // Start at the end whose volume is known, by the secant of the bracket.
+    v_seed = std::isnan(va) ? v_seed : va;
+    const double t0 = ta - fa * (tb - ta) / (fb - fa);
+    const Root r = bracketed_newton(eval, ta, fa, tb, fb, t0, 1e-9);
+    if (!r.found) {
+      retry = !exact && dome;
+      return no_state(Kind::no_convergence, text("no root on %s", where));
+    }
+    double v = last.v;
+    if (last.t != r.y) {
+      const IsobarPoint<E> ip = on_isobar(w, r.y, p, last.v, vapour_side);
+      if (ip.ok) v = ip.point.v;
+    }
+    Accepted<E> a = accept(job, r.y, v, PhaseDemand::stable);
+    if (a.valid || a.outcome.kind == Kind::out_of_range) return a.outcome;
+    retry = !exact && dome;
+    return no_state(Kind::no_convergence, text("the root on %s did not check", where));
+  };
+
+  bool retry = false;
+  Outcome o = pass(false, retry);
+  if (retry) o = pass(true, retry);
+  if (forced && dome) {
+    // A forced phase: the stable state if it is of that phase, else a metastable one.
+    const bool liquid_state = o.kind == Kind::single_phase && have_sat && o.t <= sat.t;
+    const bool vapour_state = o.kind == Kind::single_phase && have_sat && o.t >= sat.t;
+    if ((job.phase == Phase::liquid && liquid_state) ||
+        (job.phase == Phase::vapour && vapour_state)) {
+      return o;
+    }
+    if (have_sat) {
+      Accepted<E> m = metastable_on_branch(job, sat);
+      if (m.valid) return m.outcome;
+    }
+    if (o.kind == Kind::single_phase) return o;
+    return no_state(Kind::no_convergence, "no state of the phase asked for has the given values");
+  }
+  return o;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Enthalpy with entropy: along the isentrope the enthalpy rises with pressure (dh = v dp), so the
+// pressure is the root of h(p, s) = h in ln p, each point the pressure-entropy flash. The isentrope
+// meets the saturation line once, at the saturated state of the given entropy (vapour above the
+// critical entropy, liquid below): above that state's enthalpy the state is single-phase at a
+// higher pressure, below it a mixture whose enthalpy at the given entropy rises with temperature.
+template <EquationOfState E>
+Outcome flash_enthalpy_entropy(Job<E>& job) {
+  const double h = job.x1;
+  const double s = job.x2;
+  Work<E>& w = job.work;
+  using T = SatTable<E>;
+  const T& table = T::instance();
+  const int N = T::kIntervals;
+  const double s_c = table.node(0, T::kSl);
+  const bool vapour_side = s >= s_c;
+  double t_e = vapour_side ? table.invert(T::kSv, s, 0, N) : table.invert(T::kSl, s, 0, N);
+  double p_lo = kFloorPressure;
+  Point saturated_end{};
+  bool have_saturated_end = false;
+  // Clearly above the saturated state's enthalpy by the table: single phase, and the table's
+  // saturated state (not exactly saturated, but below the given enthalpy on the isentrope's
+  // near side) is start and lower end enough; no exact saturation is needed.
+  if (!std::isnan(t_e) && t_e < table.t_c() - kExactNearCritical) {
+    const auto st = table.at(t_e);
+    const int fh = vapour_side ? T::kHv : T::kHl;
+    const double v_e = st.f[vapour_side ? T::kVv : T::kVl];
+    if (st.ok && h > st.f[fh] + 4.0 * st.dev[fh] + 1e-6 * std::fabs(st.f[fh])) {
+      const Point e = w.at(t_e, v_e);
+      if (mechanically_stable(e.z) && value(Q::pressure, e) > 0.0 &&
+          value(Q::enthalpy, e) < h) {
+        saturated_end = e;
+        have_saturated_end = true;
+        p_lo = value(Q::pressure, e);
+        t_e = kNaN;  // the exact search below is not needed
+      }
+    }
+  }
+  if (!std::isnan(t_e)) {
+    // The saturated state of the given entropy, exactly, by secant steps on the exact saturation.
+    SaturatedStates sat{};
+    auto g = [&](double t, double& gt) {
+      sat = E::saturation_at_temperature(t);
+      if (sat.status != SaturationStatus::ok) return false;
+      gt = (vapour_side ? sat.s_vapour : sat.s_liquid) - s;
+      return true;
+    };
+    w.note("the saturated state of the given entropy");
+    const double a = std::fmax(table.t_min(), t_e - 0.05);
+    const double b = std::fmin(table.t_c(), t_e + 0.05);
+    double ga = 0.0;
+    double gb = 0.0;
+    Root r{false, kNaN};
+    if (g(a, ga) && g(b, gb)) r = bracketed_secant(g, a, ga, b, gb, 1e-9);
+    if (!r.found) {
+      // The table's estimate was off by more than its margin: the whole line.
+      if (g(table.t_min(), ga) && g(table.t_c(), gb)) {
+        r = bracketed_secant(g, table.t_min(), ga, table.t_c(), gb, 1e-9);
+      }
+    }
+    if (r.found) {
+      t_e = r.y;
+      if (sat.t != t_e) sat = E::saturation_at_temperature(t_e);
+      const double h_e = vapour_side ? sat.h_vapour : sat.h_liquid;
+      p_lo = sat.p;
+      saturated_end = w.at(sat.t, vapour_side ? sat.v_vapour : sat.v_liquid);
+      have_saturated_end = true;
+      if (h < h_e) {
+        // The mixture: the temperature at which the lever rule of the entropy gives h.
+        w.note("the mixture along the saturation line");
+        auto gm = [&](double t, double& gt) {
+          sat = E::saturation_at_temperature(t);
+          if (sat.status != SaturationStatus::ok) return false;
+          const double x = (s - sat.s_liquid) / (sat.s_vapour - sat.s_liquid);
+          gt = sat.h_liquid + x * (sat.h_vapour - sat.h_liquid) - h;
+          return true;
+        };
+        double g0 = 0.0;
+        if (!gm(table.t_min(), g0)) return no_state(Kind::no_convergence, "no saturation");
+        if (g0 > 0.0) {
+          return no_state(Kind::out_of_range,
+                          "the enthalpy is below that of the mixture of the given entropy at "
+                          "the triple point");
+        }
+        const Root m = bracketed_secant(gm, table.t_min(), g0, t_e, h_e - h, 1e-10);
+        if (!m.found) return no_state(Kind::no_convergence, "the mixture did not settle");
+        if (sat.t != m.y) sat = E::saturation_at_temperature(m.y);
+        const double x = (s - sat.s_liquid) / (sat.s_vapour - sat.s_liquid);
+        if (!(x >= 0.0 && x <= 1.0)) {
+          return no_state(Kind::no_convergence, "the mixture did not settle");
+        }
+        return two_phase_outcome(sat, x);
+      }
+    }
+  }
+  // Single phase. One state at most has the given values (along the isentrope h rises with p),
+  // so a Newton polish from the saturated state of the given entropy that ends on a valid state
+  // in range has found it: the short way, tried first.
+  if (have_saturated_end) {
+    w.note("the Newton iteration from the saturated state of the given entropy");
+    Accepted<E> direct = accept(job, saturated_end.t, saturated_end.v, PhaseDemand::stable);
+    if (direct.valid) return direct.outcome;
+  }
+  // Else h along the isentrope from p_lo to 100 MPa.
+  w.note("the isentrope in ln p");
+  const PairSpec& ps_spec = *pair_spec(Pair::pressure_entropy);
+  // From the saturated state up the isentrope: each point by the Newton polish of the
+  // pressure-entropy pair from the point before (the full flash where that does not settle), the
+  // far end reached only if a step goes there.
+  if (have_saturated_end) {
+    Point cur = saturated_end;
+    auto eval_warm = [&](double y, double& f, double& df) {
+      const double p = std::exp(y);
+      const Polished q = polish<E>(ps_spec, p, s, cur.t, cur.v);
+      w.evaluations += q.evaluations;
+      Point at{};
+      if (q.converged && mechanically_stable(q.z)) {
+        at = Point{q.t, q.v, q.z};
+      } else {
+        Job<E> inner{ps_spec, p, s, Phase::automatic, {}};
+        const Outcome o = flash_pressure_value(inner);
+        w.evaluations += inner.work.evaluations;
+        if (o.kind != Kind::single_phase) return false;
+        at = w.at(o.t, o.v);
+      }
+      cur = at;
+      f = value(Q::enthalpy, at) - h;
+      df = at.v * p;
+      return std::isfinite(f) && std::isfinite(df);
+    };
+    const LazyRoot lr =
+        newton_from_near_end(eval_warm, std::log(p_lo), std::log(kMaxPressure), 1e-10, 0.7);
+    if (lr.found) {
+      Accepted<E> acc = accept(job, cur.t, cur.v, PhaseDemand::stable);
+      if (acc.valid) return acc.outcome;
+    }
+  }
+  Point last{};
+  auto state_at = [&](double p, Point& out) {
+    Job<E> inner{ps_spec, p, s, Phase::automatic, {}};
+    const Outcome o = flash_pressure_value(inner);
+    w.evaluations += inner.work.evaluations;
+    if (o.kind != Kind::single_phase) return false;
+    out = w.at(o.t, o.v);
+    return true;
+  };
+  auto eval = [&](double y, double& f, double& df) {
+    if (!state_at(std::exp(y), last)) return false;
+    f = value(Q::enthalpy, last) - h;
+    df = last.v * std::exp(y);
+    return std::isfinite(f);
+  };
+  // The ends of the isentrope in range: just above the saturated state (or 1 Pa) and 100 MPa,
+  // or where it meets 3.82 or 800 C first (the temperature-entropy flash there).
+  auto end_state = [&](double p, double t_edge, Point& out, double& y) {
+    if (p > 0.0 && state_at(p, out)) {
+      y = std::log(p);
+      return true;
+    }
+    Job<E> inner{*pair_spec(Pair::temperature_entropy), t_edge, s, Phase::automatic, {}};
+    const Outcome o = flash_temperature_value(inner);
+    w.evaluations += inner.work.evaluations;
+    if (o.kind != Kind::single_phase) return false;
+    out = w.at(o.t, o.v);
+    y = std::log(value(Q::pressure, out));
+    return std::isfinite(y);
+  };
+  Point a{};
+  Point b{};
+  double ya = 0.0;
+  double yb = 0.0;
+  // The saturated state of the given entropy is the lower end itself where there is one: the
+  // flash just above its pressure could round into the mixture.
+  bool lower = false;
+  if (have_saturated_end) {
+    a = saturated_end;
+    ya = std::log(p_lo);
+    lower = true;
+  } else {
+    lower = end_state(p_lo, kMinTemperature, a, ya);
+  }
+  // Below the liquid's density maximum the temperature falls along the isentrope as the pressure
+  // rises: there the isentrope may leave the range at 3.82 C instead of 800 C.
+  bool upper = end_state(kMaxPressure, kMaxTemperature, b, yb);
+  if (upper && lower && !(yb > ya)) upper = false;
+  if (!upper && lower) upper = end_state(0.0, kMinTemperature, b, yb) && yb > ya;
+  if (!lower || !upper) {
+    return no_state(Kind::out_of_range,
+                    "no state in range has the given entropy at the ends of its isentrope");
+  }
+  const double fa = value(Q::enthalpy, a) - h;
+  const double fb = value(Q::enthalpy, b) - h;
+  if (fb < 0.0) {
+    return no_state(Kind::out_of_range,
+                    "the enthalpy is above that of the given entropy at 100 MPa");
+  }
+  if (fa > 0.0) {
+    return no_state(Kind::out_of_range,
+                    "the enthalpy is below that of the given entropy at the lowest pressure");
+  }
+  const Root r = bracketed_newton(eval, ya, fa, yb, fb, kNaN, 1e-12);
+  if (!r.found) {
+    // Below the liquid's density maximum the isentrope can leave the range (below 3.82 C) and
+    // come back: the search in p cannot pass the gap, the Newton iteration from the nearer end
+    // may.
+    const Point& from = std::fabs(fa) < std::fabs(fb) ? a : b;
+    w.note("the Newton iteration from the nearer end");
+    Accepted<E> direct = accept(job, from.t, from.v, PhaseDemand::stable);
+    if (direct.valid) return direct.outcome;
+    const Point& other = std::fabs(fa) < std::fabs(fb) ? b : a;
+    direct = accept(job, other.t, other.v, PhaseDemand::stable);
+    if (direct.valid) return direct.outcome;
+    return no_state(Kind::no_convergence, "no root on the isentrope");
+  }
+  if (last.v == 0.0 || std::log(-last.z.Z2) != r.y) state_at(std::exp(r.y), last);
+  Accepted<E> acc = accept(job, last.t, last.v, PhaseDemand::stable);
+  if (acc.valid || acc.outcome.kind == Kind::out_of_range) return acc.outcome;
+  return no_state(Kind::no_convergence, "the root on the isentrope did not check");
+}
+
+// ---------------------------------------------------------------------------------------------
+// A quality with a pressure or a temperature: the saturated states, no iteration.
+template <EquationOfState E>
+Outcome flash_quality(Job<E>& job) {
+  const double x = job.x2;
+  const bool by_pressure = job.spec.q1 == Q::pressure;
+  const CriticalPoint cp = E::critical_point();
+  if (by_pressure) {
+    if (!(job.x1 <= cp.p)) {
+      return no_state(Kind::out_of_range,
+                      text("the pressure %.12g Pa is above the critical pressure", job.x1));
+    }
+  } else if (!(job.x1 <= cp.t)) {
+    return no_state(Kind::out_of_range,
+                    text("the temperature %.12g C is above the critical temperature", job.x1));
+  }
+  const SaturatedStates sat = by_pressure ? E::saturation_at_pressure(job.x1)
+                                          : E::saturation_at_temperature(job.x1);
+  if (sat.status == SaturationStatus::below_triple_point) {
+    return no_state(Kind::out_of_range,
+                    text("the %s %.12g is below the triple point", by_pressure ? "pressure"
+                                                                             : "temperature",
+                         job.x1));
+  }
+  if (sat.status != SaturationStatus::ok) {
+    return no_state(Kind::no_convergence, "the saturated states did not settle");
+  }
+  return two_phase_outcome(sat, x);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The flash of one request: estimates first for the new pairs, then the library's own start.
+template <EquationOfState E>
+Outcome flash(const Request& request) {
+  const PairSpec* spec = pair_spec(request.pair);
+  Job<E> job{*spec, request.x1, request.x2, request.phase, {}};
+  if (spec->row != nullptr && request.pair > Pair::energy_volume &&
+      (request.estimates.temperature || request.estimates.volume)) {
+    const double t0 = spec->q1 == Q::temperature ? request.x1
+                                                  : request.estimates.temperature.value_or(100.0);
+    const double v0 = spec->q1 == Q::volume ? request.x1 : request.estimates.volume.value_or(1.0);
+    job.work.note("the caller's estimates");
+    Accepted<E> a = accept(job, t0, v0, job.demand());
+    if (a.valid) {
+      a.outcome.evaluations = job.work.evaluations;
+      return a.outcome;
+    }
+  }
+  Outcome o{};
+  if (spec->q2 == Q::quality) {
+    o = flash_quality(job);
+  } else if (request.pair == Pair::pressure_temperature) {
+    o = flash_pressure_temperature(job);
+  } else if (spec->q1 == Q::temperature) {
+    o = flash_temperature_value(job);
+  } else if (spec->q1 == Q::volume || spec->q2 == Q::volume) {
+    o = flash_volume_value(job);
+  } else if (spec->q1 == Q::pressure || spec->q2 == Q::pressure) {
+    o = flash_pressure_value(job);
+  } else {
+    o = flash_enthalpy_entropy(job);
+  }
+  o.evaluations = job.work.evaluations;
+  if (o.kind == Kind::no_convergence) {
+    o.reason = o.reason + " (tried: " + job.work.tried + ")";
+  }
+  return o;
+}
+
+}  // namespace hwprops::flash::detail

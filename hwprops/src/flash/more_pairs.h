@@ -1,0 +1,32 @@
+// The pairs of the library interface: what each one gives, and the Newton core's row for it. The
+// seven of the programs are the rows of the pair table (solver/pairs.h); the new pairs have rows
+// of the same kind, written as the seven are (residuals of the given values, their Jacobian in t
+// and v), but no program selector. The flash reads this table of all fourteen.
+#pragma once
+
+#include <hwprops/api.h>
+#include "solver/pair_core.h"
+#include "solver/pairs.h"
+
+#include <array>
+
+namespace hwprops::flash {
+
+// The quantities a pair may give.
+enum class Q { pressure, temperature, volume, energy, enthalpy, entropy, quality };
+
+struct PairSpec {
+  Pair pair;
+  const char* name;     // as in the Pair enum
+  Q q1, q2;             // the quantities of x1 and x2
+  const PairDescriptor* row;   // the Newton core's row; nullptr for the quality pairs (no iteration)
+};
+
+// The spec of a pair, nullptr for a value outside the enum.
+const PairSpec* pair_spec(Pair pair) noexcept;
+
+// Rows of temperature_enthalpy, temperature_entropy, temperature_energy, volume_entropy and
+// enthalpy_entropy, in that order.
+extern const std::array<PairDescriptor, 5> kMorePairRows;
+
+}  // namespace hwprops::flash

@@ -1,0 +1,235 @@
+// Every pair without estimates, over the whole range: a state is set up by its temperature and
+// pressure (its volume from the isotherm's root on its branch, phase_equilibrium.h, not from the
+// interface), and its values given back through every pair must return the same state: the
+// temperature within 1e-7 K, the volume within 1e-9 relative. Mixtures of the equation's own
+// saturated states given back through every pair that can have them must come back two_phase
+// with their quality. The grid is dense near the saturation line and the critical point; random
+// states fill the rest. Only failures are printed.
+#include <gtest/gtest.h>
+#include <hwprops/api.h>
+#include <hwprops/phase_equilibrium.h>
+
+#include <cmath>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using hwprops::Pair;
+using hwprops::Result;
+using hwprops::Status;
+
+struct Given {
+  Pair pair;
+  double x1, x2;
+};
+
+std::vector<Given> single_phase_givens(const hwprops::State& s) {
+  return {
+      {Pair::pressure_energy, s.pressure, s.internal_energy},
+      {Pair::pressure_entropy, s.pressure, s.entropy},
+      {Pair::enthalpy_pressure, s.enthalpy, s.pressure},
+      {Pair::pressure_temperature, s.pressure, s.temperature},
+      {Pair::pressure_volume, s.pressure, s.volume},
+      {Pair::enthalpy_volume, s.enthalpy, s.volume},
+      {Pair::energy_volume, s.internal_energy, s.volume},
+      {Pair::temperature_enthalpy, s.temperature, s.enthalpy},
+      {Pair::temperature_entropy, s.temperature, s.entropy},
+      {Pair::temperature_energy, s.temperature, s.internal_energy},
+      {Pair::volume_entropy, s.volume, s.entropy},
+      {Pair::enthalpy_entropy, s.enthalpy, s.entropy},
+  };
+}
+
+// The given values of a pair at a state.
+double given_of(Pair pair, int which, const hwprops::State& s) {
+  for (const Given& g : single_phase_givens(s)) {
+    if (g.pair == pair) return which == 1 ? g.x1 : g.x2;
+  }
+  return NAN;
+}
+
+struct Tally {
+  int states = 0;
+  int failures = 0;
+  void fail(const std::string& what) {
+    ++failures;
+    std::printf("FAIL %s\n", what.c_str());
+  }
+};
+
+std::string describe(const Given& g, const char* what, double t, double p) {
+  char text[400];
+  std::snprintf(text, sizeof text, "pair %d x1 = %.17g x2 = %.17g (t %.9g C, p %.9g Pa): %s",
+                static_cast<int>(g.pair), g.x1, g.x2, t, p, what);
+  return text;
+}
+
+// The volume within 1e-9 relative, or within what the given value itself resolves where the
+// volume is its only unknown: a temperature pair fixes v by h, u or s along the isotherm, and in
+// a hot dilute vapour these barely change with v (d(h)/d(ln v) is about 100 J/kg at 611 Pa and
+// 700 C), so the rounding of the given value, a few parts in 1e14 of the terms it is summed
+// from, moves the volume by about 1e-9.
+double volume_tolerance(const Given& g, const hwprops::State& s) {
+  const double relative = 1e-9 * s.volume;
+  const double T = s.temperature + 273.15;
+  double slope = 0.0;  // d(given)/dv at constant temperature
+  if (g.pair == Pair::temperature_enthalpy) slope = s.dh_dv_at_t;
+  if (g.pair == Pair::temperature_energy) slope = T * s.dp_dt_at_v - s.pressure;
+  if (g.pair == Pair::temperature_entropy) slope = s.dp_dt_at_v;
+  if (slope == 0.0) return relative;
+  return std::fmax(relative, 1e-13 * std::fabs(g.x2) / std::fabs(slope));
+}
+
+// The state (t, p) on its branch through every pair.
+void round_trip(double t, double p, hwprops::Branch branch, Tally& tally) {
+  const double v = hwprops::volume_on_branch(t, p, branch);
+  if (!std::isfinite(v)) return;
+  const hwprops::State s = hwprops::at(t, v);
+  if (s.metastable || s.unstable) return;
+  ++tally.states;
+  for (const Given& g : single_phase_givens(s)) {
+    const Result r = hwprops::solve(g.pair, g.x1, g.x2);
+    // Another stable state with the same given values and a lower pressure is the documented
+    // answer: a mixture (the enthalpy of a compressed liquid is also that of a wet mixture at its
+    // temperature where it rises with pressure) or a state of lower pressure.
+    // Within a part in 1e6 of the saturation pressure a liquid's entropy or energy differs from
+    // the saturated liquid's by less than their rounding: the mixture of quality 0 at the same
+    // temperature and volume is the same state.
+    if (r.status == Status::two_phase && std::fabs(r.state.temperature - t) <= 1e-7 &&
+        std::fabs(r.state.volume - v) <= 1e-9 * v) {
+      continue;
+    }
+    if (r.status == Status::two_phase && r.multiple_states && r.state.pressure < p &&
+        std::fabs(given_of(g.pair, 2, r.state) - g.x2) <= 1e-8 * std::fabs(g.x2) + 1e-6) {
+      continue;
+    }
+    if (r.status != Status::ok) {
+      tally.fail(describe(g, r.message.c_str(), t, p));
+      continue;
+    }
+    const bool same = std::fabs(r.state.temperature - t) <= 1e-7 &&
+                      std::fabs(r.state.volume - v) <= volume_tolerance(g, s);
+    if (same) continue;
+    // Another stable state with the same given values, of lower pressure: the documented answer.
+    const bool other = r.multiple_states && r.state.pressure <= s.pressure * (1.0 + 1e-8) &&
+                       std::fabs(given_of(g.pair, 1, r.state) - g.x1) <=
+                           1e-8 * std::fabs(g.x1) + 1e-6 &&
+                       std::fabs(given_of(g.pair, 2, r.state) - g.x2) <=
+                           1e-8 * std::fabs(g.x2) + 1e-6;
+    if (other) continue;
+    char what[200];
+    std::snprintf(what, sizeof what, "came back at t %.12g C, v %.12g (want v %.12g)",
+                  r.state.temperature, r.state.volume, v);
+    tally.fail(describe(g, what, t, p));
+  }
+}
+
+// Temperatures: uniform steps, denser toward the critical point.
+std::vector<double> grid_temperatures(double tc) {
+  std::vector<double> ts;
+  // The ends of the range, nudged inside it by more than a solve's rounding.
+  ts.push_back(3.8200001);
+  ts.push_back(799.9999);
+  for (double t = 13.52; t < 800.0; t += 9.7) ts.push_back(t);
+  for (double d : {30.0, 10.0, 3.0, 1.0, 0.3, 0.1, 0.03, 0.01}) {
+    ts.push_back(tc - d);
+    ts.push_back(tc + d);
+  }
+  return ts;
+}
+
+TEST(FlashRoundTrip, EverySinglePhaseStateThroughEveryPair) {
+  const hwprops::CriticalPoint cp = hwprops::equation_critical_point();
+  Tally tally;
+  for (const double t : grid_temperatures(cp.t)) {
+    if (t >= cp.t) {
+      for (double p = 611.0; p <= 1.0e8; p *= 1.6) round_trip(t, p, hwprops::Branch::supercritical, tally);
+      round_trip(t, 0.9999999e8, hwprops::Branch::supercritical, tally);
+      continue;
+    }
+    const hwprops::SaturatedStates sat = hwprops::saturation_at_temperature(t);
+    ASSERT_EQ(sat.status, hwprops::SaturationStatus::ok);
+    // Near the line on both sides, then out to the ends of the range.
+    for (double d : {1e-6, 1e-5, 1e-4, 1e-3, 1e-2, 3e-2, 0.1, 0.3}) {
+      round_trip(t, sat.p * (1.0 + d), hwprops::Branch::liquid, tally);
+      if (sat.p * (1.0 - d) >= 611.0) {
+        round_trip(t, sat.p * (1.0 - d), hwprops::Branch::vapour, tally);
+      }
+    }
+    for (double p = sat.p * 1.5; p < 1.0e8; p *= 2.0) {
+      round_trip(t, p, hwprops::Branch::liquid, tally);
+    }
+    round_trip(t, 0.9999999e8, hwprops::Branch::liquid, tally);
+    for (double p = 611.0; p < sat.p * 0.6; p *= 2.5) {
+      round_trip(t, p, hwprops::Branch::vapour, tally);
+    }
+  }
+  // Random states over the whole plane.
+  std::mt19937_64 rng(15);
+  std::uniform_real_distribution<double> ut(3.8200001, 799.9999);
+  std::uniform_real_distribution<double> ulnp(std::log(611.0), std::log(0.9999999e8));
+  for (int i = 0; i < 1500; ++i) {
+    const double t = ut(rng);
+    const double p = std::exp(ulnp(rng));
+    if (t >= cp.t) {
+      round_trip(t, p, hwprops::Branch::supercritical, tally);
+      continue;
+    }
+    const double psat = hwprops::saturation_at_temperature(t).p;
+    round_trip(t, p, p > psat ? hwprops::Branch::liquid : hwprops::Branch::vapour, tally);
+  }
+  EXPECT_EQ(tally.failures, 0) << "of " << tally.states << " states";
+  EXPECT_GT(tally.states, 2000);
+}
+
+TEST(FlashRoundTrip, EverySaturatedMixtureComesBackTwoPhaseWithItsQuality) {
+  const hwprops::CriticalPoint cp = hwprops::equation_critical_point();
+  Tally tally;
+  std::vector<double> ts;
+  for (double t = 3.82; t < cp.t; t += 13.1) ts.push_back(t);
+  for (double d : {10.0, 1.0, 0.1}) ts.push_back(cp.t - d);
+  for (const double t : ts) {
+    const hwprops::SaturatedStates sat = hwprops::saturation_at_temperature(t);
+    ASSERT_EQ(sat.status, hwprops::SaturationStatus::ok);
+    for (const double x : {0.001, 0.1, 0.3, 0.5, 0.9, 0.999}) {
+      ++tally.states;
+      auto mix = [&](double l, double v) { return l + x * (v - l); };
+      const double v = mix(sat.v_liquid, sat.v_vapour);
+      const double u = mix(sat.u_liquid, sat.u_vapour);
+      const double h = mix(sat.h_liquid, sat.h_vapour);
+      const double s = mix(sat.s_liquid, sat.s_vapour);
+      const Given givens[] = {
+          {Pair::pressure_energy, sat.p, u},   {Pair::pressure_entropy, sat.p, s},
+          {Pair::enthalpy_pressure, h, sat.p}, {Pair::pressure_volume, sat.p, v},
+          {Pair::enthalpy_volume, h, v},       {Pair::energy_volume, u, v},
+          {Pair::temperature_enthalpy, t, h},  {Pair::temperature_entropy, t, s},
+          {Pair::temperature_energy, t, u},    {Pair::volume_entropy, v, s},
+          {Pair::enthalpy_entropy, h, s},      {Pair::pressure_quality, sat.p, x},
+          {Pair::temperature_quality, t, x},
+      };
+      for (const Given& g : givens) {
+        const Result r = hwprops::solve(g.pair, g.x1, g.x2);
+        if (r.status != Status::two_phase) {
+          tally.fail(describe(g, r.message.empty() ? "not two_phase" : r.message.c_str(), t,
+                              sat.p));
+          continue;
+        }
+        // Near the critical point the saturated states themselves settle only to about 1e-9.
+        const double tolerance = t > cp.t - 2.0 ? 1e-6 : 1e-8;
+        if (!(std::fabs(r.quality - x) <= tolerance) ||
+            !(std::fabs(r.state.temperature - t) <= 1e-6)) {
+          char what[160];
+          std::snprintf(what, sizeof what, "quality %.12g at %.12g C", r.quality,
+                        r.state.temperature);
+          tally.fail(describe(g, what, t, sat.p));
+        }
+      }
+    }
+  }
+  EXPECT_EQ(tally.failures, 0) << "of " << tally.states << " mixtures";
+}
+
+}  // namespace

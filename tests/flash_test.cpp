@@ -1,0 +1,163 @@
+// The flash's behaviours beyond the round trip (flash_roundtrip_test.cpp): the states the pair
+// routines missed without estimates, the states that share their given values with another, the
+// quality pairs, estimates first, and what a failure says.
+#include <gtest/gtest.h>
+#include <hwprops/api.h>
+#include <hwprops/phase_equilibrium.h>
+
+#include <cmath>
+#include <string>
+
+namespace {
+
+using hwprops::Pair;
+using hwprops::Phase;
+using hwprops::Result;
+using hwprops::Status;
+
+// Given values that once failed without estimates: compressed liquid by pressure and volume
+// (no_convergence and out_of_range from the default estimate of 100 C), and a hot supercritical
+// state by pressure and energy (out_of_range although in range). Each is set up by its pressure
+// and temperature and must come back at that temperature.
+TEST(Flash, StatesTheRoutinesMissedWithoutEstimates) {
+  struct Case {
+    Pair pair;
+    double t, p;
+  };
+  const Case cases[] = {
+      {Pair::pressure_volume, 222.885, 19932528.1754},
+      {Pair::pressure_volume, 236.681, 8152050.85423},
+      {Pair::pressure_energy, 694.461, 18.7488e6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.t);
+    const hwprops::Branch branch =
+        c.t < hwprops::equation_critical_point().t ? hwprops::Branch::liquid
+                                                    : hwprops::Branch::supercritical;
+    const double v = hwprops::volume_on_branch(c.t, c.p, branch);
+    const hwprops::State s = hwprops::at(c.t, v);
+    const double x2 = c.pair == Pair::pressure_volume ? v : s.internal_energy;
+    const Result r = hwprops::solve(c.pair, c.p, x2);
+    ASSERT_EQ(r.status, Status::ok) << r.message;
+    EXPECT_NEAR(r.state.temperature, c.t, 1e-7);
+    EXPECT_NEAR(r.state.volume, v, 1e-10 * v);
+    EXPECT_FALSE(r.multiple_states);
+  }
+}
+
+// Where two stable states have the same given values, the lower-pressure one (or, at equal
+// pressure, the warmer) comes back with the flag, and a forced phase reaches the other.
+TEST(Flash, MultipleStatesAreFlagged) {
+  // A compressed liquid at 100 C and 10 MPa: its enthalpy is also that of a wet mixture at 100 C
+  // (the liquid's enthalpy rises with pressure at this temperature).
+  {
+    const double v = hwprops::volume_on_branch(100.0, 1.0e7, hwprops::Branch::liquid);
+    const hwprops::State liquid = hwprops::at(100.0, v);
+    const Result r = hwprops::solve(Pair::temperature_enthalpy, 100.0, liquid.enthalpy);
+    ASSERT_EQ(r.status, Status::two_phase) << r.message;
+    EXPECT_TRUE(r.multiple_states);
+    EXPECT_LT(r.state.pressure, liquid.pressure);
+    EXPECT_NEAR(r.state.enthalpy, liquid.enthalpy, 1e-6);
+    const Result forced =
+        hwprops::solve(Pair::temperature_enthalpy, 100.0, liquid.enthalpy, Phase::liquid);
+    ASSERT_EQ(forced.status, Status::ok) << forced.message;
+    EXPECT_NEAR(forced.state.pressure, 1.0e7, 1.0);
+  }
+  // A liquid at 5 C, below its density maximum: the same volume at the same pressure is found
+  // again above the maximum, near 18 C; the warmer is returned.
+  {
+    const double v = hwprops::volume_on_branch(5.0, 1.0e5, hwprops::Branch::liquid);
+    const Result r = hwprops::solve(Pair::pressure_volume, 1.0e5, v);
+    ASSERT_EQ(r.status, Status::ok) << r.message;
+    EXPECT_TRUE(r.multiple_states);
+    EXPECT_GT(r.state.temperature, 11.0);
+    EXPECT_NEAR(r.state.pressure, 1.0e5, 1e-3);
+  }
+  // Exactly on the saturation line: both saturated phases have the pressure and temperature; the
+  // liquid is returned.
+  {
+    const hwprops::Saturation sat = hwprops::saturation_at_temperature(150.0);
+    const Result r = hwprops::solve(Pair::pressure_temperature, sat.p, 150.0);
+    ASSERT_EQ(r.status, Status::ok) << r.message;
+    EXPECT_TRUE(r.multiple_states);
+    EXPECT_NEAR(r.state.volume, sat.v_liquid, 1e-6 * sat.v_liquid);
+  }
+  // An ordinary state has no twin: a vapour at 300 C and 1 MPa.
+  const hwprops::State vapour =
+      hwprops::at(300.0, hwprops::volume_on_branch(300.0, 1.0e6, hwprops::Branch::vapour));
+  const Result plain = hwprops::solve(Pair::temperature_enthalpy, 300.0, vapour.enthalpy);
+  ASSERT_EQ(plain.status, Status::ok) << plain.message;
+  EXPECT_FALSE(plain.multiple_states);
+}
+
+// The quality pairs are the saturated states themselves.
+TEST(Flash, QualityPairsGiveTheSaturatedMixture) {
+  const hwprops::Saturation at_t = hwprops::saturation_at_temperature(200.0);
+  const Result t = hwprops::solve(Pair::temperature_quality, 200.0, 0.25);
+  ASSERT_EQ(t.status, Status::two_phase);
+  EXPECT_EQ(t.quality, 0.25);
+  EXPECT_NEAR(t.state.pressure, at_t.p, 1e-9 * at_t.p);
+  EXPECT_NEAR(t.state.volume, at_t.v_liquid + 0.25 * (at_t.v_vapour - at_t.v_liquid),
+              1e-9 * at_t.v_vapour);
+  const hwprops::Saturation at_p = hwprops::saturation_at_pressure(1.0e6);
+  const Result p = hwprops::solve(Pair::pressure_quality, 1.0e6, 1.0);
+  ASSERT_EQ(p.status, Status::two_phase);
+  EXPECT_EQ(p.state.temperature, at_p.t);
+  EXPECT_EQ(p.state.enthalpy, at_p.h_vapour);
+  // Above the critical point there is no mixture.
+  const Result above = hwprops::solve(Pair::pressure_quality, 3.0e7, 0.5);
+  EXPECT_EQ(above.status, Status::out_of_range);
+  EXPECT_NE(above.message.find("critical pressure"), std::string::npos) << above.message;
+}
+
+// A failure names the value that is out, or what was tried.
+TEST(Flash, FailuresSayWhy) {
+  struct Case {
+    Pair pair;
+    double x1, x2;
+    Phase phase;
+    Status status;
+    const char* says;
+  };
+  const Case cases[] = {
+      {Pair::temperature_quality, 150.0, 1.5, Phase::automatic, Status::out_of_range,
+       "the quality 1.5 is outside 0 to 1"},
+      {Pair::temperature_entropy, 900.0, 7000.0, Phase::automatic, Status::out_of_range,
+       "the temperature 900 C is outside 3.82 to 800 C"},
+      {Pair::pressure_entropy, 2.0e8, 7000.0, Phase::automatic, Status::out_of_range,
+       "the pressure 200000000 Pa is outside"},
+      {Pair::enthalpy_pressure, 9.0e6, 1.0e5, Phase::automatic, Status::out_of_range,
+       "above that at 800 C"},
+      {Pair::volume_entropy, 0.1, -400.0, Phase::automatic, Status::out_of_range,
+       "not reached on the given volume"},
+      // A vapour at 13.52 C with the enthalpy of a liquid there: no vapour, stable or not.
+      {Pair::temperature_enthalpy, 13.52, 41183.55, Phase::vapour, Status::no_convergence,
+       "tried: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.says);
+    const Result r = hwprops::solve(c.pair, c.x1, c.x2, c.phase);
+    EXPECT_EQ(r.status, c.status) << r.message;
+    EXPECT_NE(r.message.find(c.says), std::string::npos) << r.message;
+    // Refused or settled by a short search, not by iterations run to their limit.
+    EXPECT_LT(r.evaluations, 200);
+  }
+}
+
+// Estimates of a new pair are tried first; bad ones fall back on the library's own start.
+TEST(Flash, EstimatesFirstForTheNewPairs) {
+  const double v = hwprops::volume_on_branch(250.0, 2.0e6, hwprops::Branch::vapour);
+  const hwprops::State s = hwprops::at(250.0, v);
+  const Result good = hwprops::solve(Pair::volume_entropy, v, s.entropy, Phase::automatic,
+                                     {245.0, std::nullopt});
+  ASSERT_EQ(good.status, Status::ok) << good.message;
+  EXPECT_NEAR(good.state.temperature, 250.0, 1e-7);
+  EXPECT_LT(good.evaluations, 8);
+  const Result bad = hwprops::solve(Pair::enthalpy_entropy, s.enthalpy, s.entropy,
+                                    Phase::automatic, {-200.0, 1.0e3});
+  ASSERT_EQ(bad.status, Status::ok) << bad.message;
+  EXPECT_NEAR(bad.state.temperature, 250.0, 1e-7);
+  EXPECT_NEAR(bad.state.volume, v, 1e-9 * v);
+}
+
+}  // namespace
