@@ -186,7 +186,7 @@ TEST(EquationApi2017, SolidStatesAreOutOfRange) {
       {1.85, 640e6, "6.19527e+08"},    // above ice V
       {1.85, 1e5, "melting pressure"}, // ice Ih between sublimation and melting
       {-28.15, 100.0, "sublimation pressure"},
-      {-100.0, 1.0, "every state counts as ice"},
+      {-100.0, 1.0, "counts as ice"},
   };
   for (const auto& c : solid) {
     SCOPED_TRACE(std::to_string(c.t) + " C, " + std::to_string(c.P) + " Pa");
@@ -238,12 +238,12 @@ TEST(EquationApi2017, ForcedPhaseFindsTheMetastableState) {
   EXPECT_TRUE(vapour.state.metastable);
   EXPECT_LT(vapour.state.volume, s.v_vapour);
   EXPECT_GT(vapour.state.volume, 0.5 * s.v_vapour);
-  // 100 times the saturation pressure: beyond the vapour spinodal, so the stable liquid.
+  // 100 times the saturation pressure: beyond the vapour spinodal, where no vapour exists; the
+  // forced phase asks for that phase only.
   const hwprops::Result beyond = hwprops::solve(Equation::iapws2017, Pair::pressure_temperature,
                                                 100.0 * s.p, 100.0, Phase::vapour);
-  ASSERT_EQ(beyond.status, Status::ok) << beyond.message;
-  EXPECT_FALSE(beyond.state.metastable);
-  EXPECT_LT(beyond.state.volume, s.v_liquid);
+  EXPECT_EQ(beyond.status, Status::no_convergence);
+  EXPECT_NE(beyond.message.find("vapour"), std::string::npos) << beyond.message;
 }
 
 // The equation's own classification inside its dome: every mechanically stable state between
@@ -409,12 +409,24 @@ TEST(EquationApi2017, NearTheCriticalPoint) {
   }
 }
 
-// Until the flash serves the 2017 equation, its other pairs say so.
-TEST(EquationApi2017, OtherPairsSayTheyAreNotYetAvailable) {
-  const hwprops::Result r = hwprops::solve(Equation::iapws2017, Pair::enthalpy_pressure, 1e6, 1e6);
-  EXPECT_EQ(r.status, Status::no_convergence);
-  EXPECT_NE(r.message.find("not yet available"), std::string::npos);
+// The mixture of the 2017 equation is the lever rule between that equation's own saturated
+// states (Table 8's at 450 K), for a pair with the pressure and for one that fixes the volume.
+TEST(EquationApi2017, TwoPhaseOnTheEquationsOwnLine) {
+  const hwprops::Saturation s = hwprops::saturation_at_temperature(176.85, Equation::iapws2017);
+  ASSERT_EQ(s.status, hwprops::SaturationStatus::ok);
+  const double h = s.h_liquid + 0.3 * (s.h_vapour - s.h_liquid);
+  const hwprops::Result r = hwprops::solve(Equation::iapws2017, Pair::enthalpy_pressure, h, s.p);
+  ASSERT_EQ(r.status, Status::two_phase) << r.message;
+  EXPECT_NEAR(r.quality, 0.3, 1e-9);
+  EXPECT_NEAR(r.state.temperature, 176.85, 1e-8);
   EXPECT_EQ(r.state.equation, Equation::iapws2017);
+  const double v = s.v_liquid + 0.6 * (s.v_vapour - s.v_liquid);
+  const double u = s.u_liquid + 0.6 * (s.u_vapour - s.u_liquid);
+  const hwprops::Result q = hwprops::solve(Equation::iapws2017, Pair::energy_volume, u, v);
+  ASSERT_EQ(q.status, Status::two_phase) << q.message;
+  EXPECT_NEAR(q.quality, 0.6, 1e-8);
+  EXPECT_NEAR(q.state.temperature, 176.85, 1e-7);
+  EXPECT_NEAR(q.saturation.p / s.p, 1.0, 1e-8);
 }
 
 }  // namespace

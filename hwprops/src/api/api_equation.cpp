@@ -10,6 +10,7 @@
 #include "iapws2017/branch.h"
 #include "iapws2017/iapws2017.h"
 #include "solver/newton_core.h"
+#include "flash/more_pairs.h"
 #include "solver/pairs.h"
 
 namespace hwprops {
@@ -48,10 +49,10 @@ Result solve(Equation equation, Pair pair, double x1, double x2, Phase phase,
                                "unknown equation", 0);
   }
   Result r;
-  if (find_pair(pair) == nullptr) {
+  if (flash::pair_spec(pair) == nullptr) {
     r = api_detail::failure(Status::invalid_input, "unknown pair", x1, x2, "unknown pair", 0);
   } else if (!known_phase(phase)) {
-    r = api_detail::failure(Status::invalid_input, find_pair(pair)->api_name, x1, x2,
+    r = api_detail::failure(Status::invalid_input, flash::pair_spec(pair)->name, x1, x2,
                             "unknown phase", 0);
   } else {
     return api_detail::solve_2017(pair, x1, x2, phase);

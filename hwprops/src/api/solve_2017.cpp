@@ -1,16 +1,14 @@
-// The pairs on the 2017 equation.
+// The pairs on the 2017 equation: the flash without estimates (flash/flash.h) instantiated for
+// that equation's policy (iapws2017/policy.h), every pair by the same strategy as the library's
+// own equation, in the 2017 equation's range; then the range's solid region turned away.
 //
-// The pressure-temperature pair is solved in density on the one branch the equation's own
-// saturation picks: the liquid (denser than the saturated liquid, where the pressure rises with
-// the density without a maximum), the vapour (between zero density and the saturated vapour),
-// or, above Tc, the single supercritical branch. On that branch p(rho) is monotonic, so Newton's
-// method kept in a bracket that shrinks with every evaluation cannot leave it, and the artefact
-// piece inside the dome (iapws2017_saturation.cpp) is never reached. A forced phase looks for its
-// metastable state between the saturated state and the spinodal. Where the ancillary saturation
-// pressure is clearly above or below the given pressure the branch is known without solving the
-// saturation. The state is then checked in the equation's own terms (branch.h).
-//
-// The other pairs wait for the flash without estimates, which serves both equations.
+// Below the triple point the equation has no saturation line, and the flash does not search
+// there; the pressure-temperature pair reaches the supercooled liquid and the vapour over ice by
+// its own solve: in density on the one branch the phase diagram gives (the liquid above the ice
+// Ih melting pressure, the vapour below the sublimation pressure), where p(rho) is monotonic, so
+// Newton's method kept in a bracket that shrinks with every evaluation cannot leave it. The same
+// solve, on the branch the equation's own saturation picks, gives the equation's states above
+// its 825 K for the comparison of the two equations (pressure_temperature_2017).
 #include "api/solve_2017.h"
 
 #include <hwprops/by_equation.h>
@@ -20,6 +18,8 @@
 #include <limits>
 
 #include "api/state_mapping.h"
+#include "flash/flash.h"
+#include "flash/more_pairs.h"
 #include "iapws2017/branch.h"
 #include "iapws2017/iapws2017.h"
 #include "solver/pairs.h"
@@ -162,11 +162,72 @@ Result pressure_temperature(const char* name, double P, double t, Phase phase) {
   return Result{Status::ok, d.evaluations, {}, s, kNaN, no_saturation()};
 }
 
-bool valid_given_values(const PairDescriptor& row, double x1, double x2) noexcept {
+bool valid_given_values(const flash::PairSpec& spec, double x1, double x2) noexcept {
   if (!std::isfinite(x1) || !std::isfinite(x2)) return false;
-  if (row.fixes_volume && !(x2 > 0.0)) return false;
-  if (row.second == Given::temperature && !(x2 + eos::kTZero > 0.0)) return false;
+  for (const auto& [q, x] : {std::pair{spec.q1, x1}, std::pair{spec.q2, x2}}) {
+    if (q == flash::Q::volume && !(x > 0.0)) return false;
+    if (q == flash::Q::temperature && !(x + eos::kTZero > 0.0)) return false;
+  }
   return true;
+}
+
+// A given pressure, temperature or quality outside the 2017 range, named; empty when inside.
+std::string given_value_out_of_range(const flash::PairSpec& spec, double x1, double x2) {
+  const EquationRange range = equation_range(Equation::iapws2017);
+  char text[120];
+  for (const auto& [q, x] : {std::pair{spec.q1, x1}, std::pair{spec.q2, x2}}) {
+    if (q == flash::Q::pressure && !(x > 0.0 && x <= range.max_pressure)) {
+      std::snprintf(text, sizeof text,
+                    "the pressure %.12g Pa is outside 0 (exclusive) to 1200 MPa", x);
+      return text;
+    }
+    if (q == flash::Q::temperature && x < range.min_temperature) {
+      std::snprintf(text, sizeof text,
+                    "solid: below -63.15 C (210 K) every state counts as ice, %.12g C given", x);
+      return text;
+    }
+    if (q == flash::Q::temperature && !(x <= range.max_temperature)) {
+      std::snprintf(text, sizeof text,
+                    "the temperature %.12g C is above 551.85 C (825 K), the equation's limit", x);
+      return text;
+    }
+    if (q == flash::Q::quality && !(x >= 0.0 && x <= 1.0)) {
+      std::snprintf(text, sizeof text, "the quality %.12g is outside 0 to 1", x);
+      return text;
+    }
+  }
+  return {};
+}
+
+// The flash's answer as the interface's result, with the 2017 equation's properties and flags,
+// and a solved state in the solid region turned away.
+Result from_flash(const char* name, double x1, double x2, const flash::Outcome& o) {
+  switch (o.kind) {
+    case flash::Kind::single_phase: {
+      const FreeEnergy z = eos::free_energy(o.t, o.v);
+      State state = properties_at(o.t, o.v, z);
+      state.metastable = eos::place(o.t, o.v, z).metastable;
+      // The flash kept the state within the equation's range of temperature and pressure; what
+      // remains is the solid region. A forced liquid under tension (p <= 0, which the flash
+      // admits for it alone) is in no solid region of the range.
+      std::string why;
+      if (state.pressure > 0.0 && !in_range_2017(o.t, state.pressure, why)) {
+        return failure(Status::out_of_range, name, x1, x2, why.c_str(), o.evaluations);
+      }
+      Result r{Status::ok, o.evaluations, {}, state, kNaN, no_saturation()};
+      r.multiple_states = o.multiple_states;
+      return r;
+    }
+    case flash::Kind::two_phase: {
+      Result r{Status::two_phase, o.evaluations, {}, mixture(o.sat, o.quality), o.quality, o.sat};
+      r.multiple_states = o.multiple_states;
+      return r;
+    }
+    case flash::Kind::out_of_range:
+      return failure(Status::out_of_range, name, x1, x2, o.reason.c_str(), o.evaluations);
+    case flash::Kind::no_convergence: break;
+  }
+  return failure(Status::no_convergence, name, x1, x2, o.reason.c_str(), o.evaluations);
 }
 
 }  // namespace
@@ -216,22 +277,27 @@ Result pressure_temperature_2017(double P, double t, Phase phase) {
 }
 
 Result solve_2017(Pair pair, double x1, double x2, Phase phase) {
-  const PairDescriptor& row = *find_pair(pair);
-  const char* name = row.api_name;
+  const flash::PairSpec& spec = *flash::pair_spec(pair);
+  const char* name = spec.name;
   Result r;
-  if (!valid_given_values(row, x1, x2)) {
+  std::string out;
+  if (!valid_given_values(spec, x1, x2)) {
     r = failure(Status::invalid_input, name, x1, x2, "not a state", 0);
+  } else if (out = given_value_out_of_range(spec, x1, x2); !out.empty()) {
+    r = failure(Status::out_of_range, name, x1, x2, out.c_str(), 0);
   } else if (pair == Pair::pressure_temperature) {
+    // Known pressure and temperature: the solid region before any solve; below the triple point,
+    // where the flash does not search, the branch solve.
     std::string why;
-    r = in_range_2017(x2, x1, why) ? pressure_temperature(name, x1, x2, phase)
-                                   : failure(Status::out_of_range, name, x1, x2, why.c_str(), 0);
-  } else if (has_pressure(row) &&
-             !(given_pressure(row, x1, x2) > 0.0 &&
-               given_pressure(row, x1, x2) <= equation_range(Equation::iapws2017).max_pressure)) {
-    r = failure(Status::out_of_range, name, x1, x2, "given values out of range", 0);
+    if (!in_range_2017(x2, x1, why)) {
+      r = failure(Status::out_of_range, name, x1, x2, why.c_str(), 0);
+    } else if (x2 + eos::kTZero < eos::kTriplePointT) {
+      r = pressure_temperature(name, x1, x2, phase);
+    } else {
+      r = from_flash(name, x1, x2, flash::flash_iapws2017({pair, x1, x2, phase, {}}));
+    }
   } else {
-    r = failure(Status::no_convergence, name, x1, x2,
-                "not yet available for the IAPWS-2017 equation", 0);
+    r = from_flash(name, x1, x2, flash::flash_iapws2017({pair, x1, x2, phase, {}}));
   }
   r.state.equation = Equation::iapws2017;
   return r;

@@ -27,6 +27,9 @@ namespace hwprops::flash {
 //                                   the fluid on the side the demand asks for. An equation with
 //                                   artefact branches (this library's) sorts them out here; a
 //                                   policy may give a simpler test.
+// Optional: min_temperature(), max_temperature() (deg C) and max_pressure() (Pa), the range the
+// flash searches and reports states in; without them the library's (kMinTemperature,
+// kMaxTemperature, kMaxPressure).
 template <class E>
 concept EquationOfState = requires(double t, double v, double p, const FreeEnergy& z,
                                    PhaseDemand demand) {

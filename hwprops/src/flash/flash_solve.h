@@ -41,12 +41,31 @@ inline Outcome two_phase_outcome(const SaturatedStates& sat, double quality) {
 inline constexpr double kRangeSlackTemperature = 1e-8;  // K
 inline constexpr double kRangeSlackPressure = 1e-8;     // relative
 
-inline bool in_range(double t, double p, bool stretched_allowed) noexcept {
-  if (!(t >= kMinTemperature - kRangeSlackTemperature &&
-        t <= kMaxTemperature + kRangeSlackTemperature)) {
+// The range an equation's flash searches and reports: the library's (kMinTemperature,
+// kMaxTemperature, kMaxPressure) unless the equation's policy gives its own.
+template <EquationOfState E>
+constexpr double min_temperature() noexcept {
+  if constexpr (requires { E::min_temperature(); }) return E::min_temperature();
+  return kMinTemperature;
+}
+template <EquationOfState E>
+constexpr double max_temperature() noexcept {
+  if constexpr (requires { E::max_temperature(); }) return E::max_temperature();
+  return kMaxTemperature;
+}
+template <EquationOfState E>
+constexpr double max_pressure() noexcept {
+  if constexpr (requires { E::max_pressure(); }) return E::max_pressure();
+  return kMaxPressure;
+}
+
+template <EquationOfState E>
+bool in_range(double t, double p, bool stretched_allowed) noexcept {
+  if (!(t >= min_temperature<E>() - kRangeSlackTemperature &&
+        t <= max_temperature<E>() + kRangeSlackTemperature)) {
     return false;
   }
-  if (!(p <= kMaxPressure * (1.0 + kRangeSlackPressure))) return false;
+  if (!(p <= max_pressure<E>() * (1.0 + kRangeSlackPressure))) return false;
   return stretched_allowed ? std::isfinite(p) : p > 0.0;
 }
 
@@ -207,7 +226,7 @@ Accepted<E> accept(Job<E>& job, double t, double v, PhaseDemand demand) {
   const double pressure = -p.z.Z2;
   // A stretched liquid (p <= 0) is at best metastable: returned only for the forced liquid.
   const bool stretched_allowed = demand == PhaseDemand::liquid;
-  if (!in_range(p.t, pressure, stretched_allowed)) {
+  if (!in_range<E>(p.t, pressure, stretched_allowed)) {
     return {false, verdict,
             no_state(Kind::out_of_range,
                      text("the state it has lies at %.9g C and %.9g Pa, outside the range", p.t,
@@ -363,7 +382,7 @@ Outcome flash_temperature_value(Job<E>& job) {
   if (t >= cp.t) {
     w.note("the supercritical isotherm from 1 Pa to 100 MPa");
     const Point la = w.at(t, floor_v);
-    const BranchVolume<E> top = volume_on_side(w, t, kMaxPressure, Side::supercritical, kNaN);
+    const BranchVolume<E> top = volume_on_side(w, t, max_pressure<E>(), Side::supercritical, kNaN);
     if (!top.ok) return no_state(Kind::no_convergence, "no state of the isotherm at 100 MPa");
     IsothermPiece<E> pieces[2];
     const int n = pieces_of(la, top.point, pieces);
@@ -457,7 +476,7 @@ Outcome flash_temperature_value(Job<E>& job) {
     if (look_liquid && target <= qv) {
       w.note("the liquid isotherm up to 100 MPa");
       const Point la = w.at(t, vl);
-      const BranchVolume<E> top = volume_on_side(w, t, kMaxPressure, Side::liquid, kNaN);
+      const BranchVolume<E> top = volume_on_side(w, t, max_pressure<E>(), Side::liquid, kNaN);
       if (top.ok) {
         IsothermPiece<E> pieces[2];
         const int n = pieces_of(la, top.point, pieces);
@@ -475,6 +494,17 @@ Outcome flash_temperature_value(Job<E>& job) {
           }
         }
       }
+    }
+    // 4. A vapour's enthalpy met again by the compressed liquid: (dh/dP)_T = v (1 - alpha T)
+    //    turns positive in the dense liquid, and in a range that reaches far enough in pressure
+    //    (the 2017 equation's 1200 MPa; near its critical temperature from about 1 GPa) the
+    //    liquid's enthalpy climbs back above the saturated vapour's. The vapour, of lower
+    //    pressure, stays the answer; the other state is noted. The energy and entropy of the
+    //    liquid stay below the saturated vapour's.
+    if (look_liquid && found && answer.kind == Kind::single_phase && q == Q::enthalpy &&
+        target > qv && !answer.multiple_states && max_pressure<E>() > kMaxPressure) {
+      const BranchVolume<E> top = volume_on_side(w, t, max_pressure<E>(), Side::liquid, kNaN);
+      if (top.ok && f_at(top.point) >= 0.0) answer.multiple_states = true;
     }
   }
   const bool on_branch_asked = found && answer.kind == Kind::single_phase &&
@@ -646,28 +676,28 @@ Outcome flash_volume_value(Job<E>& job) {
     bool tried_mixture = false;
     // The lowest temperature of the single phase above the dome, and the pressure's minimum on a
     // dense liquid isochore without a dome.
-    double t_lo = dome ? t_b_used : kMinTemperature;
-    t_lo = std::fmax(t_lo, kMinTemperature);
+    double t_lo = dome ? t_b_used : min_temperature<E>();
+    t_lo = std::fmax(t_lo, min_temperature<E>());
     Point lo = w.at(t_lo, v);
     double t_cold_end = kNaN;  // upper end of the piece below, where the value falls with t
     if (q == Q::pressure && d_dt(q, lo) < 0.0) {
-      const Point hi = w.at(kMaxTemperature, v);
+      const Point hi = w.at(max_temperature<E>(), v);
       auto g = [&](double t, double& gt) {
         gt = d_dt(Q::pressure, w.at(t, v));
         return std::isfinite(gt);
       };
-      const Root r = bracketed_secant(g, t_lo, d_dt(q, lo), kMaxTemperature, d_dt(q, hi), 1e-9);
+      const Root r = bracketed_secant(g, t_lo, d_dt(q, lo), max_temperature<E>(), d_dt(q, hi), 1e-9);
       if (r.found) {
         if (!dome) t_cold_end = r.y;
         t_lo = r.y;
         lo = w.at(t_lo, v);
       }
     }
-    if (dome && t_a > kMinTemperature) t_cold_end = t_a;
+    if (dome && t_a > min_temperature<E>()) t_cold_end = t_a;
 
     w.note("the isochore above the dome");
     if (f_at(lo) <= 0.0) {
-      const Point hi = w.at(kMaxTemperature, v);
+      const Point hi = w.at(max_temperature<E>(), v);
       if (f_at(hi) < 0.0) {
         answer = no_state(Kind::out_of_range,
                           text("the %s %.12g is above that at 800 C on the given volume",
@@ -675,7 +705,7 @@ Outcome flash_volume_value(Job<E>& job) {
         return true;
       }
       double t = 0.0;
-      if (solve_between(t_lo, kMaxTemperature, t) && take(t, answer)) found = true;
+      if (solve_between(t_lo, max_temperature<E>(), t) && take(t, answer)) found = true;
     } else if (dome) {
       // Below the value at the dome's edge: a mixture and nothing else, unless the table's edge
       // lies above the true one, and the single phase just inside it is still stable. (With the
@@ -686,7 +716,7 @@ Outcome flash_volume_value(Job<E>& job) {
         found = mixture(answer);
       }
       if (!found) {
-        const double t_in = std::fmax(kMinTemperature, t_lo - 0.5);
+        const double t_in = std::fmax(min_temperature<E>(), t_lo - 0.5);
         const Point in = w.at(t_in, v);
         double t = 0.0;
         if (f_at(in) <= 0.0 && solve_between(t_in, t_lo, t) && take(t, answer)) found = true;
@@ -695,7 +725,7 @@ Outcome flash_volume_value(Job<E>& job) {
     if (!found && dome && !tried_mixture && mixture(answer)) found = true;
     // The liquid piece below the dome (or below the pressure's minimum).
     if (!std::isnan(t_cold_end)) {
-      const double ta = kMinTemperature;
+      const double ta = min_temperature<E>();
       const double tb = t_cold_end;
       if (tb > ta) {
         const Point a = w.at(ta, v);
@@ -796,8 +826,8 @@ Outcome flash_pressure_value(Job<E>& job) {
   // may have been too small.
   auto pass = [&](bool exact, bool& retry) -> Outcome {
     retry = false;
-    double ta = kMinTemperature;
-    double tb = kMaxTemperature;
+    double ta = min_temperature<E>();
+    double tb = max_temperature<E>();
     double fa = kNaN;  // the value at an end less the target, where already known
     double fb = kNaN;
     bool vapour_side = p < p_triple;
@@ -1108,7 +1138,7 @@ Outcome flash_enthalpy_entropy(Job<E>& job) {
       return std::isfinite(f) && std::isfinite(df);
     };
     const LazyRoot lr =
-        newton_from_near_end(eval_warm, std::log(p_lo), std::log(kMaxPressure), 1e-10, 0.7);
+        newton_from_near_end(eval_warm, std::log(p_lo), std::log(max_pressure<E>()), 1e-10, 0.7);
     if (lr.found) {
       Accepted<E> acc = accept(job, cur.t, cur.v, PhaseDemand::stable);
       if (acc.valid) return acc.outcome;
@@ -1156,13 +1186,13 @@ Outcome flash_enthalpy_entropy(Job<E>& job) {
     ya = std::log(p_lo);
     lower = true;
   } else {
-    lower = end_state(p_lo, kMinTemperature, a, ya);
+    lower = end_state(p_lo, min_temperature<E>(), a, ya);
   }
   // Below the liquid's density maximum the temperature falls along the isentrope as the pressure
   // rises: there the isentrope may leave the range at 3.82 C instead of 800 C.
-  bool upper = end_state(kMaxPressure, kMaxTemperature, b, yb);
+  bool upper = end_state(max_pressure<E>(), max_temperature<E>(), b, yb);
   if (upper && lower && !(yb > ya)) upper = false;
-  if (!upper && lower) upper = end_state(0.0, kMinTemperature, b, yb) && yb > ya;
+  if (!upper && lower) upper = end_state(0.0, min_temperature<E>(), b, yb) && yb > ya;
   if (!lower || !upper) {
     return no_state(Kind::out_of_range,
                     "no state in range has the given entropy at the ends of its isentrope");

@@ -41,6 +41,16 @@ struct Iapws2017Equation {
   static RootVerdict check(double t, double v, const FreeEnergy& z, PhaseDemand demand) {
     return iapws2017::check_root(t, v, z, demand);
   }
+  // The flash's range: from the triple point, where the equation's saturation line starts (below
+  // it, the supercooled liquid and the vapour over ice are the pressure-temperature pair's), up
+  // to 825 K and 1200 MPa. The solid region inside it is the interface's to turn away.
+  static constexpr double min_temperature() noexcept {
+    return iapws2017::kTriplePointT - iapws2017::kTZero;
+  }
+  static constexpr double max_temperature() noexcept {
+    return iapws2017::kTmax - iapws2017::kTZero;
+  }
+  static constexpr double max_pressure() noexcept { return iapws2017::kPmax; }
 };
 
 #ifdef HWPROPS_IAPWS2017_HAS_FLASH
