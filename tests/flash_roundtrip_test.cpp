@@ -8,7 +8,9 @@
 //
 // Both equations of state: the library's own over its range, and the IAPWS-2017 one over its
 // (from its triple point to 825 K and 1200 MPa, the solid region left out), its states set up by
-// the branch solve of the pressure-temperature pair (api/solve_2017.h), not by the flash.
+// the flash's pressure-temperature search on the isotherm (flash/flash.h), which the interface's
+// pressure-temperature pair does not use (it has a branch solve of its own), so that pair is
+// checked against an independent solve as well.
 #include <gtest/gtest.h>
 #include <hwprops/api.h>
 #include <hwprops/by_equation.h>
@@ -20,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "api/solve_2017.h"
+#include "flash/flash.h"
 
 namespace {
 
@@ -111,8 +113,9 @@ double volume_of(Equation eq, double t, double p, hwprops::Branch branch) {
   const hwprops::Phase phase = branch == hwprops::Branch::liquid   ? hwprops::Phase::liquid
                                : branch == hwprops::Branch::vapour ? hwprops::Phase::vapour
                                                                    : hwprops::Phase::automatic;
-  const Result r = hwprops::api_detail::pressure_temperature_2017(p, t, phase);
-  return r.status == Status::ok ? r.state.volume : NAN;
+  const hwprops::flash::Outcome o =
+      hwprops::flash::flash_iapws2017({Pair::pressure_temperature, p, t, phase, {}});
+  return o.kind == hwprops::flash::Kind::single_phase ? o.v : NAN;
 }
 
 // The range of each equation the grid covers: (t_min, t_max, p_max), the ends nudged inside by

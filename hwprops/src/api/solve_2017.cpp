@@ -2,13 +2,13 @@
 // that equation's policy (iapws2017/policy.h), every pair by the same strategy as the library's
 // own equation, in the 2017 equation's range; then the range's solid region turned away.
 //
-// Below the triple point the equation has no saturation line, and the flash does not search
-// there; the pressure-temperature pair reaches the supercooled liquid and the vapour over ice by
-// its own solve: in density on the one branch the phase diagram gives (the liquid above the ice
-// Ih melting pressure, the vapour below the sublimation pressure), where p(rho) is monotonic, so
-// Newton's method kept in a bracket that shrinks with every evaluation cannot leave it. The same
-// solve, on the branch the equation's own saturation picks, gives the equation's states above
-// its 825 K for the comparison of the two equations (pressure_temperature_2017).
+// The pressure-temperature pair has its own branch solve: in density on the one branch the
+// equation's own saturation picks (from the triple point up) or the phase diagram gives (below
+// it, where the flash does not search: the liquid above the ice Ih melting pressure, the vapour
+// below the sublimation pressure). On that branch p(rho) is monotonic, so Newton's method kept in
+// a bracket that shrinks with every evaluation cannot leave it, and the artefact piece inside
+// the dome is never reached. The same solve gives the equation's states above its 825 K for the
+// comparison of the two equations (pressure_temperature_2017).
 #include "api/solve_2017.h"
 
 #include <hwprops/by_equation.h>
@@ -95,10 +95,13 @@ Bracket vapour_bracket(double t, double P, double hi) {
 struct Choice {
   Bracket bracket;
   PhaseDemand demand;
+  const char* reason = "no branch of the equation found";  // when the bracket is not ok
 };
 
-// The branch of (P, t) and its bracket: the stable phase, or a forced phase's metastable state
-// where it exists (else the stable phase, which is valid whatever the phase asked for).
+// The branch of (P, t) and its bracket: the stable phase, or a forced phase's state: the stable
+// one where it is of that phase, else its metastable state between the saturated state and the
+// spinodal; beyond the spinodal there is none (the forced phase asks for that phase only, as the
+// flash answers it).
 Choice choose_branch(double t, double P, Phase phase) {
   const double T = t + eos::kTZero;
   const PhaseDemand demand = phase == Phase::liquid   ? PhaseDemand::liquid
@@ -131,10 +134,12 @@ Choice choose_branch(double t, double P, Phase phase) {
   if (phase == Phase::liquid && P < s.p) {
     const Spinodals sp = eos::spinodals_at_temperature(t);
     if (sp.ok && P > sp.p_liquid) return {{true, 1.0 / sp.v_liquid, rho_l, rho_l}, demand};
+    return {{false, 0, 0, 0}, demand, "no liquid state of the isotherm has the given pressure"};
   }
   if (phase == Phase::vapour && P > s.p) {
     const Spinodals sp = eos::spinodals_at_temperature(t);
     if (sp.ok && P < sp.p_vapour) return {{true, rho_v, 1.0 / sp.v_vapour, rho_v}, demand};
+    return {{false, 0, 0, 0}, demand, "no vapour state of the isotherm has the given pressure"};
   }
   if (P >= s.p) return {liquid_bracket(t, P, rho_l, rho_l), demand};
   return {vapour_bracket(t, P, rho_v), demand};
@@ -142,9 +147,7 @@ Choice choose_branch(double t, double P, Phase phase) {
 
 Result pressure_temperature(const char* name, double P, double t, Phase phase) {
   const Choice c = choose_branch(t, P, phase);
-  if (!c.bracket.ok) {
-    return failure(Status::no_convergence, name, P, t, "no branch of the equation found", 0);
-  }
+  if (!c.bracket.ok) return failure(Status::no_convergence, name, P, t, c.reason, 0);
   const DensitySolve d = solve_density(t, P, c.bracket);
   if (!d.converged) {
     return failure(Status::no_convergence, name, P, t, "the iteration gave up", d.evaluations);
@@ -286,16 +289,15 @@ Result solve_2017(Pair pair, double x1, double x2, Phase phase) {
   } else if (out = given_value_out_of_range(spec, x1, x2); !out.empty()) {
     r = failure(Status::out_of_range, name, x1, x2, out.c_str(), 0);
   } else if (pair == Pair::pressure_temperature) {
-    // Known pressure and temperature: the solid region before any solve; below the triple point,
-    // where the flash does not search, the branch solve.
+    // Known pressure and temperature: the solid region before any solve, then the branch solve,
+    // the flash's strategy for this pair written out (the side by the equation's saturation, one
+    // bracketed Newton iteration in density, the equation's check): 4 to 6 evaluations of this
+    // free energy, which costs two to three times the library's, where the flash's general
+    // isotherm search takes 7 to 10; and it also serves below the triple point, where the flash
+    // does not search.
     std::string why;
-    if (!in_range_2017(x2, x1, why)) {
-      r = failure(Status::out_of_range, name, x1, x2, why.c_str(), 0);
-    } else if (x2 + eos::kTZero < eos::kTriplePointT) {
-      r = pressure_temperature(name, x1, x2, phase);
-    } else {
-      r = from_flash(name, x1, x2, flash::flash_iapws2017({pair, x1, x2, phase, {}}));
-    }
+    r = in_range_2017(x2, x1, why) ? pressure_temperature(name, x1, x2, phase)
+                                   : failure(Status::out_of_range, name, x1, x2, why.c_str(), 0);
   } else {
     r = from_flash(name, x1, x2, flash::flash_iapws2017({pair, x1, x2, phase, {}}));
   }
