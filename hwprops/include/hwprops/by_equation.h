@@ -33,9 +33,11 @@ HWPROPS_API EquationRange equation_range(Equation equation) noexcept;
 
 // Solves for the state with the given pair of values on the chosen equation.
 // Equation::library is solve(pair, x1, x2, phase, estimates) of api.h, bit for bit.
-// Equation::iapws2017: every pair on that equation's own branches and saturation; a state in
-// the solid region is out_of_range with a message that says "solid" and names the melting or
-// sublimation pressure at its temperature. The estimates are not used by it.
+// Equation::iapws2017: every pair without estimates (the estimates are not used), on that
+// equation's own branches and saturation, in its range: the pressure-temperature pair from
+// -63.15 deg C up, the other pairs from its triple point (3.819 deg C) up, to 825 K and
+// 1200 MPa. A state in the solid region is out_of_range with a message that says "solid" and
+// names the melting or sublimation pressure at its temperature.
 // An unknown equation is invalid_input.
 HWPROPS_API Result solve(Equation equation, Pair pair, double x1, double x2,
                          Phase phase = Phase::automatic, Estimates estimates = {});
