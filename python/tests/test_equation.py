@@ -75,3 +75,13 @@ def test_transport_knows_the_equation_of_the_state():
     assert ref.releases_definition
     arrays = hwprops.state(P=[1e5], T=[25.0], transport=True, equation="iapws2017")
     assert arrays["viscosity"][0] == ref.viscosity
+
+
+def test_every_pair_on_the_2017_equation_gives_the_state_back():
+    r = hwprops.state(P=5e6, T=300.0, equation="iapws2017")
+    for kwargs in ({"P": r.pressure, "h": r.enthalpy}, {"P": r.pressure, "s": r.entropy},
+                   {"h": r.enthalpy, "v": r.volume}, {"u": r.internal_energy, "v": r.volume}):
+        back = hwprops.state(**kwargs, equation="iapws2017")
+        assert back.equation == "iapws2017"
+        assert back.temperature == pytest.approx(300.0, abs=1e-7)
+        assert back.volume == pytest.approx(r.volume, rel=1e-9)

@@ -95,6 +95,13 @@ int main(void) {
                          HWPROPS_PHASE_AUTOMATIC, NULL, NULL, &r) == HWPROPS_OK);
   CHECK(fabs(r.state.density - 1104.4674) < 5e-5);
   CHECK(r.state.equation == HWPROPS_EQUATION_IAPWS2017);
+  /* Its enthalpy given back with the pressure: the same state. */
+  {
+    const double v = r.state.volume;
+    CHECK(hwprops_eq_solve(HWPROPS_EQUATION_IAPWS2017, HWPROPS_ENTHALPY_PRESSURE, r.state.enthalpy,
+                           1.0e5, HWPROPS_PHASE_AUTOMATIC, NULL, NULL, &r) == HWPROPS_OK);
+    CHECK(fabs(r.state.temperature - 25.0) < 1e-7 && near(r.state.volume, v, 1e-9));
+  }
   /* Ice VI at 26.85 deg C above 959.2 MPa: out of range, "solid". */
   CHECK(hwprops_eq_solve(HWPROPS_EQUATION_IAPWS2017, HWPROPS_PRESSURE_TEMPERATURE, 970e6, 26.85,
                          HWPROPS_PHASE_AUTOMATIC, NULL, NULL, &r) == HWPROPS_OUT_OF_RANGE);
