@@ -141,7 +141,7 @@ def _pair(pair):
     except (KeyError, TypeError):
         raise Error(Status.invalid_input, f"unknown pair {pair!r}; one of "
                     + ", ".join(sorted(n for n, _, _ in _core.PAIRS))
-                    + " or their letters (PT, Ph, Ps, Pu, Pv, hv, uv)") from None
+                    + " or their letters (PT, Ph, Ps, Pu, Pv, hv, uv, Th, Ts, Tu, vs, hs, Px, Tx)") from None
 
 
 def _phase(phase):
@@ -184,7 +184,7 @@ def _flat(*args):
     return shape, [None if a is None else next(flat) for a in args]
 
 
-_FLAGS = frozenset(("metastable", "unstable", *_core.TRANSPORT_FLAGS))
+_FLAGS = frozenset(("metastable", "unstable", "multiple_states", *_core.TRANSPORT_FLAGS))
 
 
 def _arrays(columns, shape):
@@ -200,7 +200,8 @@ def solve(pair, x1, x2, phase="automatic", t_estimate=None, v_estimate=None, *, 
           transport=False, equation="library"):
     """The state of heavy water with the given pair of values.
 
-    pair: "PT", "Ph", "Ps", "Pu", "Pv", "hv", "uv" (letters in either order: they give the order
+    pair: "PT", "Ph", "Ps", "Pu", "Pv", "hv", "uv", "Th", "Ts", "Tu", "vs", "hs", "Px", "Tx"
+        (x the vapour quality; letters in either order: they give the order
     of x1 and x2; P pressure in Pa, T temperature in deg C, h enthalpy in J/kg, s entropy in
     J/(kg K), u internal energy in J/kg, v specific volume in m3/kg), a library name such as
     "pressure_temperature", or a Pair member (then x1, x2 follow the member's name).
@@ -243,25 +244,28 @@ def solve(pair, x1, x2, phase="automatic", t_estimate=None, v_estimate=None, *, 
 
 
 # Keyword symbols of state(): the letters of the pair tables.
-_KEYWORDS = ("P", "T", "h", "s", "u", "v")
+_KEYWORDS = ("P", "T", "h", "s", "u", "v", "x")
 
 
-def state(*, P=None, T=None, h=None, s=None, u=None, v=None, phase="automatic", t_estimate=None,
-          v_estimate=None, threads=None, transport=False, equation="library"):
+def state(*, P=None, T=None, h=None, s=None, u=None, v=None, x=None, phase="automatic",
+          t_estimate=None, v_estimate=None, threads=None, transport=False,
+          equation="library"):
     """The state with two given values by keyword, e.g. state(P=1e5, T=25.0) or
     state(P=p_array, h=h_array).
 
     P pressure in Pa, T temperature in deg C, h enthalpy in J/kg, s entropy in J/(kg K), u
-    internal energy in J/kg, v specific volume in m3/kg. Exactly two must be given (a value is
-    given when it is not None: T=0 is 0 deg C); the pairs are PT, Ph, Ps, Pu, Pv, hv and uv. For
+    internal energy in J/kg, v specific volume in m3/kg, x vapour quality (0 to 1). Exactly two
+    must be given (a value is given when it is not None: T=0 is 0 deg C); the pairs are PT, Ph,
+    Ps, Pu, Pv, hv, uv, Th, Ts, Tu, vs, hs, Px and Tx. For
     the properties at a temperature and volume use at(t, v). Other arguments (transport=True
     among them) and the result as for solve().
     """
-    values = (P, T, h, s, u, v)
+    values = (P, T, h, s, u, v, x)
     found = _STATE_PAIRS.get(tuple(x is not None for x in values))
     if found is None:
         given = ", ".join(k for k, x in zip(_KEYWORDS, values) if x is not None)
-        raise TypeError("state() takes two of P, T, h, s, u, v: PT, Ph, Ps, Pu, Pv, hv or uv "
+        raise TypeError("state() takes two of P, T, h, s, u, v, x: PT, Ph, Ps, Pu, Pv, hv, uv, "
+                        "Th, Ts, Tu, vs, hs, Px or Tx "
                         f"(given: {given or 'none'}); at(t, v) for T and v")
     code, i1, i2 = found
     x1, x2 = values[i1], values[i2]

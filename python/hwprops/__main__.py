@@ -44,8 +44,8 @@ def _given(items):
     given = {}
     for item in items:
         name, sep, text = item.partition("=")
-        if not sep or name not in ("P", "T", "h", "s", "u", "v"):
-            _usage(f"{item!r}: give NAME=VALUE with NAME one of P, T, h, s, u, v")
+        if not sep or name not in ("P", "T", "h", "s", "u", "v", "x"):
+            _usage(f"{item!r}: give NAME=VALUE with NAME one of P, T, h, s, u, v, x")
         try:
             given[name] = float(text)
         except ValueError:
@@ -177,7 +177,8 @@ def _table(args, out):
     letters = args.pair
     code, swap = hwprops._pair(letters)
     name1, name2 = letters[0], letters[1]
-    ranges = {"P": args.P, "T": args.T, "h": args.h, "s": args.s, "u": args.u, "v": args.v}
+    ranges = {"P": args.P, "T": args.T, "h": args.h, "s": args.s, "u": args.u, "v": args.v,
+              "x": args.x}
     # The letters of the pair, whatever their case, name the two ranges.
     lookup = {k.upper(): k for k in ranges}
     k1, k2 = lookup.get(name1.upper()), lookup.get(name2.upper())
@@ -256,9 +257,10 @@ def _parser():
 
     t = sub.add_parser("table", help="a grid of states over two ranges")
     t.add_argument("--pair", required=True,
-                   help="the given values by their letters: PT, Ph, Ps, Pu, Pv, hv, uv")
+                   help="the given values by their letters: PT, Ph, Ps, Pu, Pv, hv, uv, Th, Ts, Tu, "
+                        "vs, hs, Px, Tx (x: quality)")
     for letter, unit in (("P", "Pa"), ("T", "deg C"), ("h", "J/kg"), ("s", "J/(kg K)"),
-                         ("u", "J/kg"), ("v", "m3/kg")):
+                         ("u", "J/kg"), ("v", "m3/kg"), ("x", "vapour quality")):
         t.add_argument(f"--{letter}", type=_range, metavar="RANGE",
                        help=f"{unit}: start:stop:count[:log] or a,b,c")
     t.add_argument("--columns", help="comma-separated properties to print (default: the main "

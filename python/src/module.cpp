@@ -37,7 +37,7 @@ struct Named {
 };
 
 // Pairs: the library's name, its selector, and the letters of the two given values in the order
-// x1, x2 (P pressure, T temperature, h enthalpy, s entropy, u internal energy, v volume).
+// x1, x2 (P pressure, T temperature, h enthalpy, s entropy, u internal energy, v volume, x quality).
 struct PairName {
   const char* name;
   hwprops::Pair pair;
@@ -51,6 +51,13 @@ constexpr PairName kPairs[] = {
     {"pressure_volume", hwprops::Pair::pressure_volume, "Pv"},
     {"enthalpy_volume", hwprops::Pair::enthalpy_volume, "hv"},
     {"energy_volume", hwprops::Pair::energy_volume, "uv"},
+    {"temperature_enthalpy", hwprops::Pair::temperature_enthalpy, "Th"},
+    {"temperature_entropy", hwprops::Pair::temperature_entropy, "Ts"},
+    {"temperature_energy", hwprops::Pair::temperature_energy, "Tu"},
+    {"volume_entropy", hwprops::Pair::volume_entropy, "vs"},
+    {"enthalpy_entropy", hwprops::Pair::enthalpy_entropy, "hs"},
+    {"pressure_quality", hwprops::Pair::pressure_quality, "Px"},
+    {"temperature_quality", hwprops::Pair::temperature_quality, "Tx"},
 };
 
 constexpr Named kPhases[] = {
@@ -301,6 +308,7 @@ py::dict solve_arrays(int pair, const In& x1, const In& x2, int phase,
   out.evaluations = column<std::int32_t>(d, "evaluations", n);
   out.metastable = column<std::uint8_t>(d, "metastable", n);
   out.unstable = column<std::uint8_t>(d, "unstable", n);
+  out.multiple_states = column<std::uint8_t>(d, "multiple_states", n);
   // The mixture's saturated states, for the transport of its two phases.
   std::vector<double> sat_t, sat_vl, sat_vv;
   TransportColumns tc;
@@ -516,6 +524,9 @@ PYBIND11_MODULE(_core, m) {
       .def_property_readonly("unstable", [](const PyResult& p) { return p.r.state.unstable; },
                              "not a state of the fluid")
       .def_property_readonly(
+          "multiple_states", [](const PyResult& p) { return p.r.multiple_states; },
+          "another stable state has the same given values; this is the one of lower pressure")
+      .def_property_readonly(
           "equation",
           [](const PyResult& p) {
             return kEquations[p.r.state.equation == hwprops::Equation::iapws2017 ? 1 : 0].name;
@@ -539,6 +550,7 @@ PYBIND11_MODULE(_core, m) {
              d["evaluations"] = p.r.evaluations;
              d["metastable"] = p.r.state.metastable;
              d["unstable"] = p.r.state.unstable;
+             d["multiple_states"] = p.r.multiple_states;
              if (p.transport) {
                for (const TransportField& f : kTransportFields) {
                  const std::string name = f.name;

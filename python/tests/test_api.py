@@ -35,6 +35,8 @@ def reference_cases():
         given = {"P": r.pressure, "T": r.temperature, "h": r.enthalpy, "s": r.entropy,
                  "u": r.internal_energy, "v": r.volume}
         for name, code, letters in hwprops._core.PAIRS:
+            if "x" in letters:
+                continue  # a single-phase state has no quality
             cases.append((code, given[letters[0]], given[letters[1]], 0))
     cases += [
         (int(Pair.enthalpy_pressure), 1.0e6, 1.0e5, 0),      # two-phase at 1 bar
@@ -144,7 +146,7 @@ def test_keyword_form_picks_the_pair_by_what_is_given_and_zero_is_a_value():
         hwprops.state(P=1e5, T=0)
     assert e.value.status == Status.out_of_range
     for kw in ({}, dict(P=1e5), dict(P=1e5, T=25.0, h=1e5), dict(T=25.0, v=0.001),
-               dict(T=25.0, s=300.0)):
+               dict(s=300.0, u=1e5), dict(h=1e5, x=0.5)):
         with pytest.raises(TypeError):
             hwprops.state(**kw)
 
@@ -275,3 +277,35 @@ def test_results_name_their_units_and_convert_to_dicts():
     assert a.pressure is a["pressure"]
     with pytest.raises(AttributeError):
         a.no_such_property
+
+
+def test_the_pairs_beyond_the_seven_by_letters_and_keywords():
+    # Each pair of the library is reachable by its letters and by state()'s keywords, and gives
+    # back the state it was made from, bit for bit the same both ways: a superheated vapour, and a
+    # compressed liquid asked for as a liquid (its temperature and enthalpy are also a wet
+    # mixture's, which the automatic phase returns: see below).
+    for p, t, phase in ((1e7, 50.0, "liquid"), (1e5, 300.0, "automatic")):
+        ref = hwprops.solve("PT", p, t)
+        cases = {"Th": (t, ref.enthalpy), "Ts": (t, ref.entropy), "Tu": (t, ref.internal_energy),
+                 "vs": (ref.volume, ref.entropy), "hs": (ref.enthalpy, ref.entropy)}
+        for letters, (x1, x2) in cases.items():
+            r = hwprops.solve(letters, x1, x2, phase=phase)
+            assert r.status == hwprops.Status.ok, letters
+            assert abs(r.temperature - t) < 1e-6 and abs(r.volume / ref.volume - 1) < 1e-8
+            by_keyword = hwprops.state(**{letters[0]: x1, letters[1]: x2}, phase=phase)
+            assert by_keyword.volume == r.volume
+    # An isotherm that crosses an isenthalp twice: 250 deg C with the enthalpy of the liquid at
+    # 20 MPa is also a mixture of quality 0.0003 at the saturation pressure; the state of lower
+    # pressure comes back, flagged, in scalars and arrays alike.
+    h20 = hwprops.solve("PT", 2e7, 250.0).enthalpy
+    r = hwprops.solve("Th", 250.0, h20)
+    assert r.status == hwprops.Status.two_phase and r.multiple_states
+    a = hwprops.solve("Th", np.array([250.0, 250.0]), np.array([h20, ref.enthalpy]))
+    assert a.multiple_states[0] and not a.multiple_states[1]
+    # Quality with pressure or temperature: the saturated mixture itself.
+    sat = hwprops.saturation(T=150.0)
+    r = hwprops.state(T=150.0, x=0.3)
+    assert r.status == hwprops.Status.two_phase and abs(r.quality - 0.3) < 1e-12
+    assert abs(r.pressure / sat.p - 1) < 1e-9
+    r = hwprops.state(P=sat.p, x=0.3)
+    assert r.status == hwprops.Status.two_phase and abs(r.temperature - 150.0) < 1e-6

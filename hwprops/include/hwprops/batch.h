@@ -112,6 +112,7 @@ struct SolveColumns {
   std::span<std::int32_t> evaluations{};    // free-energy evaluations of each solve
   std::span<std::uint8_t> metastable{};     // 1: a superheated liquid or subcooled vapour
   std::span<std::uint8_t> unstable{};       // 1: not a state of the fluid
+  std::span<std::uint8_t> multiple_states{};  // 1: another stable state has the same values
   // two_phase: the two saturated states of the mixture (NaN otherwise), as solve() reports them.
   SaturationColumns saturation{};
 };

@@ -122,6 +122,7 @@ void solve_many(Equation equation, Pair pair, std::span<const double> x1,
   check_length(out.quality.size(), n, "quality");
   check_length(out.evaluations.size(), n, "evaluations");
   check_length(out.metastable.size(), n, "metastable");
+  check_length(out.multiple_states.size(), n, "multiple_states");
   check_length(out.unstable.size(), n, "unstable");
   run_blocks(n, threads, [&](std::size_t lo, std::size_t hi) {
     for (std::size_t i = lo; i < hi; ++i) {
@@ -134,6 +135,7 @@ void solve_many(Equation equation, Pair pair, std::span<const double> x1,
       if (!out.evaluations.empty()) out.evaluations[i] = r.evaluations;
       if (!out.metastable.empty()) out.metastable[i] = r.state.metastable ? 1 : 0;
       if (!out.unstable.empty()) out.unstable[i] = r.state.unstable ? 1 : 0;
+      if (!out.multiple_states.empty()) out.multiple_states[i] = r.multiple_states ? 1 : 0;
     }
   });
 }
