@@ -7,11 +7,10 @@
 
 #include "api/solve_2017.h"
 #include "api/state_mapping.h"
+#include "flash/more_pairs.h"
 #include "iapws2017/branch.h"
 #include "iapws2017/iapws2017.h"
 #include "solver/newton_core.h"
-#include "flash/more_pairs.h"
-#include "solver/pairs.h"
 
 namespace hwprops {
 namespace {

@@ -13,13 +13,9 @@
 #include <hwprops/phase_equilibrium.h>
 
 #include "check/root_check.h"
+#include "flash/equation.h"
 #include "iapws2017/branch.h"
 #include "iapws2017/iapws2017.h"
-
-#if __has_include("flash/equation.h")
-#include "flash/equation.h"
-#define HWPROPS_IAPWS2017_HAS_FLASH 1
-#endif
 
 namespace hwprops::flash {
 
@@ -53,8 +49,6 @@ struct Iapws2017Equation {
   static constexpr double max_pressure() noexcept { return iapws2017::kPmax; }
 };
 
-#ifdef HWPROPS_IAPWS2017_HAS_FLASH
 static_assert(EquationOfState<Iapws2017Equation>);
-#endif
 
 }  // namespace hwprops::flash
