@@ -551,6 +551,8 @@ PYBIND11_MODULE(_core, m) {
              d["metastable"] = p.r.state.metastable;
              d["unstable"] = p.r.state.unstable;
              d["multiple_states"] = p.r.multiple_states;
+             d["equation"] =
+                 kEquations[p.r.state.equation == hwprops::Equation::iapws2017 ? 1 : 0].name;
              if (p.transport) {
                for (const TransportField& f : kTransportFields) {
                  const std::string name = f.name;

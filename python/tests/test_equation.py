@@ -23,7 +23,7 @@ def test_the_library_equation_is_the_default_and_the_same_numbers():
 
 def test_the_2017_equation_through_solve_state_at_and_saturation():
     r = hwprops.state(P=1e5, T=25.0, equation="iapws2017")
-    assert r.equation == "iapws2017"
+    assert r.equation == "iapws2017" and r.as_dict()["equation"] == "iapws2017"
     assert r.phase == "liquid"
     assert abs(r.density - 1104.4674) < 5e-5           # the grid's 2017 column
     assert abs(r.cp - 4191.691) < 5e-4
@@ -85,3 +85,13 @@ def test_every_pair_on_the_2017_equation_gives_the_state_back():
         assert back.equation == "iapws2017"
         assert back.temperature == pytest.approx(300.0, abs=1e-7)
         assert back.volume == pytest.approx(r.volume, rel=1e-9)
+
+
+def test_the_new_pairs_on_the_2017_equation():
+    r = hwprops.state(P=2e5, T=150.0, equation="iapws2017")  # a vapour
+    back = hwprops.state(T=150.0, h=r.enthalpy, equation="iapws2017")
+    assert back.volume == pytest.approx(r.volume, rel=1e-9)
+    sat = hwprops.saturation(T=150.0, equation="iapws2017")
+    mix = hwprops.state(T=150.0, x=0.25, equation="iapws2017")
+    assert mix.status == Status.two_phase and mix.quality == pytest.approx(0.25)
+    assert mix.pressure == pytest.approx(sat.p, rel=1e-9)
