@@ -13,11 +13,12 @@
 // The saturated states come from the ancillary equations where the state is clearly on a branch
 // and clearly on the stable side of the saturation pressure (no saturation solve), from the
 // equation's own saturation otherwise, and the spinodals only for a state inside the dome. Deep
-// in tension the liquid branch turns cv negative before its spinodal (at 25 deg C below about
-// 880 kg/m3, some -10 GPa): those states are unstable as well. Above Tc every state with dP/dv < 0 is supercritical (the
-// scan finds no unstable state there). Below the triple point, where the equation has no
-// saturation line of its own, a branch is told by its connection: a liquid state is stable at
-// every density up to 1600 kg/m3, a vapour state at every density down to the dilute gas.
+// in tension the liquid branch turns cv negative before its spinodal (at 25 deg C below
+// 880 kg/m3, about -1.1 GPa): those states are unstable as well. Above Tc every state with
+// dP/dv < 0 is supercritical (the scan finds no unstable state there). Below the triple point,
+// where the equation has no saturation line of its own, a branch is told by its connection: a
+// liquid state is stable at every density up to 1600 kg/m3, a vapour state at every density
+// down to the dilute gas.
 #pragma once
 
 #include <hwprops/free_energy.h>
