@@ -5,8 +5,15 @@
 // saturated states given back through every pair that can have them must come back two_phase
 // with their quality. The grid is dense near the saturation line and the critical point; random
 // states fill the rest. Only failures are printed.
+//
+// Both equations of state: the library's own over its range, and the IAPWS-2017 one over its
+// (from its triple point to 825 K and 1200 MPa, the solid region left out), its states set up by
+// the flash's pressure-temperature search on the isotherm (flash/flash.h), which the interface's
+// pressure-temperature pair does not use (it has a branch solve of its own), so that pair is
+// checked against an independent solve as well.
 #include <gtest/gtest.h>
 #include <hwprops/api.h>
+#include <hwprops/by_equation.h>
 #include <hwprops/phase_equilibrium.h>
 
 #include <cmath>
@@ -15,8 +22,11 @@
 #include <string>
 #include <vector>
 
+#include "flash/flash.h"
+
 namespace {
 
+using hwprops::Equation;
 using hwprops::Pair;
 using hwprops::Result;
 using hwprops::Status;
@@ -79,19 +89,54 @@ double volume_tolerance(const Given& g, const hwprops::State& s) {
   if (g.pair == Pair::temperature_enthalpy) slope = s.dh_dv_at_t;
   if (g.pair == Pair::temperature_energy) slope = T * s.dp_dt_at_v - s.pressure;
   if (g.pair == Pair::temperature_entropy) slope = s.dp_dt_at_v;
+  if (g.pair == Pair::enthalpy_entropy) {
+    // The polish stops at the Newton step that brings h and s inside the pair's tolerance; from
+    // the flash's start that leaves them within about 1e-9 relative (8.7e-10 in h at 0.03 K
+    // below the 2017 equation's Tc). Near the critical point the volume moves by more than 1e-9
+    // through them (4e-9 there): dv = (dv/dh)_s dh + (dv/ds)_h ds, with (dv/dh)_s =
+    // 1/(v (dP/dv)_s) and (dv/ds)_h = 1/(ds/dv)_P - T/(v (dP/dv)_s).
+    const double dv_dh = 1.0 / (s.volume * s.dp_dv_at_s);
+    const double dv_ds = 1.0 / s.ds_dv_at_p - T / (s.volume * s.dp_dv_at_s);
+    const double moved = 1e-9 * (std::fabs(dv_dh * g.x1) + std::fabs(dv_ds * g.x2));
+    return std::isfinite(moved) ? std::fmax(relative, moved) : relative;
+  }
   if (slope == 0.0) return relative;
   return std::fmax(relative, 1e-13 * std::fabs(g.x2) / std::fabs(slope));
 }
 
+// The volume of the state (t, p) on the branch asked for, independent of the flash: the
+// library's root on the branch of its isotherm, the 2017 equation's branch solve. NaN where the
+// branch has no state at p.
+double volume_of(Equation eq, double t, double p, hwprops::Branch branch) {
+  if (eq == Equation::library) return hwprops::volume_on_branch(t, p, branch);
+  if (hwprops::solid_at(t, p)) return NAN;
+  const hwprops::Phase phase = branch == hwprops::Branch::liquid   ? hwprops::Phase::liquid
+                               : branch == hwprops::Branch::vapour ? hwprops::Phase::vapour
+                                                                   : hwprops::Phase::automatic;
+  const hwprops::flash::Outcome o =
+      hwprops::flash::flash_iapws2017({Pair::pressure_temperature, p, t, phase, {}});
+  return o.kind == hwprops::flash::Kind::single_phase ? o.v : NAN;
+}
+
+// The range of each equation the grid covers: (t_min, t_max, p_max), the ends nudged inside by
+// more than a solve's rounding.
+struct Range {
+  double t_min, t_max, p_max;
+};
+Range range_of(Equation eq) {
+  if (eq == Equation::library) return {3.8200001, 799.9999, 0.9999999e8};
+  return {3.8200001, 551.8499, 0.9999999 * 1.2e9};
+}
+
 // The state (t, p) on its branch through every pair.
-void round_trip(double t, double p, hwprops::Branch branch, Tally& tally) {
-  const double v = hwprops::volume_on_branch(t, p, branch);
+void round_trip(Equation eq, double t, double p, hwprops::Branch branch, Tally& tally) {
+  const double v = volume_of(eq, t, p, branch);
   if (!std::isfinite(v)) return;
-  const hwprops::State s = hwprops::at(t, v);
+  const hwprops::State s = hwprops::at(t, v, eq);
   if (s.metastable || s.unstable) return;
   ++tally.states;
   for (const Given& g : single_phase_givens(s)) {
-    const Result r = hwprops::solve(g.pair, g.x1, g.x2);
+    const Result r = hwprops::solve(eq, g.pair, g.x1, g.x2);
     // Another stable state with the same given values and a lower pressure is the documented
     // answer: a mixture (the enthalpy of a compressed liquid is also that of a wet mixture at its
     // temperature where it rises with pressure) or a state of lower pressure.
@@ -128,12 +173,11 @@ void round_trip(double t, double p, hwprops::Branch branch, Tally& tally) {
 }
 
 // Temperatures: uniform steps, denser toward the critical point.
-std::vector<double> grid_temperatures(double tc) {
+std::vector<double> grid_temperatures(double tc, const Range& range) {
   std::vector<double> ts;
-  // The ends of the range, nudged inside it by more than a solve's rounding.
-  ts.push_back(3.8200001);
-  ts.push_back(799.9999);
-  for (double t = 13.52; t < 800.0; t += 9.7) ts.push_back(t);
+  ts.push_back(range.t_min);
+  ts.push_back(range.t_max);
+  for (double t = 13.52; t < range.t_max; t += 9.7) ts.push_back(t);
   for (double d : {30.0, 10.0, 3.0, 1.0, 0.3, 0.1, 0.03, 0.01}) {
     ts.push_back(tc - d);
     ts.push_back(tc + d);
@@ -141,58 +185,65 @@ std::vector<double> grid_temperatures(double tc) {
   return ts;
 }
 
-TEST(FlashRoundTrip, EverySinglePhaseStateThroughEveryPair) {
-  const hwprops::CriticalPoint cp = hwprops::equation_critical_point();
+class FlashRoundTrip : public ::testing::TestWithParam<Equation> {};
+
+TEST_P(FlashRoundTrip, EverySinglePhaseStateThroughEveryPair) {
+  const Equation eq = GetParam();
+  const Range range = range_of(eq);
+  const hwprops::CriticalPoint cp = hwprops::equation_critical_point(eq);
   Tally tally;
-  for (const double t : grid_temperatures(cp.t)) {
+  for (const double t : grid_temperatures(cp.t, range)) {
     if (t >= cp.t) {
-      for (double p = 611.0; p <= 1.0e8; p *= 1.6) round_trip(t, p, hwprops::Branch::supercritical, tally);
-      round_trip(t, 0.9999999e8, hwprops::Branch::supercritical, tally);
+      for (double p = 611.0; p <= range.p_max; p *= 1.6) {
+        round_trip(eq, t, p, hwprops::Branch::supercritical, tally);
+      }
+      round_trip(eq, t, range.p_max, hwprops::Branch::supercritical, tally);
       continue;
     }
-    const hwprops::SaturatedStates sat = hwprops::saturation_at_temperature(t);
+    const hwprops::SaturatedStates sat = hwprops::saturation_at_temperature(t, eq);
     ASSERT_EQ(sat.status, hwprops::SaturationStatus::ok);
     // Near the line on both sides, then out to the ends of the range.
     for (double d : {1e-6, 1e-5, 1e-4, 1e-3, 1e-2, 3e-2, 0.1, 0.3}) {
-      round_trip(t, sat.p * (1.0 + d), hwprops::Branch::liquid, tally);
+      round_trip(eq, t, sat.p * (1.0 + d), hwprops::Branch::liquid, tally);
       if (sat.p * (1.0 - d) >= 611.0) {
-        round_trip(t, sat.p * (1.0 - d), hwprops::Branch::vapour, tally);
+        round_trip(eq, t, sat.p * (1.0 - d), hwprops::Branch::vapour, tally);
       }
     }
-    for (double p = sat.p * 1.5; p < 1.0e8; p *= 2.0) {
-      round_trip(t, p, hwprops::Branch::liquid, tally);
+    for (double p = sat.p * 1.5; p < range.p_max; p *= 2.0) {
+      round_trip(eq, t, p, hwprops::Branch::liquid, tally);
     }
-    round_trip(t, 0.9999999e8, hwprops::Branch::liquid, tally);
+    round_trip(eq, t, range.p_max, hwprops::Branch::liquid, tally);
     for (double p = 611.0; p < sat.p * 0.6; p *= 2.5) {
-      round_trip(t, p, hwprops::Branch::vapour, tally);
+      round_trip(eq, t, p, hwprops::Branch::vapour, tally);
     }
   }
   // Random states over the whole plane.
   std::mt19937_64 rng(15);
-  std::uniform_real_distribution<double> ut(3.8200001, 799.9999);
-  std::uniform_real_distribution<double> ulnp(std::log(611.0), std::log(0.9999999e8));
+  std::uniform_real_distribution<double> ut(range.t_min, range.t_max);
+  std::uniform_real_distribution<double> ulnp(std::log(611.0), std::log(range.p_max));
   for (int i = 0; i < 1500; ++i) {
     const double t = ut(rng);
     const double p = std::exp(ulnp(rng));
     if (t >= cp.t) {
-      round_trip(t, p, hwprops::Branch::supercritical, tally);
+      round_trip(eq, t, p, hwprops::Branch::supercritical, tally);
       continue;
     }
-    const double psat = hwprops::saturation_at_temperature(t).p;
-    round_trip(t, p, p > psat ? hwprops::Branch::liquid : hwprops::Branch::vapour, tally);
+    const double psat = hwprops::saturation_at_temperature(t, eq).p;
+    round_trip(eq, t, p, p > psat ? hwprops::Branch::liquid : hwprops::Branch::vapour, tally);
   }
   EXPECT_EQ(tally.failures, 0) << "of " << tally.states << " states";
   EXPECT_GT(tally.states, 2000);
 }
 
-TEST(FlashRoundTrip, EverySaturatedMixtureComesBackTwoPhaseWithItsQuality) {
-  const hwprops::CriticalPoint cp = hwprops::equation_critical_point();
+TEST_P(FlashRoundTrip, EverySaturatedMixtureComesBackTwoPhaseWithItsQuality) {
+  const Equation eq = GetParam();
+  const hwprops::CriticalPoint cp = hwprops::equation_critical_point(eq);
   Tally tally;
   std::vector<double> ts;
   for (double t = 3.82; t < cp.t; t += 13.1) ts.push_back(t);
   for (double d : {10.0, 1.0, 0.1}) ts.push_back(cp.t - d);
   for (const double t : ts) {
-    const hwprops::SaturatedStates sat = hwprops::saturation_at_temperature(t);
+    const hwprops::SaturatedStates sat = hwprops::saturation_at_temperature(t, eq);
     ASSERT_EQ(sat.status, hwprops::SaturationStatus::ok);
     for (const double x : {0.001, 0.1, 0.3, 0.5, 0.9, 0.999}) {
       ++tally.states;
@@ -211,7 +262,7 @@ TEST(FlashRoundTrip, EverySaturatedMixtureComesBackTwoPhaseWithItsQuality) {
           {Pair::temperature_quality, t, x},
       };
       for (const Given& g : givens) {
-        const Result r = hwprops::solve(g.pair, g.x1, g.x2);
+        const Result r = hwprops::solve(eq, g.pair, g.x1, g.x2);
         if (r.status != Status::two_phase) {
           tally.fail(describe(g, r.message.empty() ? "not two_phase" : r.message.c_str(), t,
                               sat.p));
@@ -231,5 +282,11 @@ TEST(FlashRoundTrip, EverySaturatedMixtureComesBackTwoPhaseWithItsQuality) {
   }
   EXPECT_EQ(tally.failures, 0) << "of " << tally.states << " mixtures";
 }
+
+INSTANTIATE_TEST_SUITE_P(BothEquations, FlashRoundTrip,
+                         ::testing::Values(Equation::library, Equation::iapws2017),
+                         [](const ::testing::TestParamInfo<Equation>& info) {
+                           return info.param == Equation::library ? "library" : "iapws2017";
+                         });
 
 }  // namespace

@@ -37,7 +37,8 @@ __all__ = [
     "Error", "Pair", "Phase", "Status", "SaturationStatus", "Result", "Saturation", "Arrays",
     "solve", "state", "at", "saturation", "critical_point", "surface_tension", "PROPERTIES",
     "UNITS", "TRANSPORT_PROPERTIES", "TRANSPORT_UNITS", "TRANSPORT_STATUSES",
-    "SURFACE_TENSION_RANGE",
+    "SURFACE_TENSION_RANGE", "Equation", "melting_pressure", "ice_ih_melting_pressure",
+    "sublimation_pressure", "solid_at",
 ]
 
 Pair = _enum.IntEnum("Pair", [(name, value) for name, value, _ in _core.PAIRS])
@@ -47,6 +48,9 @@ Phase = _enum.IntEnum("Phase", _core.PHASES)
 Phase.__doc__ = ("automatic: the stable state. liquid / vapour: start on that branch and accept "
                  "a metastable state of that phase.")
 Status = _enum.IntEnum("Status", _core.STATUSES)
+# The equations of state: the library's own (the default everywhere) and the IAPWS-2017
+# formulation for heavy water.
+Equation = _enum.IntEnum("Equation", _core.EQUATIONS)
 Status.__doc__ = "The outcome of a solve: ok and two_phase are states, the others failures."
 SaturationStatus = _enum.IntEnum("SaturationStatus", _core.SATURATION_STATUSES)
 SaturationStatus.__doc__ = "The outcome of a saturation call."
@@ -148,6 +152,15 @@ def _phase(phase):
                     f"unknown phase {phase!r}; one of automatic, liquid, vapour") from None
 
 
+def _equation(equation):
+    """The code of an equation given by name ("library", "iapws2017") or Equation member."""
+    if isinstance(equation, Equation):
+        return int(equation)
+    if isinstance(equation, str) and equation in Equation.__members__:
+        return int(Equation[equation])
+    raise ValueError(f"unknown equation {equation!r}: 'library' or 'iapws2017'")
+
+
 def _threads(threads):
     """None: one thread per processor (the affinity mask, when the system has one)."""
     if threads is None:
@@ -184,7 +197,7 @@ def _arrays(columns, shape):
 
 
 def solve(pair, x1, x2, phase="automatic", t_estimate=None, v_estimate=None, *, threads=None,
-          transport=False):
+          transport=False, equation="library"):
     """The state of heavy water with the given pair of values.
 
     pair: "PT", "Ph", "Ps", "Pu", "Pv", "hv", "uv", "Th", "Ts", "Tu", "vs", "hs", "Px", "Tx"
@@ -196,6 +209,10 @@ def solve(pair, x1, x2, phase="automatic", t_estimate=None, v_estimate=None, *, 
     on that branch and accept a metastable state of it).
     t_estimate (deg C), v_estimate (m3/kg): optional starting estimates of the solve.
     threads: worker threads for arrays (None: every processor).
+    equation: "library" (the library's own equation of state, the default) or "iapws2017" (the
+    IAPWS-2017 formulation; its range ends at the melting and sublimation curves, 825 K and
+    1200 MPa, and a solid state raises Error with status out_of_range and a message saying
+    "solid"). The result's equation attribute names it.
 
     Scalars: a Result (attributes temperature, pressure, volume, density, enthalpy, entropy,
     internal_energy, cp, cv, speed_of_sound, ... and status, quality, phase); raises Error when no
@@ -219,10 +236,11 @@ def solve(pair, x1, x2, phase="automatic", t_estimate=None, v_estimate=None, *, 
     phase = _phase(phase)
     if (type(x1) in _SCALARS and type(x2) in _SCALARS and type(t_estimate) in _OPTIONAL_SCALARS
             and type(v_estimate) in _OPTIONAL_SCALARS):
-        return _core.solve(code, x1, x2, phase, t_estimate, v_estimate, bool(transport))
+        return _core.solve(code, x1, x2, phase, t_estimate, v_estimate, bool(transport),
+                           _equation(equation))
     shape, (a, b, t0, v0) = _flat(x1, x2, t_estimate, v_estimate)
     return _arrays(_core.solve_many(code, a, b, phase, t0, v0, _threads(threads),
-                                    bool(transport)), shape)
+                                    bool(transport), _equation(equation)), shape)
 
 
 # Keyword symbols of state(): the letters of the pair tables.
@@ -230,7 +248,8 @@ _KEYWORDS = ("P", "T", "h", "s", "u", "v", "x")
 
 
 def state(*, P=None, T=None, h=None, s=None, u=None, v=None, x=None, phase="automatic",
-          t_estimate=None, v_estimate=None, threads=None, transport=False):
+          t_estimate=None, v_estimate=None, threads=None, transport=False,
+          equation="library"):
     """The state with two given values by keyword, e.g. state(P=1e5, T=25.0) or
     state(P=p_array, h=h_array).
 
@@ -252,9 +271,10 @@ def state(*, P=None, T=None, h=None, s=None, u=None, v=None, x=None, phase="auto
     x1, x2 = values[i1], values[i2]
     if (type(x1) in _SCALARS and type(x2) in _SCALARS and t_estimate is None
             and v_estimate is None):
-        return _core.solve(code, x1, x2, _phase(phase), None, None, bool(transport))
+        return _core.solve(code, x1, x2, _phase(phase), None, None, bool(transport),
+                           _equation(equation))
     return solve(code, x1, x2, phase, t_estimate, v_estimate, threads=threads,
-                 transport=transport)
+                 transport=transport, equation=equation)
 
 
 # state()'s pairs by which keywords are given: (selector, index of x1, index of x2).
@@ -264,7 +284,7 @@ for _code, _letters in _PAIR_LETTERS.values():
     _STATE_PAIRS[_key] = (_code, *(_KEYWORDS.index(c) for c in _letters))
 
 
-def at(t, v, *, threads=None, transport=False):
+def at(t, v, *, threads=None, transport=False, equation="library"):
     """Every property at temperature t (deg C) and specific volume v (m3/kg), stable or not.
 
     Scalars: a Result (pressure in Pa, energies in J/kg, ...; status ok; phase 'unstable' and unstable True where the state is not one
@@ -272,15 +292,17 @@ def at(t, v, *, threads=None, transport=False):
     where no state is defined (T <= 0 K, v <= 0, not finite). Arrays: Arrays of every property
     and the metastable and unstable flags, NaN where no state is defined. transport=True adds
     the transport properties as for solve() (the _liquid and _vapour ones NaN: at() gives no
-    mixture); an unstable state has NaN ones, transport_status 'unstable'.
+    mixture); an unstable state has NaN ones, transport_status 'unstable'. equation: as for
+    solve(); the flags follow that equation's own branches and saturation.
     """
     if type(t) in _SCALARS and type(v) in _SCALARS:
-        return _core.at(t, v, bool(transport))
+        return _core.at(t, v, bool(transport), _equation(equation))
     shape, (a, b) = _flat(t, v)
-    return _arrays(_core.at_many(a, b, _threads(threads), bool(transport)), shape)
+    return _arrays(_core.at_many(a, b, _threads(threads), bool(transport), _equation(equation)),
+                   shape)
 
 
-def saturation(T=None, P=None, *, threads=None):
+def saturation(T=None, P=None, *, threads=None, equation="library"):
     """The saturated liquid and vapour of the equation at temperature T (deg C, from the triple
     point 3.82 deg C to the critical temperature) or at pressure P (Pa, from the triple-point
     pressure to the critical pressure); give exactly one.
@@ -288,15 +310,17 @@ def saturation(T=None, P=None, *, threads=None):
     Scalars: a Saturation with t (deg C), p (Pa), v_liquid, v_vapour (m3/kg), h_liquid, h_vapour,
     u_liquid, u_vapour (J/kg), s_liquid, s_vapour (J/(kg K)), dpdt (Pa/K); raises Error (status a
     SaturationStatus) outside the saturation line. Arrays: Arrays of those names plus a status
-    array of SaturationStatus codes, NaN where the status is not ok.
+    array of SaturationStatus codes, NaN where the status is not ok. equation: as for solve()
+    (the 2017 equation's line runs from its triple point, 3.819 deg C and 661.587 Pa).
     """
     if (T is None) == (P is None):
         raise TypeError("saturation() takes exactly one of T (deg C) and P (Pa)")
     x, by_pressure = (T, False) if P is None else (P, True)
     if type(x) in _SCALARS:
-        return _core.saturation(x, by_pressure)
+        return _core.saturation(x, by_pressure, _equation(equation))
     shape, (a,) = _flat(x)
-    out = _arrays(_core.saturation_many(a, by_pressure, _threads(threads)), shape)
+    out = _arrays(_core.saturation_many(a, by_pressure, _threads(threads), _equation(equation)),
+                  shape)
     bad = out["status"] != SaturationStatus.ok
     if bad.any():
         for name in SATURATION_UNITS:
@@ -316,9 +340,32 @@ def surface_tension(t):
     return _core.surface_tension_many(_np.ascontiguousarray(a).reshape(-1)).reshape(a.shape)
 
 
-def critical_point():
+def critical_point(equation="library"):
     """The critical point of the equation itself: (t in deg C, v in m3/kg, p in Pa)."""
-    return _core.critical_point()
+    return _core.critical_point(_equation(equation))
+
+
+def melting_pressure(t):
+    """Pa above which the liquid freezes at t (deg C): ice III, V or VI from -18.735 to
+    41.85 deg C; NaN elsewhere (warmer, no ice forms up to 1200 MPa)."""
+    return _core.melting_pressure(t)
+
+
+def ice_ih_melting_pressure(t):
+    """Pa below which the liquid freezes to ice Ih at t (deg C), -18.735 to 3.819 deg C; NaN
+    elsewhere."""
+    return _core.ice_ih_melting_pressure(t)
+
+
+def sublimation_pressure(t):
+    """The vapour pressure over ice Ih at t (deg C), -63.15 to 3.819 deg C, in Pa; NaN
+    elsewhere."""
+    return _core.sublimation_pressure(t)
+
+
+def solid_at(t, p):
+    """Whether (t deg C, p Pa) lies in the solid region of heavy water."""
+    return _core.solid_at(t, p)
 
 
 MIN_TEMPERATURE = _core.MIN_TEMPERATURE  # deg C: the triple point

@@ -7,6 +7,7 @@
 // the library's enum or field table); the package builds its enums and names from these tables.
 #include <hwprops/api.h>
 #include <hwprops/batch.h>
+#include <hwprops/by_equation.h>
 #include <hwprops/phase_equilibrium.h>
 #include <hwprops/transport.h>
 
@@ -63,6 +64,11 @@ constexpr Named kPhases[] = {
     {"automatic", static_cast<int>(hwprops::Phase::automatic)},
     {"liquid", static_cast<int>(hwprops::Phase::liquid)},
     {"vapour", static_cast<int>(hwprops::Phase::vapour)},
+};
+
+constexpr Named kEquations[] = {
+    {"library", static_cast<int>(hwprops::Equation::library)},
+    {"iapws2017", static_cast<int>(hwprops::Equation::iapws2017)},
 };
 
 constexpr Named kStatuses[] = {
@@ -176,7 +182,7 @@ py::object phase_name(const hwprops::Result& r) {
   if (r.status == hwprops::Status::two_phase) return py::str("two_phase");
   if (r.status != hwprops::Status::ok) return py::none();
   if (r.state.unstable) return py::str("unstable");
-  const hwprops::CriticalPoint c = hwprops::equation_critical_point();
+  const hwprops::CriticalPoint c = hwprops::equation_critical_point(r.state.equation);
   if (r.state.temperature >= c.t) return py::str("supercritical");
   return py::str(r.state.volume < c.v ? "liquid" : "vapour");
 }
@@ -258,15 +264,15 @@ TransportColumns transport_columns(py::dict& d, std::size_t n, bool phases) {
 }
 
 // Element i of the state columns as the State that transport() reads: temperature, volume,
-// pressure, cp, cv, dp_dv_at_t, the unstable flag; the batch evaluates the library's equation.
+// pressure, cp, cv, dp_dv_at_t, the unstable flag, and the equation the batch evaluated.
 hwprops::State state_from_columns(const hwprops::StateColumns& s, std::span<const std::uint8_t> unstable,
-                                  std::size_t i) {
+                                  std::size_t i, hwprops::Equation equation) {
   hwprops::State st{};
   for (std::size_t k = 0; k < hwprops::kStateFieldCount; ++k) {
     st.*hwprops::kStateFields[k].member = s[k][i];
   }
   st.unstable = unstable[i] != 0;
-  st.equation = hwprops::Equation::library;
+  st.equation = equation;
   return st;
 }
 
@@ -289,7 +295,8 @@ void fill_transport(const TransportColumns& c, std::size_t i, const hwprops::Tra
 
 py::dict solve_arrays(int pair, const In& x1, const In& x2, int phase,
                       const std::optional<In>& t_estimate, const std::optional<In>& v_estimate,
-                      int threads, bool transport) {
+                      int threads, bool transport, int equation_code) {
+  const auto equation = static_cast<hwprops::Equation>(equation_code);
   const std::span<const double> a = span_of(x1), b = span_of(x2);
   const hwprops::BatchEstimates e{optional_span(t_estimate), optional_span(v_estimate)};
   const std::size_t n = a.size();
@@ -316,17 +323,18 @@ py::dict solve_arrays(int pair, const In& x1, const In& x2, int phase,
   }
   {
     py::gil_scoped_release nogil;
-    hwprops::solve_many(static_cast<hwprops::Pair>(pair), a, b, out,
+    hwprops::solve_many(equation, static_cast<hwprops::Pair>(pair), a, b, out,
                         static_cast<hwprops::Phase>(phase), e, threads);
     for (std::size_t i = 0; transport && i < n; ++i) {
-      fill_transport(tc, i, hwprops::transport(state_from_columns(out.state, out.unstable, i)));
+      fill_transport(tc, i,
+                     hwprops::transport(state_from_columns(out.state, out.unstable, i, equation)));
       hwprops::Saturation sat{};
       sat.status = out.status[i] == hwprops::Status::two_phase ? hwprops::SaturationStatus::ok
                                                                : hwprops::SaturationStatus::invalid_input;
       sat.t = sat_t[i];
       sat.v_liquid = sat_vl[i];
       sat.v_vapour = sat_vv[i];
-      const hwprops::TwoPhaseTransport two = hwprops::transport(sat);
+      const hwprops::TwoPhaseTransport two = hwprops::transport(sat, equation);
       for (std::size_t k = 0; k < std::size(kTransportFields); ++k) {
         tc.liquid[k][i] = two.liquid.*kTransportFields[k].member;
         tc.vapour[k][i] = two.vapour.*kTransportFields[k].member;
@@ -336,7 +344,8 @@ py::dict solve_arrays(int pair, const In& x1, const In& x2, int phase,
   return d;
 }
 
-py::dict at_arrays(const In& t, const In& v, int threads, bool transport) {
+py::dict at_arrays(const In& t, const In& v, int threads, bool transport, int equation_code) {
+  const auto equation = static_cast<hwprops::Equation>(equation_code);
   const std::span<const double> a = span_of(t), b = span_of(v);
   const std::size_t n = a.size();
   py::dict d;
@@ -348,9 +357,10 @@ py::dict at_arrays(const In& t, const In& v, int threads, bool transport) {
   if (transport) tc = transport_columns(d, n, true);
   {
     py::gil_scoped_release nogil;
-    hwprops::at_many(a, b, out, threads);
+    hwprops::at_many(equation, a, b, out, threads);
     for (std::size_t i = 0; transport && i < n; ++i) {
-      fill_transport(tc, i, hwprops::transport(state_from_columns(out.state, out.unstable, i)));
+      fill_transport(tc, i,
+                     hwprops::transport(state_from_columns(out.state, out.unstable, i, equation)));
       // at() gives no mixture: the columns of the saturated phases are NaN, as for a scalar.
       for (std::size_t k = 0; k < std::size(kTransportFields); ++k) {
         tc.liquid[k][i] = tc.vapour[k][i] = std::nan("");
@@ -360,7 +370,7 @@ py::dict at_arrays(const In& t, const In& v, int threads, bool transport) {
   return d;
 }
 
-py::dict saturation_arrays(const In& x, bool by_pressure, int threads) {
+py::dict saturation_arrays(const In& x, bool by_pressure, int threads, int equation) {
   const std::span<const double> a = span_of(x);
   const std::size_t n = a.size();
   py::dict d;
@@ -371,7 +381,8 @@ py::dict saturation_arrays(const In& x, bool by_pressure, int threads) {
   out.status = enum_column<hwprops::SaturationStatus>(d, "status", n);
   {
     py::gil_scoped_release nogil;
-    hwprops::saturation_many(a, by_pressure, out, threads);
+    hwprops::saturation_many(static_cast<hwprops::Equation>(equation), a, by_pressure, out,
+                             threads);
   }
   return d;
 }
@@ -398,6 +409,7 @@ PYBIND11_MODULE(_core, m) {
   }
   m.attr("PAIRS") = pairs;
   m.attr("PHASES") = names_of(kPhases);
+  m.attr("EQUATIONS") = names_of(kEquations);
   m.attr("STATUSES") = names_of(kStatuses);
   m.attr("SATURATION_STATUSES") = names_of(kSaturationStatuses);
   py::list fields, saturation_fields;
@@ -515,6 +527,12 @@ PYBIND11_MODULE(_core, m) {
           "multiple_states", [](const PyResult& p) { return p.r.multiple_states; },
           "another stable state has the same given values; this is the one of lower pressure")
       .def_property_readonly(
+          "equation",
+          [](const PyResult& p) {
+            return kEquations[p.r.state.equation == hwprops::Equation::iapws2017 ? 1 : 0].name;
+          },
+          "the equation of state that produced the numbers: 'library' or 'iapws2017'")
+      .def_property_readonly(
           "saturation",
           [](const PyResult& p) -> py::object {
             if (p.r.status != hwprops::Status::two_phase) return py::none();
@@ -533,6 +551,8 @@ PYBIND11_MODULE(_core, m) {
              d["metastable"] = p.r.state.metastable;
              d["unstable"] = p.r.state.unstable;
              d["multiple_states"] = p.r.multiple_states;
+             d["equation"] =
+                 kEquations[p.r.state.equation == hwprops::Equation::iapws2017 ? 1 : 0].name;
              if (p.transport) {
                for (const TransportField& f : kTransportFields) {
                  const std::string name = f.name;
@@ -561,8 +581,9 @@ PYBIND11_MODULE(_core, m) {
   m.def(
       "solve",
       [](int pair, double x1, double x2, int phase, std::optional<double> t_estimate,
-         std::optional<double> v_estimate, bool transport) {
-        PyResult p{hwprops::solve(static_cast<hwprops::Pair>(pair), x1, x2,
+         std::optional<double> v_estimate, bool transport, int equation) {
+        PyResult p{hwprops::solve(static_cast<hwprops::Equation>(equation),
+                                  static_cast<hwprops::Pair>(pair), x1, x2,
                                   static_cast<hwprops::Phase>(phase), {t_estimate, v_estimate})};
         if (p.r.status != hwprops::Status::ok && p.r.status != hwprops::Status::two_phase) {
           raise_error(bound().statuses, static_cast<int>(p.r.status), p.r.message);
@@ -571,12 +592,12 @@ PYBIND11_MODULE(_core, m) {
         return p;
       },
       py::arg("pair"), py::arg("x1"), py::arg("x2"), py::arg("phase"), py::arg("t_estimate"),
-      py::arg("v_estimate"), py::arg("transport") = false);
+      py::arg("v_estimate"), py::arg("transport") = false, py::arg("equation") = 0);
 
   m.def(
       "at",
-      [](double t, double v, bool transport) {
-        const hwprops::State s = hwprops::at(t, v);
+      [](double t, double v, bool transport, int equation) {
+        const hwprops::State s = hwprops::at(t, v, static_cast<hwprops::Equation>(equation));
         if (std::isnan(s.pressure)) {
           raise_error(bound().statuses, static_cast<int>(hwprops::Status::invalid_input),
                       describe("at: no state at t, v =", t, v));
@@ -585,13 +606,14 @@ PYBIND11_MODULE(_core, m) {
         if (transport) p.transport = transport_of(p.r);
         return p;
       },
-      py::arg("t"), py::arg("v"), py::arg("transport") = false);
+      py::arg("t"), py::arg("v"), py::arg("transport") = false, py::arg("equation") = 0);
 
   m.def(
       "saturation",
-      [](double x, bool by_pressure) {
-        const hwprops::Saturation s = by_pressure ? hwprops::saturation_at_pressure(x)
-                                                  : hwprops::saturation_at_temperature(x);
+      [](double x, bool by_pressure, int equation) {
+        const auto e = static_cast<hwprops::Equation>(equation);
+        const hwprops::Saturation s = by_pressure ? hwprops::saturation_at_pressure(x, e)
+                                                  : hwprops::saturation_at_temperature(x, e);
         if (s.status != hwprops::SaturationStatus::ok) {
           char text[120];
           std::snprintf(text, sizeof text, "saturation at %s = %.12g: %s",
@@ -601,13 +623,13 @@ PYBIND11_MODULE(_core, m) {
         }
         return s;
       },
-      py::arg("x"), py::arg("by_pressure"));
+      py::arg("x"), py::arg("by_pressure"), py::arg("equation") = 0);
 
   m.def("solve_many", &solve_arrays, py::arg("pair"), py::arg("x1"), py::arg("x2"),
         py::arg("phase"), py::arg("t_estimate"), py::arg("v_estimate"), py::arg("threads"),
-        py::arg("transport") = false);
+        py::arg("transport") = false, py::arg("equation") = 0);
   m.def("at_many", &at_arrays, py::arg("t"), py::arg("v"), py::arg("threads"),
-        py::arg("transport") = false);
+        py::arg("transport") = false, py::arg("equation") = 0);
   m.def("surface_tension", [](double t) { return hwprops::surface_tension(t); }, py::arg("t"));
   m.def(
       "surface_tension_many",
@@ -620,13 +642,21 @@ PYBIND11_MODULE(_core, m) {
       },
       py::arg("t"));
   m.def("saturation_many", &saturation_arrays, py::arg("x"), py::arg("by_pressure"),
-        py::arg("threads"));
+        py::arg("threads"), py::arg("equation") = 0);
   m.def("batch_threads", [](std::size_t n, int threads) { return hwprops::batch_threads(n, threads); });
 
-  m.def("critical_point", [] {
-    const hwprops::CriticalPoint c = hwprops::equation_critical_point();
-    return py::make_tuple(c.t, c.v, c.p);
-  });
+  m.def(
+      "critical_point",
+      [](int equation) {
+        const hwprops::CriticalPoint c =
+            hwprops::equation_critical_point(static_cast<hwprops::Equation>(equation));
+        return py::make_tuple(c.t, c.v, c.p);
+      },
+      py::arg("equation") = 0);
+  m.def("melting_pressure", &hwprops::melting_pressure, py::arg("t"));
+  m.def("ice_ih_melting_pressure", &hwprops::ice_ih_melting_pressure, py::arg("t"));
+  m.def("sublimation_pressure", &hwprops::sublimation_pressure, py::arg("t"));
+  m.def("solid_at", &hwprops::solid_at, py::arg("t"), py::arg("p"));
 
   // For the benchmark: seconds per call of the C++ solve itself, looped here, so that the
   // overhead of a call from Python is the difference.

@@ -80,6 +80,56 @@ int main(void) {
   CHECK(near(sat.p, 96261.18, 1e-6));
   CHECK(hwprops_saturation_at_temperature(500.0, &sat) == HWPROPS_OUT_OF_RANGE);
 
+  /* The 2017 equation: the release's check value at 500 K and 46.26 mol/dm3 (p = 8.35329492 MPa,
+   * w = 1178.88631 m/s), its saturation at 450 K (0.921212105 MPa), and the state names it. */
+  CHECK(hwprops_eq_at(HWPROPS_EQUATION_IAPWS2017, 226.85, 1.0 / (46.26 * 20.027508), &s) ==
+        HWPROPS_OK);
+  CHECK(fabs(s.pressure / 1e6 - 8.35329492) < 5e-9);
+  CHECK(fabs(s.speed_of_sound - 1178.88631) < 5e-6);
+  CHECK(s.equation == HWPROPS_EQUATION_IAPWS2017 && s.unstable == 0);
+  CHECK(hwprops_eq_saturation_at_temperature(HWPROPS_EQUATION_IAPWS2017, 176.85, &sat) ==
+        HWPROPS_OK);
+  CHECK(fabs(sat.p / 1e6 - 0.921212105) < 5e-10);
+  /* 0.1 MPa and 25 deg C: 1104.4674 kg/m3 (the grid's 2017 column). */
+  CHECK(hwprops_eq_solve(HWPROPS_EQUATION_IAPWS2017, HWPROPS_PRESSURE_TEMPERATURE, 1.0e5, 25.0,
+                         HWPROPS_PHASE_AUTOMATIC, NULL, NULL, &r) == HWPROPS_OK);
+  CHECK(fabs(r.state.density - 1104.4674) < 5e-5);
+  CHECK(r.state.equation == HWPROPS_EQUATION_IAPWS2017);
+  /* Its enthalpy given back with the pressure: the same state. */
+  {
+    const double v = r.state.volume;
+    CHECK(hwprops_eq_solve(HWPROPS_EQUATION_IAPWS2017, HWPROPS_ENTHALPY_PRESSURE, r.state.enthalpy,
+                           1.0e5, HWPROPS_PHASE_AUTOMATIC, NULL, NULL, &r) == HWPROPS_OK);
+    CHECK(fabs(r.state.temperature - 25.0) < 1e-7 && near(r.state.volume, v, 1e-9));
+  }
+  /* Ice VI at 26.85 deg C above 959.2 MPa: out of range, "solid". */
+  CHECK(hwprops_eq_solve(HWPROPS_EQUATION_IAPWS2017, HWPROPS_PRESSURE_TEMPERATURE, 970e6, 26.85,
+                         HWPROPS_PHASE_AUTOMATIC, NULL, NULL, &r) == HWPROPS_OUT_OF_RANGE);
+  CHECK(strstr(r.message, "solid") != NULL);
+  CHECK(fabs(hwprops_melting_pressure(26.85) / 1e6 - 959.203594) < 5e-7);
+  CHECK(fabs(hwprops_sublimation_pressure(245.0 - 273.15) / 1e6 - 3.27390934e-5) < 5e-14);
+  CHECK(isnan(hwprops_ice_ih_melting_pressure(10.0)));
+  CHECK(hwprops_solid_at(26.85, 970e6) == 1 && hwprops_solid_at(26.85, 950e6) == 0);
+  {
+    double tc, vc, pc;
+    CHECK(hwprops_eq_critical_point(HWPROPS_EQUATION_IAPWS2017, &tc, &vc, &pc) == HWPROPS_OK);
+    CHECK(fabs(tc - 370.697) < 1e-9);
+    CHECK(hwprops_eq_critical_point(HWPROPS_EQUATION_LIBRARY, &tc, &vc, &pc) == HWPROPS_OK);
+    CHECK(fabs(tc - 370.745234) < 1e-6);
+    CHECK(hwprops_eq_critical_point(9, &tc, &vc, &pc) == HWPROPS_INVALID_INPUT);
+  }
+  /* The library's equation through the new entry points: the same numbers as the old ones. */
+  CHECK(hwprops_eq_at(HWPROPS_EQUATION_LIBRARY, 25.0, 0.0009, &s) == HWPROPS_OK);
+  CHECK(near(s.pressure, 13050360.07, 1e-9) && s.equation == HWPROPS_EQUATION_LIBRARY);
+  CHECK(hwprops_eq_saturation_at_pressure(HWPROPS_EQUATION_LIBRARY, 1.0e5, &sat) == HWPROPS_OK);
+  CHECK(fabs(sat.t - 101.048750) < 1e-6);
+  /* An equation number that names none. */
+  CHECK(hwprops_eq_solve(5, HWPROPS_PRESSURE_TEMPERATURE, 1.0e5, 25.0, HWPROPS_PHASE_AUTOMATIC,
+                         NULL, NULL, &r) == HWPROPS_INVALID_INPUT);
+  CHECK(hwprops_eq_at(-1, 25.0, 0.0009, &s) == HWPROPS_INVALID_INPUT);
+  CHECK(isnan(s.pressure));
+  CHECK(hwprops_eq_saturation_at_temperature(2, 100.0, &sat) == HWPROPS_INVALID_INPUT);
+
   if (failures == 0) printf("c_api_test: all checks passed\n");
   return failures == 0 ? 0 : 1;
 }

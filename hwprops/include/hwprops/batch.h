@@ -154,6 +154,17 @@ HWPROPS_API void at_many(std::span<const double> t, std::span<const double> v,
 HWPROPS_API void saturation_many(std::span<const double> x, bool by_pressure,
                                  const SaturationOutColumns& out, int threads = 0);
 
+// The same on a chosen equation of state (by_equation.h); Equation::library is the functions
+// above.
+HWPROPS_API void solve_many(Equation equation, Pair pair, std::span<const double> x1,
+                            std::span<const double> x2, const SolveColumns& out,
+                            Phase phase = Phase::automatic, const BatchEstimates& estimates = {},
+                            int threads = 0);
+HWPROPS_API void at_many(Equation equation, std::span<const double> t, std::span<const double> v,
+                         const StateOutColumns& out, int threads = 0);
+HWPROPS_API void saturation_many(Equation equation, std::span<const double> x, bool by_pressure,
+                                 const SaturationOutColumns& out, int threads = 0);
+
 // The number of worker threads a batch of n elements uses for a requested count (0: one per
 // processor): never more than one per block of elements, at least one.
 HWPROPS_API int batch_threads(std::size_t n, int requested) noexcept;

@@ -12,4 +12,5 @@
 #include <hwprops/relations.h>
 #include <hwprops/phase_equilibrium.h>
 #include <hwprops/api.h>
+#include <hwprops/by_equation.h>
 #include <hwprops/transport.h>

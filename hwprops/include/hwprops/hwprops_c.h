@@ -133,6 +133,30 @@ HWPROPS_API int hwprops_transport(const hwprops_state* state, hwprops_transport_
  * in_range (may be NULL) receives 1 within the range. */
 HWPROPS_API double hwprops_surface_tension(double t, int* in_range);
 
+/* The same on a chosen equation of state: HWPROPS_EQUATION_LIBRARY (what the functions above
+ * use) or HWPROPS_EQUATION_IAPWS2017. Another number is HWPROPS_INVALID_INPUT. Every state
+ * carries its equation in state.equation. On the 2017 equation a state in the solid region is
+ * HWPROPS_OUT_OF_RANGE with a message that says "solid". */
+HWPROPS_API int hwprops_eq_solve(int equation, int pair, double x1, double x2, int phase,
+                                 const double* t_estimate, const double* v_estimate,
+                                 hwprops_result* out);
+HWPROPS_API int hwprops_eq_at(int equation, double t, double v, hwprops_state* out);
+HWPROPS_API int hwprops_eq_saturation_at_temperature(int equation, double t,
+                                                     hwprops_saturation* out);
+HWPROPS_API int hwprops_eq_saturation_at_pressure(int equation, double p,
+                                                  hwprops_saturation* out);
+/* The equation's critical point: t (deg C), v (m3/kg), p (Pa). */
+HWPROPS_API int hwprops_eq_critical_point(int equation, double* t, double* v, double* p);
+
+/* Melting and sublimation of heavy-water ice, t in deg C, pressures in Pa, NaN where the curve
+ * does not exist at t: the pressure above which the liquid freezes (ice III, V, VI; -18.735 to
+ * 41.85 deg C), the ice Ih melting pressure below the triple point (-18.735 to 3.819 deg C), the
+ * sublimation pressure (-63.15 to 3.819 deg C); and 1 where (t, p) is in the solid region. */
+HWPROPS_API double hwprops_melting_pressure(double t);
+HWPROPS_API double hwprops_ice_ih_melting_pressure(double t);
+HWPROPS_API double hwprops_sublimation_pressure(double t);
+HWPROPS_API int hwprops_solid_at(double t, double p);
+
 #ifdef __cplusplus
 }
 #endif

@@ -1,5 +1,6 @@
 // The C interface: the embedding interface with its results copied into plain structs.
 #include <hwprops/api.h>
+#include <hwprops/by_equation.h>
 #include <hwprops/hwprops_c.h>
 #include <hwprops/transport.h>
 #include "solver/newton_core.h"
@@ -188,6 +189,22 @@ void internal_error(hwprops_transport_values& c) noexcept {
   c.viscosity_in_range = c.conductivity_in_range = c.releases_definition = 0;
 }
 
+void copy_result(const Result& r, hwprops_result& c) noexcept {
+  c.status = status_code(r.status);
+  c.evaluations = r.evaluations;
+  c.quality = r.quality;
+  c.multiple_states = r.multiple_states ? 1 : 0;
+  copy_state(r.state, c.state);
+  copy_saturation(r.saturation, c.saturation);
+  // The message is short; a longer one would be cut, never overrun.
+  const std::size_t n = r.message.copy(c.message, HWPROPS_MESSAGE_SIZE - 1);
+  c.message[n] = '\0';
+}
+
+bool known_equation(int equation) noexcept {
+  return equation == HWPROPS_EQUATION_LIBRARY || equation == HWPROPS_EQUATION_IAPWS2017;
+}
+
 std::optional<double> optional_of(const double* x) noexcept {
   if (x == nullptr) return std::nullopt;
   return *x;
@@ -204,15 +221,7 @@ extern "C" int hwprops_solve(int pair, double x1, double x2, int phase, const do
                                        hwprops::optional_of(v_estimate)};
     const hwprops::Result r = hwprops::solve(static_cast<hwprops::Pair>(pair), x1, x2,
                                              static_cast<hwprops::Phase>(phase), estimates);
-    out->status = hwprops::status_code(r.status);
-    out->evaluations = r.evaluations;
-    out->quality = r.quality;
-    out->multiple_states = r.multiple_states ? 1 : 0;
-    hwprops::copy_state(r.state, out->state);
-    hwprops::copy_saturation(r.saturation, out->saturation);
-    // The message is short; a longer one would be cut, never overrun.
-    const std::size_t n = r.message.copy(out->message, HWPROPS_MESSAGE_SIZE - 1);
-    out->message[n] = '\0';
+    hwprops::copy_result(r, *out);
   } catch (...) {
     hwprops::internal_error(*out);
   }
@@ -275,3 +284,89 @@ extern "C" double hwprops_surface_tension(double t, int* in_range) {
     return std::numeric_limits<double>::quiet_NaN();
   }
 }
+
+// The same on a chosen equation. An equation number that names none is invalid input, checked
+// before it becomes an Equation.
+
+extern "C" int hwprops_eq_solve(int equation, int pair, double x1, double x2, int phase,
+                                const double* t_estimate, const double* v_estimate,
+                                hwprops_result* out) {
+  if (out == nullptr) return HWPROPS_INVALID_INPUT;
+  try {
+    const hwprops::Estimates estimates{hwprops::optional_of(t_estimate),
+                                       hwprops::optional_of(v_estimate)};
+    const hwprops::Result r =
+        hwprops::known_equation(equation)
+            ? hwprops::solve(static_cast<hwprops::Equation>(equation),
+                             static_cast<hwprops::Pair>(pair), x1, x2,
+                             static_cast<hwprops::Phase>(phase), estimates)
+            : hwprops::solve(static_cast<hwprops::Equation>(-1), hwprops::Pair::pressure_temperature, x1, x2);
+    hwprops::copy_result(r, *out);
+  } catch (...) {
+    hwprops::internal_error(*out);
+  }
+  return out->status;
+}
+
+extern "C" int hwprops_eq_at(int equation, double t, double v, hwprops_state* out) {
+  if (out == nullptr) return HWPROPS_INVALID_INPUT;
+  try {
+    if (!hwprops::known_equation(equation)) {
+      hwprops::copy_state(hwprops::at(t, v, static_cast<hwprops::Equation>(-1)), *out);
+      return HWPROPS_INVALID_INPUT;
+    }
+    hwprops::copy_state(hwprops::at(t, v, static_cast<hwprops::Equation>(equation)), *out);
+    return hwprops::start_point_in_domain(t, v) ? HWPROPS_OK : HWPROPS_INVALID_INPUT;
+  } catch (...) {
+    hwprops::internal_error(*out);
+    return HWPROPS_INTERNAL_ERROR;
+  }
+}
+
+extern "C" int hwprops_eq_saturation_at_temperature(int equation, double t,
+                                                    hwprops_saturation* out) {
+  if (out == nullptr) return HWPROPS_INVALID_INPUT;
+  try {
+    const auto e = static_cast<hwprops::Equation>(hwprops::known_equation(equation) ? equation : -1);
+    hwprops::copy_saturation(hwprops::saturation_at_temperature(t, e), *out);
+  } catch (...) {
+    hwprops::internal_error(*out);
+  }
+  return out->status;
+}
+
+extern "C" int hwprops_eq_saturation_at_pressure(int equation, double p,
+                                                 hwprops_saturation* out) {
+  if (out == nullptr) return HWPROPS_INVALID_INPUT;
+  try {
+    const auto e = static_cast<hwprops::Equation>(hwprops::known_equation(equation) ? equation : -1);
+    hwprops::copy_saturation(hwprops::saturation_at_pressure(p, e), *out);
+  } catch (...) {
+    hwprops::internal_error(*out);
+  }
+  return out->status;
+}
+
+extern "C" int hwprops_eq_critical_point(int equation, double* t, double* v, double* p) {
+  if (t == nullptr || v == nullptr || p == nullptr) return HWPROPS_INVALID_INPUT;
+  try {
+    const auto e = static_cast<hwprops::Equation>(hwprops::known_equation(equation) ? equation : -1);
+    const hwprops::CriticalPoint c = hwprops::equation_critical_point(e);
+    *t = c.t;
+    *v = c.v;
+    *p = c.p;
+    return hwprops::known_equation(equation) ? HWPROPS_OK : HWPROPS_INVALID_INPUT;
+  } catch (...) {
+    *t = *v = *p = std::numeric_limits<double>::quiet_NaN();
+    return HWPROPS_INTERNAL_ERROR;
+  }
+}
+
+extern "C" double hwprops_melting_pressure(double t) { return hwprops::melting_pressure(t); }
+extern "C" double hwprops_ice_ih_melting_pressure(double t) {
+  return hwprops::ice_ih_melting_pressure(t);
+}
+extern "C" double hwprops_sublimation_pressure(double t) {
+  return hwprops::sublimation_pressure(t);
+}
+extern "C" int hwprops_solid_at(double t, double p) { return hwprops::solid_at(t, p) ? 1 : 0; }

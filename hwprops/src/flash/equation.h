@@ -6,7 +6,6 @@
 // choice of the equation.
 #pragma once
 
-#include <hwprops/api.h>
 #include <hwprops/free_energy.h>
 #include <hwprops/phase_equilibrium.h>
 #include "check/root_check.h"
@@ -24,17 +23,13 @@ namespace hwprops::flash {
 //   critical_point():               the equation's own critical point
 //   triple_point_temperature():     the lower end of its saturation line, deg C
 //   gas_constant():                 J/(kg K); only seeds the search for a vapour volume
-//   range():                        the temperatures and pressures of the reported states
 //   check(t, v, z, demand):         is the solved state (t, v), with z its free energy, a state of
 //                                   the fluid on the side the demand asks for. An equation with
 //                                   artefact branches (this library's) sorts them out here; a
 //                                   policy may give a simpler test.
-// Where an equation reports states: temperatures t_min to t_max (deg C), pressures above 0 up to
-// p_max (Pa). The searches keep inside it; a solved state outside it is out of range.
-struct Range {
-  double t_min, t_max, p_max;
-};
-
+// Optional: min_temperature(), max_temperature() (deg C) and max_pressure() (Pa), the range the
+// flash searches and reports states in; without them the library's (kMinTemperature,
+// kMaxTemperature, kMaxPressure).
 template <class E>
 concept EquationOfState = requires(double t, double v, double p, const FreeEnergy& z,
                                    PhaseDemand demand) {
@@ -44,7 +39,6 @@ concept EquationOfState = requires(double t, double v, double p, const FreeEnerg
   { E::critical_point() } -> std::same_as<CriticalPoint>;
   { E::triple_point_temperature() } noexcept -> std::same_as<double>;
   { E::gas_constant() } noexcept -> std::same_as<double>;
-  { E::range() } noexcept -> std::same_as<Range>;
   { E::check(t, v, z, demand) } -> std::same_as<RootVerdict>;
 };
 
@@ -61,7 +55,6 @@ struct OwnEquation {
   static CriticalPoint critical_point() { return equation_critical_point(); }
   static double triple_point_temperature() noexcept { return kTriplePointTemperature; }
   static double gas_constant() noexcept { return 415.15; }
-  static Range range() noexcept { return {kMinTemperature, kMaxTemperature, kMaxPressure}; }
   static RootVerdict check(double t, double v, const FreeEnergy& z, PhaseDemand demand) {
     return check_root(t, v, &z, demand).verdict;
   }

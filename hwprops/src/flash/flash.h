@@ -48,5 +48,7 @@ struct Outcome {
 
 // The flash of the library's own equation (own_equation.cpp).
 Outcome flash_own(const Request& request);
+// The flash of the IAPWS-2017 equation (iapws2017_equation.cpp), in that equation's range.
+Outcome flash_iapws2017(const Request& request);
 
 }  // namespace hwprops::flash

@@ -41,11 +41,31 @@ inline Outcome two_phase_outcome(const SaturatedStates& sat, double quality) {
 inline constexpr double kRangeSlackTemperature = 1e-8;  // K
 inline constexpr double kRangeSlackPressure = 1e-8;     // relative
 
-inline bool in_range(const Range& r, double t, double p, bool stretched_allowed) noexcept {
-  if (!(t >= r.t_min - kRangeSlackTemperature && t <= r.t_max + kRangeSlackTemperature)) {
+// The range an equation's flash searches and reports: the library's (kMinTemperature,
+// kMaxTemperature, kMaxPressure) unless the equation's policy gives its own.
+template <EquationOfState E>
+constexpr double min_temperature() noexcept {
+  if constexpr (requires { E::min_temperature(); }) return E::min_temperature();
+  return kMinTemperature;
+}
+template <EquationOfState E>
+constexpr double max_temperature() noexcept {
+  if constexpr (requires { E::max_temperature(); }) return E::max_temperature();
+  return kMaxTemperature;
+}
+template <EquationOfState E>
+constexpr double max_pressure() noexcept {
+  if constexpr (requires { E::max_pressure(); }) return E::max_pressure();
+  return kMaxPressure;
+}
+
+template <EquationOfState E>
+bool in_range(double t, double p, bool stretched_allowed) noexcept {
+  if (!(t >= min_temperature<E>() - kRangeSlackTemperature &&
+        t <= max_temperature<E>() + kRangeSlackTemperature)) {
     return false;
   }
-  if (!(p <= r.p_max * (1.0 + kRangeSlackPressure))) return false;
+  if (!(p <= max_pressure<E>() * (1.0 + kRangeSlackPressure))) return false;
   return stretched_allowed ? std::isfinite(p) : p > 0.0;
 }
 
@@ -173,10 +193,10 @@ SaturatedStates saturation_at_pressure_polished(double p) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// The pair being solved: what it gives, its given values, the phase asked for, and the running tally.
+// The pair being solved: its row, its given values, the phase asked for, and the running tally.
 template <EquationOfState E>
 struct Job {
-  const PairInfo& info;
+  const PairSpec& spec;
   double x1, x2;
   Phase phase;
   Work<E> work;
@@ -200,7 +220,7 @@ struct Accepted {
 template <EquationOfState E>
 Accepted<E> accept(Job<E>& job, double t, double v, PhaseDemand demand,
                    std::int32_t max_steps = kPolishSteps) {
-  const Polished p = polish<E>(job.info, job.x1, job.x2, t, v, max_steps);
+  const Polished p = polish<E>(job.spec, job.x1, job.x2, t, v, max_steps);
   job.work.evaluations += p.evaluations;
   if (!p.converged) {
     return {false, RootVerdict::undefined, no_state(Kind::no_convergence, "the Newton polish")};
@@ -210,7 +230,7 @@ Accepted<E> accept(Job<E>& job, double t, double v, PhaseDemand demand,
   const double pressure = -p.z.Z2;
   // A stretched liquid (p <= 0) is at best metastable: returned only for the forced liquid.
   const bool stretched_allowed = demand == PhaseDemand::liquid;
-  if (!in_range(E::range(), p.t, pressure, stretched_allowed)) {
+  if (!in_range<E>(p.t, pressure, stretched_allowed)) {
     return {false, verdict,
             no_state(Kind::out_of_range,
                      text("the state it has lies at %.9g C and %.9g Pa, outside the range", p.t,
@@ -315,7 +335,7 @@ template <EquationOfState E>
 Outcome flash_temperature_value(Job<E>& job) {
   const double t = job.x1;
   const double target = job.x2;
-  const Q q = job.info.q2;
+  const Q q = job.spec.q2;
   Work<E>& w = job.work;
   const CriticalPoint cp = E::critical_point();
   using T = SatTable<E>;
@@ -371,10 +391,8 @@ Outcome flash_temperature_value(Job<E>& job) {
   if (t >= cp.t) {
     w.note("the supercritical isotherm from 1 Pa to the highest pressure");
     const Point la = w.at(t, floor_v);
-    const BranchVolume<E> top = volume_on_side(w, t, E::range().p_max, Side::supercritical, kNaN);
-    if (!top.ok) {
-      return no_state(Kind::no_convergence, "no state of the isotherm at the highest pressure");
-    }
+    const BranchVolume<E> top = volume_on_side(w, t, max_pressure<E>(), Side::supercritical, kNaN);
+    if (!top.ok) return no_state(Kind::no_convergence, "no state of the isotherm at 100 MPa");
     IsothermPiece<E> pieces[2];
     const int n = pieces_of(la, top.point, pieces);
     bool found = false;
@@ -395,7 +413,7 @@ Outcome flash_temperature_value(Job<E>& job) {
     if (found) return answer;
     return no_state(Kind::out_of_range,
                     text("the %s %.12g is not reached on the isotherm between 1 Pa and %.6g MPa",
-                         quantity_name(q), target, E::range().p_max * 1e-6));
+                         quantity_name(q), target, max_pressure<E>() * 1e-6));
   }
 
   // Below the critical temperature: which side of the saturation, from the table where clear.
@@ -467,7 +485,7 @@ Outcome flash_temperature_value(Job<E>& job) {
     if (look_liquid && target <= qv) {
       w.note("the liquid isotherm up to the highest pressure");
       const Point la = w.at(t, vl);
-      const BranchVolume<E> top = volume_on_side(w, t, E::range().p_max, Side::liquid, kNaN);
+      const BranchVolume<E> top = volume_on_side(w, t, max_pressure<E>(), Side::liquid, kNaN);
       if (top.ok) {
         IsothermPiece<E> pieces[2];
         const int n = pieces_of(la, top.point, pieces);
@@ -486,6 +504,17 @@ Outcome flash_temperature_value(Job<E>& job) {
         }
       }
     }
+    // 4. A vapour's enthalpy met again by the compressed liquid: (dh/dP)_T = v (1 - alpha T)
+    //    turns positive in the dense liquid, and in a range that reaches far enough in pressure
+    //    (the 2017 equation's 1200 MPa; near its critical temperature from about 1 GPa) the
+    //    liquid's enthalpy climbs back above the saturated vapour's. The vapour, of lower
+    //    pressure, stays the answer; the other state is noted. The energy and entropy of the
+    //    liquid stay below the saturated vapour's.
+    if (look_liquid && found && answer.kind == Kind::single_phase && q == Q::enthalpy &&
+        target > qv && !answer.multiple_states && max_pressure<E>() > kMaxPressure) {
+      const BranchVolume<E> top = volume_on_side(w, t, max_pressure<E>(), Side::liquid, kNaN);
+      if (top.ok && f_at(top.point) >= 0.0) answer.multiple_states = true;
+    }
   }
   const bool on_branch_asked = found && answer.kind == Kind::single_phase &&
                                ((job.phase == Phase::liquid && answer.v < vl * 1.5) ||
@@ -499,7 +528,7 @@ Outcome flash_temperature_value(Job<E>& job) {
   if (found) return answer;
   return no_state(Kind::out_of_range,
                   text("the %s %.12g is not reached on the isotherm between 1 Pa and %.6g MPa",
-                       quantity_name(q), target, E::range().p_max * 1e-6));
+                       quantity_name(q), target, max_pressure<E>() * 1e-6));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -512,10 +541,10 @@ Outcome flash_temperature_value(Job<E>& job) {
 // denser than at the density maximum has a second piece of liquid below the dome, up to t_a.
 template <EquationOfState E>
 Outcome flash_volume_value(Job<E>& job) {
-  const bool volume_first = job.info.q1 == Q::volume;
+  const bool volume_first = job.spec.q1 == Q::volume;
   const double v = volume_first ? job.x1 : job.x2;
   const double target = volume_first ? job.x2 : job.x1;
-  const Q q = volume_first ? job.info.q2 : job.info.q1;
+  const Q q = volume_first ? job.spec.q2 : job.spec.q1;
   Work<E>& w = job.work;
   const CriticalPoint cp = E::critical_point();
   using T = SatTable<E>;
@@ -665,39 +694,36 @@ Outcome flash_volume_value(Job<E>& job) {
     bool tried_mixture = false;
     // The lowest temperature of the single phase above the dome, and the pressure's minimum on a
     // dense liquid isochore without a dome.
-    double t_lo = dome ? t_b_used : E::range().t_min;
-    t_lo = std::fmax(t_lo, E::range().t_min);
+    double t_lo = dome ? t_b_used : min_temperature<E>();
+    t_lo = std::fmax(t_lo, min_temperature<E>());
     Point lo = w.at(t_lo, v);
     double t_cold_end = kNaN;  // upper end of the piece below, where the value falls with t
     if (q == Q::pressure && d_dt(q, lo) < 0.0) {
-      const Point hi = w.at(E::range().t_max, v);
+      const Point hi = w.at(max_temperature<E>(), v);
       auto g = [&](double t, double& gt) {
         gt = d_dt(Q::pressure, w.at(t, v));
         return std::isfinite(gt);
       };
-      const Root r = bracketed_secant(g, t_lo, d_dt(q, lo), E::range().t_max, d_dt(q, hi), 1e-9);
+      const Root r = bracketed_secant(g, t_lo, d_dt(q, lo), max_temperature<E>(), d_dt(q, hi), 1e-9);
       if (r.found) {
         if (!dome) t_cold_end = r.y;
         t_lo = r.y;
         lo = w.at(t_lo, v);
       }
     }
-    if (dome && t_a > E::range().t_min) t_cold_end = t_a;
+    if (dome && t_a > min_temperature<E>()) t_cold_end = t_a;
 
     w.note("the isochore above the dome");
     if (f_at(lo) <= 0.0) {
-      // Newton up the isochore from its low end, where the value rises with temperature and is
-      // concave in it (the tangent stays on the near side); 800 C is evaluated only if reached.
-      const LazyRoot lr = newton_from_near_end(eval, t_lo, E::range().t_max, 1e-9);
-      if (lr.far_same_side) {
+      const Point hi = w.at(max_temperature<E>(), v);
+      if (f_at(hi) < 0.0) {
         answer = no_state(Kind::out_of_range,
                           text("the %s %.12g is above that at %.6g C on the given volume",
-                               quantity_name(q), target, E::range().t_max));
+                               quantity_name(q), target, max_temperature<E>()));
         return true;
       }
-      double t = lr.y;
-      if (!lr.found && !solve_between(t_lo, E::range().t_max, t)) t = kNaN;
-      if (std::isfinite(t) && take(t, answer)) found = true;
+      double t = 0.0;
+      if (solve_between(t_lo, max_temperature<E>(), t) && take(t, answer)) found = true;
     } else if (dome) {
       // Below the value at the dome's edge: a mixture and nothing else, unless the table's edge
       // lies above the true one, and the single phase just inside it is still stable. (With the
@@ -708,7 +734,7 @@ Outcome flash_volume_value(Job<E>& job) {
         found = mixture(answer);
       }
       if (!found) {
-        const double t_in = std::fmax(E::range().t_min, t_lo - 0.5);
+        const double t_in = std::fmax(min_temperature<E>(), t_lo - 0.5);
         const Point in = w.at(t_in, v);
         double t = 0.0;
         if (f_at(in) <= 0.0 && solve_between(t_in, t_lo, t) && take(t, answer)) found = true;
@@ -717,7 +743,7 @@ Outcome flash_volume_value(Job<E>& job) {
     if (!found && dome && !tried_mixture && mixture(answer)) found = true;
     // The liquid piece below the dome (or below the pressure's minimum).
     if (!std::isnan(t_cold_end)) {
-      const double ta = E::range().t_min;
+      const double ta = min_temperature<E>();
       const double tb = t_cold_end;
       if (tb > ta) {
         const Point a = w.at(ta, v);
@@ -760,7 +786,7 @@ Outcome flash_volume_value(Job<E>& job) {
   if (answer.kind == Kind::out_of_range && !answer.reason.empty()) return answer;
   return no_state(Kind::out_of_range,
                   text("the %s %.12g is not reached on the given volume between %.6g and %.6g C",
-                       quantity_name(q), target, E::range().t_min, E::range().t_max));
+                       quantity_name(q), target, min_temperature<E>(), max_temperature<E>()));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -798,10 +824,10 @@ IsobarPoint<E> on_isobar(Work<E>& w, double t, double p, double v_seed, bool vap
 
 template <EquationOfState E>
 Outcome flash_pressure_value(Job<E>& job) {
-  const bool pressure_first = job.info.q1 == Q::pressure;
+  const bool pressure_first = job.spec.q1 == Q::pressure;
   const double p = pressure_first ? job.x1 : job.x2;
   const double target = pressure_first ? job.x2 : job.x1;
-  const Q q = pressure_first ? job.info.q2 : job.info.q1;
+  const Q q = pressure_first ? job.spec.q2 : job.spec.q1;
   Work<E>& w = job.work;
   const CriticalPoint cp = E::critical_point();
   using T = SatTable<E>;
@@ -818,8 +844,8 @@ Outcome flash_pressure_value(Job<E>& job) {
   // may have been too small.
   auto pass = [&](bool exact, bool& retry) -> Outcome {
     retry = false;
-    double ta = E::range().t_min;
-    double tb = E::range().t_max;
+    double ta = min_temperature<E>();
+    double tb = max_temperature<E>();
     double fa = kNaN;  // the value at an end less the target, where already known
     double fb = kNaN;
     bool vapour_side = p < p_triple;
@@ -940,12 +966,12 @@ Outcome flash_pressure_value(Job<E>& job) {
       // temperature between them in proportion, its volume on the isobar, then the Newton
       // iteration.
       if (hot) {
-        const IsobarPoint<E> top = on_isobar(w, E::range().t_max, p, kNaN, true);
+        const IsobarPoint<E> top = on_isobar(w, max_temperature<E>(), p, kNaN, true);
         const double q_c = table.node(0, T::field(q, false));
         if (top.ok && value(q, top.point) > target) {
           const double share = (target - q_c) / (value(q, top.point) - q_c);
-          const double t_guess = table.t_c() + share * (E::range().t_max - table.t_c());
-          const double v_guess = top.point.v * (kelvin(t_guess) / kelvin(E::range().t_max));
+          const double t_guess = table.t_c() + share * (max_temperature<E>() - table.t_c());
+          const double v_guess = top.point.v * (kelvin(t_guess) / kelvin(max_temperature<E>()));
           const IsobarPoint<E> ip = on_isobar(w, t_guess, p, v_guess, true);
           if (ip.ok) {
             Accepted<E> d = accept(job, t_guess, ip.point.v, PhaseDemand::stable, kDirectSteps);
@@ -960,7 +986,7 @@ Outcome flash_pressure_value(Job<E>& job) {
       if (!dome && p >= cp.p) {
         const int fl = T::field(q, false);
         const double t_guess = table.invert(static_cast<typename T::Field>(fl), target, 0, N);
-        if (std::isfinite(t_guess) && t_guess > E::range().t_min && t_guess < table.t_c()) {
+        if (std::isfinite(t_guess) && t_guess > min_temperature<E>() && t_guess < table.t_c()) {
           const IsobarPoint<E> ip =
               on_isobar(w, t_guess, p, table.at(t_guess).f[T::kVl], false);
           if (ip.ok) {
@@ -983,7 +1009,7 @@ Outcome flash_pressure_value(Job<E>& job) {
                         text(from_low ? "the %s %.12g is above that at %.6g C on the given pressure"
                                       : "the %s %.12g is below that at %.6g C on the given pressure",
                              quantity_name(q), target,
-                             from_low ? E::range().t_max : E::range().t_min));
+                             from_low ? max_temperature<E>() : min_temperature<E>()));
       }
       // Else the bracketed search over the whole side.
       v_seed = kNaN;
@@ -1000,13 +1026,13 @@ Outcome flash_pressure_value(Job<E>& job) {
       retry = !exact && dome;
       return no_state(Kind::out_of_range,
                       text("the %s %.12g is below that at %.6g C on the given pressure",
-                           quantity_name(q), target, E::range().t_min));
+                           quantity_name(q), target, min_temperature<E>()));
     }
     if (fb < 0.0) {
       retry = !exact && dome;
       return no_state(Kind::out_of_range,
                       text("the %s %.12g is above that at %.6g C on the given pressure",
-                           quantity_name(q), target, E::range().t_max));
+                           quantity_name(q), target, max_temperature<E>()));
     }
     // Start at the end whose volume is known, by the secant of the bracket.
     v_seed = std::isnan(va) ? v_seed : va;
@@ -1173,7 +1199,7 @@ Outcome flash_enthalpy_entropy(Job<E>& job) {
   // enthalpy rise together along it there), and it is where a hot fluid's Newton iteration
   // starts well.
   if (vapour_side) {
-    Job<E> inner{*pair_info(Pair::temperature_entropy), E::range().t_max, s, Phase::automatic, {}};
+    Job<E> inner{*pair_spec(Pair::temperature_entropy), max_temperature<E>(), s, Phase::automatic, {}};
     const Outcome o = flash_temperature_value(inner);
     w.evaluations += inner.work.evaluations;
     if (o.kind == Kind::single_phase) {
@@ -1181,7 +1207,7 @@ Outcome flash_enthalpy_entropy(Job<E>& job) {
       if (value(Q::enthalpy, top) < h) {
         return no_state(Kind::out_of_range,
                         text("the enthalpy is above that of the given entropy at %.6g C",
-                             E::range().t_max));
+                             max_temperature<E>()));
       }
       w.note("the Newton iteration from the state of the given entropy at the highest temperature");
       Accepted<E> direct = accept(job, top.t, top.v, PhaseDemand::stable, kDirectSteps);
@@ -1190,7 +1216,7 @@ Outcome flash_enthalpy_entropy(Job<E>& job) {
   }
   // Else h along the isentrope from p_lo to 100 MPa.
   w.note("the isentrope in ln p");
-  const PairInfo& ps_info = *pair_info(Pair::pressure_entropy);
+  const PairSpec& ps_spec = *pair_spec(Pair::pressure_entropy);
   // From the saturated state up the isentrope: each point by the Newton polish of the
   // pressure-entropy pair from the point before (the full flash where that does not settle), the
   // far end reached only if a step goes there.
@@ -1198,13 +1224,13 @@ Outcome flash_enthalpy_entropy(Job<E>& job) {
     Point cur = saturated_end;
     auto eval_warm = [&](double y, double& f, double& df) {
       const double p = std::exp(y);
-      const Polished q = polish<E>(ps_info, p, s, cur.t, cur.v);
+      const Polished q = polish<E>(ps_spec, p, s, cur.t, cur.v);
       w.evaluations += q.evaluations;
       Point at{};
       if (q.converged && mechanically_stable(q.z)) {
         at = Point{q.t, q.v, q.z};
       } else {
-        Job<E> inner{ps_info, p, s, Phase::automatic, {}};
+        Job<E> inner{ps_spec, p, s, Phase::automatic, {}};
         const Outcome o = flash_pressure_value(inner);
         w.evaluations += inner.work.evaluations;
         if (o.kind != Kind::single_phase) return false;
@@ -1216,7 +1242,7 @@ Outcome flash_enthalpy_entropy(Job<E>& job) {
       return std::isfinite(f) && std::isfinite(df);
     };
     const LazyRoot lr =
-        newton_from_near_end(eval_warm, std::log(p_lo), std::log(E::range().p_max), 1e-10, 0.7);
+        newton_from_near_end(eval_warm, std::log(p_lo), std::log(max_pressure<E>()), 1e-10, 0.7);
     if (lr.found) {
       Accepted<E> acc = accept(job, cur.t, cur.v, PhaseDemand::stable);
       if (acc.valid) return acc.outcome;
@@ -1224,7 +1250,7 @@ Outcome flash_enthalpy_entropy(Job<E>& job) {
   }
   Point last{};
   auto state_at = [&](double p, Point& out) {
-    Job<E> inner{ps_info, p, s, Phase::automatic, {}};
+    Job<E> inner{ps_spec, p, s, Phase::automatic, {}};
     const Outcome o = flash_pressure_value(inner);
     w.evaluations += inner.work.evaluations;
     if (o.kind != Kind::single_phase) return false;
@@ -1244,7 +1270,7 @@ Outcome flash_enthalpy_entropy(Job<E>& job) {
       y = std::log(p);
       return true;
     }
-    Job<E> inner{*pair_info(Pair::temperature_entropy), t_edge, s, Phase::automatic, {}};
+    Job<E> inner{*pair_spec(Pair::temperature_entropy), t_edge, s, Phase::automatic, {}};
     const Outcome o = flash_temperature_value(inner);
     w.evaluations += inner.work.evaluations;
     if (o.kind != Kind::single_phase) return false;
@@ -1264,13 +1290,13 @@ Outcome flash_enthalpy_entropy(Job<E>& job) {
     ya = std::log(p_lo);
     lower = true;
   } else {
-    lower = end_state(p_lo, E::range().t_min, a, ya);
+    lower = end_state(p_lo, min_temperature<E>(), a, ya);
   }
   // Below the liquid's density maximum the temperature falls along the isentrope as the pressure
   // rises: there the isentrope may leave the range at 3.82 C instead of 800 C.
-  bool upper = end_state(E::range().p_max, E::range().t_max, b, yb);
+  bool upper = end_state(max_pressure<E>(), max_temperature<E>(), b, yb);
   if (upper && lower && !(yb > ya)) upper = false;
-  if (!upper && lower) upper = end_state(0.0, E::range().t_min, b, yb) && yb > ya;
+  if (!upper && lower) upper = end_state(0.0, min_temperature<E>(), b, yb) && yb > ya;
   if (!lower || !upper) {
     return no_state(Kind::out_of_range,
                     "no state in range has the given entropy at the ends of its isentrope");
@@ -1310,7 +1336,7 @@ Outcome flash_enthalpy_entropy(Job<E>& job) {
 template <EquationOfState E>
 Outcome flash_quality(Job<E>& job) {
   const double x = job.x2;
-  const bool by_pressure = job.info.q1 == Q::pressure;
+  const bool by_pressure = job.spec.q1 == Q::pressure;
   const CriticalPoint cp = E::critical_point();
   if (by_pressure) {
     if (!(job.x1 <= cp.p)) {
@@ -1339,13 +1365,13 @@ Outcome flash_quality(Job<E>& job) {
 // The flash of one request: estimates first for the new pairs, then the library's own start.
 template <EquationOfState E>
 Outcome flash(const Request& request) {
-  const PairInfo* info = pair_info(request.pair);
-  Job<E> job{*info, request.x1, request.x2, request.phase, {}};
-  if (info->row != nullptr && request.pair > Pair::energy_volume &&
+  const PairSpec* spec = pair_spec(request.pair);
+  Job<E> job{*spec, request.x1, request.x2, request.phase, {}};
+  if (spec->row != nullptr && request.pair > Pair::energy_volume &&
       (request.estimates.temperature || request.estimates.volume)) {
-    const double t0 = info->q1 == Q::temperature ? request.x1
+    const double t0 = spec->q1 == Q::temperature ? request.x1
                                                   : request.estimates.temperature.value_or(100.0);
-    const double v0 = info->q1 == Q::volume ? request.x1 : request.estimates.volume.value_or(1.0);
+    const double v0 = spec->q1 == Q::volume ? request.x1 : request.estimates.volume.value_or(1.0);
     job.work.note("the caller's estimates");
     Accepted<E> a = accept(job, t0, v0, job.demand());
     if (a.valid) {
@@ -1354,15 +1380,15 @@ Outcome flash(const Request& request) {
     }
   }
   Outcome o{};
-  if (info->q2 == Q::quality) {
+  if (spec->q2 == Q::quality) {
     o = flash_quality(job);
   } else if (request.pair == Pair::pressure_temperature) {
     o = flash_pressure_temperature(job);
-  } else if (info->q1 == Q::temperature) {
+  } else if (spec->q1 == Q::temperature) {
     o = flash_temperature_value(job);
-  } else if (info->q1 == Q::volume || info->q2 == Q::volume) {
+  } else if (spec->q1 == Q::volume || spec->q2 == Q::volume) {
     o = flash_volume_value(job);
-  } else if (info->q1 == Q::pressure || info->q2 == Q::pressure) {
+  } else if (spec->q1 == Q::pressure || spec->q2 == Q::pressure) {
     o = flash_pressure_value(job);
   } else {
     o = flash_enthalpy_entropy(job);

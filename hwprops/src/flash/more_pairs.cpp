@@ -101,7 +101,7 @@ const std::array<PairDescriptor, 5> kMorePairRows{{
 }};
 namespace {
 
-const std::array<PairInfo, 14> kInfos{{
+const std::array<PairSpec, 14> kSpecs{{
     {Pair::pressure_energy, "pressure_energy", Q::pressure, Q::energy, &kPairs[0]},
     {Pair::pressure_entropy, "pressure_entropy", Q::pressure, Q::entropy, &kPairs[1]},
     {Pair::enthalpy_pressure, "enthalpy_pressure", Q::enthalpy, Q::pressure, &kPairs[2]},
@@ -124,10 +124,10 @@ const std::array<PairInfo, 14> kInfos{{
 
 }  // namespace
 
-const PairInfo* pair_info(Pair pair) noexcept {
+const PairSpec* pair_spec(Pair pair) noexcept {
   const auto k = static_cast<std::int32_t>(pair);
-  if (k < 1 || k > static_cast<std::int32_t>(kInfos.size())) return nullptr;
-  return &kInfos[static_cast<std::size_t>(k - 1)];
+  if (k < 1 || k > static_cast<std::int32_t>(kSpecs.size())) return nullptr;
+  return &kSpecs[static_cast<std::size_t>(k - 1)];
 }
 
 }  // namespace hwprops::flash

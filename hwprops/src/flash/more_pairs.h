@@ -15,7 +15,7 @@ namespace hwprops::flash {
 // The quantities a pair may give.
 enum class Q { pressure, temperature, volume, energy, enthalpy, entropy, quality };
 
-struct PairInfo {
+struct PairSpec {
   Pair pair;
   const char* name;     // as in the Pair enum
   Q q1, q2;             // the quantities of x1 and x2
@@ -23,7 +23,7 @@ struct PairInfo {
 };
 
 // What a pair gives, nullptr for a value outside the enum.
-const PairInfo* pair_info(Pair pair) noexcept;
+const PairSpec* pair_spec(Pair pair) noexcept;
 
 // Rows of temperature_enthalpy, temperature_entropy, temperature_energy, volume_entropy and
 // enthalpy_entropy, in that order.

@@ -78,6 +78,17 @@ SaturatedStates saturation_at_pressure(double p);
 // triple point or for an undefined t.
 Spinodals spinodals_at_temperature(double t);
 
+// The saturated states of the ancillary equations at t (deg C), triple point <= t <= Tc: the
+// starting values of the saturation solve, and a screen that tells most states' side of the dome
+// without solving it. Pressure in Pa, densities in kg/m3. Up to 1 K below Tc (a scan every
+// 0.25 K) the densities are within 0.07 % of the equation's own and the pressure within 0.01 %;
+// nearer Tc the ancillary equations follow the real fluid's critical exponent, not the
+// equation's, and are 1 % off at 0.1 K. NaN outside.
+struct AncillarySaturation {
+  double pressure, liquid, vapour;
+};
+AncillarySaturation ancillary_saturation(double t) noexcept;
+
 // Melting and sublimation of ice. Temperatures in deg C, pressures in Pa.
 enum class Ice { Ih, III, V, VI };
 // Melting pressure of the ice phase at t, within that phase's temperature range (NaN outside):

@@ -48,8 +48,11 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kResolvedDome = 1e-4;
 // Within kNearCritical (K) of Tc the Newton iteration starts from the half-width
 // (dl - dv)/2 = kCriticalWidth sqrt(Tc - T) of the equation's own dome (fitted at 1e-4 K; within
-// 1 % of the solved width from 1e-3 K inwards).
-constexpr double kNearCritical = 0.01;
+// 1 % of the solved width from 1e-3 K inwards). From the ancillary densities the iteration fails
+// between 0.01 and 0.032 K below Tc; from this start it converges out to beyond 0.2 K, so the
+// switch lies at 0.1 K, with room on both sides (a scan every 0.1 % in Tc - T from 2 K to 1e-7 K
+// finds no failure).
+constexpr double kNearCritical = 0.1;
 constexpr double kCriticalWidth = 0.42;
 // A temperature this close to the triple point (K) counts as the triple point, so that the
 // Celsius temperature 3.819 reaches it despite the rounding of 276.969 - 273.15.
@@ -203,6 +206,26 @@ SaturatedStates newton_states(double t) noexcept {
 }
 
 }  // namespace
+
+// The same series from ln theta, with one exponential per term instead of a power: the screen
+// of the branches calls it at every check, and needs no bit of the solve's starting values.
+double series_from_log(const Ancillary& a, double ln_theta) noexcept {
+  double s = 0.0;
+  for (int i = 0; i < 6; ++i) {
+    s += a.n[i] * std::exp(a.t[i] * ln_theta);
+  }
+  return s;
+}
+
+AncillarySaturation ancillary_saturation(double t) noexcept {
+  const double T = t + kTZero;
+  if (!(T >= kTriplePointT - kTripleTolerance && T <= kTc)) return {kNaN, kNaN, kNaN};
+  const double ln_theta = std::log(1.0 - T / kTc);  // -inf at Tc, where every term is 0
+  return {kPc * std::exp(kTc / T * series_from_log(kVapourPressure, ln_theta)),
+          kLiquidDensityReducing * kMolarMass * (1.0 + series_from_log(kLiquidDensity, ln_theta)),
+          kVapourDensityReducing * kMolarMass *
+              std::exp(series_from_log(kVapourDensity, ln_theta))};
+}
 
 SaturatedStates saturation_at_temperature(double t) {
   if (!std::isfinite(t)) {

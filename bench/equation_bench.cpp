@@ -1,0 +1,62 @@
+// The interface on the chosen equation: every property of a state of the 2017 equation through
+// at() (free energy, relations and the equation's own classification; target at most 300 ns),
+// and its pressure-temperature and pressure-enthalpy solves without estimates (targets at most
+// 2 us and 4 us), beside the library's equation through the same functions.
+#include <benchmark/benchmark.h>
+#include <hwprops/by_equation.h>
+
+namespace {
+
+using hwprops::Equation;
+
+struct Given {
+  double P, t;  // Pa, deg C
+};
+// A liquid, a vapour, a supercritical state and a compressed liquid near saturation.
+constexpr Given kStates[] = {{1e5, 25.0}, {1e5, 150.0}, {25e6, 450.0}, {10e6, 300.0}};
+
+void BM_At(benchmark::State& state) {
+  const auto equation = static_cast<Equation>(state.range(0));
+  const Given g = kStates[state.range(1)];
+  const double v = hwprops::solve(equation, hwprops::Pair::pressure_temperature, g.P, g.t)
+                       .state.volume;
+  double t = g.t;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(t);
+    const hwprops::State s = hwprops::at(t, v, equation);
+    benchmark::DoNotOptimize(s);
+  }
+}
+BENCHMARK(BM_At)->ArgsProduct({{0, 1}, {0, 1, 2, 3}});
+
+void BM_SolvePressureTemperature(benchmark::State& state) {
+  const auto equation = static_cast<Equation>(state.range(0));
+  const Given g = kStates[state.range(1)];
+  double P = g.P;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(P);
+    const hwprops::Result r =
+        hwprops::solve(equation, hwprops::Pair::pressure_temperature, P, g.t);
+    benchmark::DoNotOptimize(r);
+  }
+}
+BENCHMARK(BM_SolvePressureTemperature)->ArgsProduct({{0, 1}, {0, 1, 2, 3}});
+
+// The enthalpy of each equation's own state at (P, t), given back with the pressure.
+void BM_SolveEnthalpyPressure(benchmark::State& state) {
+  const auto equation = static_cast<Equation>(state.range(0));
+  const Given g = kStates[state.range(1)];
+  const double h =
+      hwprops::solve(equation, hwprops::Pair::pressure_temperature, g.P, g.t).state.enthalpy;
+  double P = g.P;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(P);
+    const hwprops::Result r = hwprops::solve(equation, hwprops::Pair::enthalpy_pressure, h, P);
+    benchmark::DoNotOptimize(r);
+  }
+}
+BENCHMARK(BM_SolveEnthalpyPressure)->ArgsProduct({{0, 1}, {0, 1, 2, 3}});
+
+}  // namespace
+
+BENCHMARK_MAIN();

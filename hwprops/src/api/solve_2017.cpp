@@ -1,0 +1,310 @@
+// The pairs on the 2017 equation: the flash without estimates (flash/flash.h) instantiated for
+// that equation's policy (iapws2017/policy.h), every pair by the same strategy as the library's
+// own equation, in the 2017 equation's range; then the range's solid region turned away.
+//
+// The pressure-temperature pair has its own branch solve: in density on the one branch the
+// equation's own saturation picks (from the triple point up) or the phase diagram gives (below
+// it, where the flash does not search: the liquid above the ice Ih melting pressure, the vapour
+// below the sublimation pressure). On that branch p(rho) is monotonic, so Newton's method kept in
+// a bracket that shrinks with every evaluation cannot leave it, and the artefact piece inside
+// the dome is never reached. The same solve gives the equation's states above its 825 K for the
+// comparison of the two equations (pressure_temperature_2017).
+#include "api/solve_2017.h"
+
+#include <hwprops/by_equation.h>
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <string>
+#include <utility>
+
+#include "api/state_mapping.h"
+#include "flash/flash.h"
+#include "flash/more_pairs.h"
+#include "iapws2017/branch.h"
+#include "iapws2017/iapws2017.h"
+#include "solver/pairs.h"
+
+namespace hwprops::api_detail {
+namespace {
+
+namespace eos = iapws2017;
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+// Where the branch is taken from the ancillary pressure without a saturation solve: a given
+// pressure this far (relative) from it, up to 1 K below Tc (the ancillary pressure is within
+// 8e-5 of the equation's there, its densities within 7e-4).
+constexpr double kPressureScreen = 1e-3;
+constexpr double kDensityMargin = 1e-3;
+constexpr double kScreenEnd = eos::kTc - 1.0;  // K
+// The dense end of the liquid bracket: p(1600 kg/m3) exceeds 6 GPa at every temperature of the
+// range above the triple point and 1.2 GPa below it.
+constexpr double kDenseEnd = 1600.0;
+// Below the triple point the liquid of the range (above the ice Ih melting pressure) lies above
+// 1000 kg/m3, where the isotherms have no unstable state and p(1000 kg/m3) < -100 MPa.
+constexpr double kColdLiquidStart = 1000.0;
+constexpr double kTripleTolerance = 1e-9;  // K, as the saturation solve takes it
+constexpr int kMaxIterations = 100;
+
+// A bracket in density on one branch, p(lo) < P < p(hi), with a start inside it.
+struct Bracket {
+  bool ok;
+  double lo, hi, start;
+};
+
+struct DensitySolve {
+  bool converged;
+  double rho;
+  FreeEnergy z;
+  int evaluations;
+};
+
+DensitySolve solve_density(double t, double P, Bracket b) {
+  double lo = b.lo, hi = b.hi;
+  double rho = b.start > lo && b.start < hi ? b.start : 0.5 * (lo + hi);
+  int evaluations = 0;
+  for (int i = 0; i < kMaxIterations; ++i) {
+    const FreeEnergy z = eos::free_energy(t, 1.0 / rho);
+    ++evaluations;
+    const double f = -z.Z2 - P;
+    if (f == 0.0) return {true, rho, z, evaluations};
+    (f < 0.0 ? lo : hi) = rho;
+    // dp/drho = Z22 v^2.
+    double next = rho - f / (z.Z22 / (rho * rho));
+    if (!(next > lo && next < hi)) next = 0.5 * (lo + hi);
+    if (std::fabs(next - rho) <= 1e-13 * rho || hi - lo <= 1e-15 * hi) {
+      const FreeEnergy zn = eos::free_energy(t, 1.0 / next);
+      return {true, next, zn, evaluations + 1};
+    }
+    rho = next;
+  }
+  return {false, rho, {}, evaluations};
+}
+
+double pressure_at(double t, double rho) noexcept { return -eos::free_energy(t, 1.0 / rho).Z2; }
+
+// The dense side of the liquid branch: above P at kDenseEnd.
+Bracket liquid_bracket(double t, double P, double lo, double start) {
+  if (!(pressure_at(t, kDenseEnd) > P)) return {false, 0, 0, 0};
+  return {true, lo, kDenseEnd, start};
+}
+
+Bracket vapour_bracket(double t, double P, double hi) {
+  return {true, 0.0, hi, P / (eos::kR * (t + eos::kTZero))};
+}
+
+struct Choice {
+  Bracket bracket;
+  PhaseDemand demand;
+  const char* reason = "no branch of the equation found";  // when the bracket is not ok
+};
+
+// The branch of (P, t) and its bracket: the stable phase, or a forced phase's state: the stable
+// one where it is of that phase, else its metastable state between the saturated state and the
+// spinodal; beyond the spinodal there is none (the forced phase asks for that phase only, as the
+// flash answers it).
+Choice choose_branch(double t, double P, Phase phase) {
+  const double T = t + eos::kTZero;
+  const PhaseDemand demand = phase == Phase::liquid   ? PhaseDemand::liquid
+                             : phase == Phase::vapour ? PhaseDemand::vapour
+                                                      : PhaseDemand::stable;
+  if (T >= eos::kTc) {
+    return {liquid_bracket(t, P, 0.0, P / (eos::kR * T)), demand};
+  }
+  if (T < eos::kTriplePointT - kTripleTolerance) {
+    // In the range, a vapour lies below the sublimation pressure, a liquid above the ice Ih
+    // melting pressure, far apart.
+    if (P <= eos::sublimation_pressure(t)) {
+      return {vapour_bracket(t, P, 4.0 * P / (eos::kR * T)), demand};
+    }
+    return {liquid_bracket(t, P, kColdLiquidStart, 1100.0), demand};
+  }
+  if (phase == Phase::automatic && T < kScreenEnd) {
+    const eos::AncillarySaturation a = eos::ancillary_saturation(t);
+    if (P > a.pressure * (1.0 + kPressureScreen)) {
+      return {liquid_bracket(t, P, a.liquid * (1.0 - kDensityMargin), a.liquid), demand};
+    }
+    if (P < a.pressure * (1.0 - kPressureScreen)) {
+      return {vapour_bracket(t, P, a.vapour * (1.0 + kDensityMargin)), demand};
+    }
+  }
+  const SaturatedStates s = eos::saturation_at_temperature(t);
+  if (s.status != SaturationStatus::ok) return {{false, 0, 0, 0}, demand};
+  const double rho_l = 1.0 / s.v_liquid;
+  const double rho_v = 1.0 / s.v_vapour;
+  if (phase == Phase::liquid && P < s.p) {
+    const Spinodals sp = eos::spinodals_at_temperature(t);
+    if (sp.ok && P > sp.p_liquid) return {{true, 1.0 / sp.v_liquid, rho_l, rho_l}, demand};
+    return {{false, 0, 0, 0}, demand, "no liquid state of the isotherm has the given pressure"};
+  }
+  if (phase == Phase::vapour && P > s.p) {
+    const Spinodals sp = eos::spinodals_at_temperature(t);
+    if (sp.ok && P < sp.p_vapour) return {{true, rho_v, 1.0 / sp.v_vapour, rho_v}, demand};
+    return {{false, 0, 0, 0}, demand, "no vapour state of the isotherm has the given pressure"};
+  }
+  if (P >= s.p) return {liquid_bracket(t, P, rho_l, rho_l), demand};
+  return {vapour_bracket(t, P, rho_v), demand};
+}
+
+Result pressure_temperature(const char* name, double P, double t, Phase phase) {
+  const Choice c = choose_branch(t, P, phase);
+  if (!c.bracket.ok) return failure(Status::no_convergence, name, P, t, c.reason, 0);
+  const DensitySolve d = solve_density(t, P, c.bracket);
+  if (!d.converged) {
+    return failure(Status::no_convergence, name, P, t, "the iteration gave up", d.evaluations);
+  }
+  const double v = 1.0 / d.rho;
+  const eos::Placement place = eos::place(t, v, d.z);
+  const RootVerdict verdict = eos::check_root(t, v, d.z, c.demand);
+  if (verdict != RootVerdict::valid) {
+    return failure(Status::no_convergence, name, P, t,
+                   "the iteration ended on no state of the fluid", d.evaluations);
+  }
+  State s = properties_at(t, v, d.z);
+  s.metastable = place.metastable;
+  s.unstable = false;
+  return Result{Status::ok, d.evaluations, {}, s, kNaN, no_saturation()};
+}
+
+bool valid_given_values(const flash::PairSpec& spec, double x1, double x2) noexcept {
+  if (!std::isfinite(x1) || !std::isfinite(x2)) return false;
+  for (const auto& [q, x] : {std::pair{spec.q1, x1}, std::pair{spec.q2, x2}}) {
+    if (q == flash::Q::volume && !(x > 0.0)) return false;
+    if (q == flash::Q::temperature && !(x + eos::kTZero > 0.0)) return false;
+  }
+  return true;
+}
+
+// A given pressure, temperature or quality outside the 2017 range, named; empty when inside.
+std::string given_value_out_of_range(const flash::PairSpec& spec, double x1, double x2) {
+  const EquationRange range = equation_range(Equation::iapws2017);
+  char text[120];
+  for (const auto& [q, x] : {std::pair{spec.q1, x1}, std::pair{spec.q2, x2}}) {
+    if (q == flash::Q::pressure && !(x > 0.0 && x <= range.max_pressure)) {
+      std::snprintf(text, sizeof text,
+                    "the pressure %.12g Pa is outside 0 (exclusive) to 1200 MPa", x);
+      return text;
+    }
+    if (q == flash::Q::temperature && x < range.min_temperature) {
+      std::snprintf(text, sizeof text,
+                    "solid: below -63.15 C (210 K) every state counts as ice, %.12g C given", x);
+      return text;
+    }
+    if (q == flash::Q::temperature && !(x <= range.max_temperature)) {
+      std::snprintf(text, sizeof text,
+                    "the temperature %.12g C is above 551.85 C (825 K), the equation's limit", x);
+      return text;
+    }
+    if (q == flash::Q::quality && !(x >= 0.0 && x <= 1.0)) {
+      std::snprintf(text, sizeof text, "the quality %.12g is outside 0 to 1", x);
+      return text;
+    }
+  }
+  return {};
+}
+
+// The flash's answer as the interface's result, with the 2017 equation's properties and flags,
+// and a solved state in the solid region turned away.
+Result from_flash(const char* name, double x1, double x2, const flash::Outcome& o) {
+  switch (o.kind) {
+    case flash::Kind::single_phase: {
+      const FreeEnergy z = eos::free_energy(o.t, o.v);
+      State state = properties_at(o.t, o.v, z);
+      state.metastable = eos::place(o.t, o.v, z).metastable;
+      // The flash kept the state within the equation's range of temperature and pressure; what
+      // remains is the solid region. A forced liquid under tension (p <= 0, which the flash
+      // admits for it alone) is in no solid region of the range.
+      std::string why;
+      if (state.pressure > 0.0 && !in_range_2017(o.t, state.pressure, why)) {
+        return failure(Status::out_of_range, name, x1, x2, why.c_str(), o.evaluations);
+      }
+      Result r{Status::ok, o.evaluations, {}, state, kNaN, no_saturation()};
+      r.multiple_states = o.multiple_states;
+      return r;
+    }
+    case flash::Kind::two_phase: {
+      Result r{Status::two_phase, o.evaluations, {}, mixture(o.sat, o.quality), o.quality, o.sat};
+      r.multiple_states = o.multiple_states;
+      return r;
+    }
+    case flash::Kind::out_of_range:
+      return failure(Status::out_of_range, name, x1, x2, o.reason.c_str(), o.evaluations);
+    case flash::Kind::no_convergence: break;
+  }
+  return failure(Status::no_convergence, name, x1, x2, o.reason.c_str(), o.evaluations);
+}
+
+}  // namespace
+
+bool in_range_2017(double t, double p, std::string& why) {
+  const EquationRange r = equation_range(Equation::iapws2017);
+  char text[128];
+  if (!(p > 0.0 && p <= r.max_pressure)) {
+    why = "pressure outside the IAPWS-2017 equation's range (above 0 up to 1200 MPa)";
+    return false;
+  }
+  if (!(t <= r.max_temperature)) {
+    why = "above 551.85 deg C (825 K), the IAPWS-2017 equation's upper temperature";
+    return false;
+  }
+  if (!eos::in_solid_region(t, p)) return true;
+  const double melting = eos::melting_pressure(t);
+  const double ih = eos::melting_pressure(eos::Ice::Ih, t);
+  const double sublimation = eos::sublimation_pressure(t);
+  if (std::isfinite(melting) && p > melting) {
+    std::snprintf(text, sizeof text, "solid: above the melting pressure %.6g Pa at this temperature",
+                  melting);
+  } else if (std::isfinite(sublimation) && std::isfinite(ih)) {
+    std::snprintf(text, sizeof text,
+                  "solid: ice Ih between the sublimation pressure %.6g Pa and the melting "
+                  "pressure %.6g Pa",
+                  sublimation, ih);
+  } else if (std::isfinite(sublimation)) {
+    std::snprintf(text, sizeof text,
+                  "solid: above the sublimation pressure %.6g Pa at this temperature",
+                  sublimation);
+  } else {
+    std::snprintf(text, sizeof text, "solid: below %.6g deg C every state counts as ice",
+                  r.min_temperature);
+  }
+  why = text;
+  return false;
+}
+
+Result pressure_temperature_2017(double P, double t, Phase phase) {
+  const char* name = find_pair(Pair::pressure_temperature)->api_name;
+  Result r = std::isfinite(P) && std::isfinite(t) && P > 0.0 && t + eos::kTZero > 0.0
+                 ? pressure_temperature(name, P, t, phase)
+                 : failure(Status::invalid_input, name, P, t, "not a state", 0);
+  r.state.equation = Equation::iapws2017;
+  return r;
+}
+
+Result solve_2017(Pair pair, double x1, double x2, Phase phase) {
+  const flash::PairSpec& spec = *flash::pair_spec(pair);
+  const char* name = spec.name;
+  Result r;
+  std::string out;
+  if (!valid_given_values(spec, x1, x2)) {
+    r = failure(Status::invalid_input, name, x1, x2, "not a state", 0);
+  } else if (out = given_value_out_of_range(spec, x1, x2); !out.empty()) {
+    r = failure(Status::out_of_range, name, x1, x2, out.c_str(), 0);
+  } else if (pair == Pair::pressure_temperature) {
+    // Known pressure and temperature: the solid region before any solve, then the branch solve,
+    // the flash's strategy for this pair written out (the side by the equation's saturation, one
+    // bracketed Newton iteration in density, the equation's check): 4 to 6 evaluations of this
+    // free energy, which costs two to three times the library's, where the flash's general
+    // isotherm search takes 7 to 10; and it also serves below the triple point, where the flash
+    // does not search.
+    std::string why;
+    r = in_range_2017(x2, x1, why) ? pressure_temperature(name, x1, x2, phase)
+                                   : failure(Status::out_of_range, name, x1, x2, why.c_str(), 0);
+  } else {
+    r = from_flash(name, x1, x2, flash::flash_iapws2017({pair, x1, x2, phase, {}}));
+  }
+  r.state.equation = Equation::iapws2017;
+  return r;
+}
+
+}  // namespace hwprops::api_detail
