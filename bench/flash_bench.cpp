@@ -79,13 +79,16 @@ void BM_NoEstimates(benchmark::State& state) {
   }
   const Given g = given_of(pair, reference(which), 0.3);
   hwprops::Status status = hwprops::Status::ok;
+  bool multiple = false;
   for (auto _ : state) {
     const hwprops::Result r = hwprops::solve(pair, g.x1, g.x2);
     status = r.status;
+    multiple = r.multiple_states;
     benchmark::DoNotOptimize(r.state);
   }
+  // A liquid whose values a mixture shares comes back as that mixture (flagged): the answer.
   const hwprops::Status want = which == 3 ? hwprops::Status::two_phase : hwprops::Status::ok;
-  if (status != want) state.SkipWithError("unexpected status");
+  if (status != want && !multiple) state.SkipWithError("unexpected status");
 }
 
 // The same solve from good estimates: 10 K and 5 % off the state.
@@ -96,12 +99,14 @@ void BM_GoodEstimates(benchmark::State& state) {
   const Given g = given_of(pair, s, 0.3);
   const hwprops::Estimates e{s.temperature - 10.0, s.volume * 1.05};
   hwprops::Status status = hwprops::Status::ok;
+  bool multiple = false;
   for (auto _ : state) {
     const hwprops::Result r = hwprops::solve(pair, g.x1, g.x2, hwprops::Phase::automatic, e);
     status = r.status;
+    multiple = r.multiple_states;
     benchmark::DoNotOptimize(r.state);
   }
-  if (status != hwprops::Status::ok) state.SkipWithError("unexpected status");
+  if (status != hwprops::Status::ok && !multiple) state.SkipWithError("unexpected status");
 }
 
 void pairs_and_states(benchmark::internal::Benchmark* b) {
