@@ -294,9 +294,11 @@ TEST(ApiTwoPhase, PressurePairsGiveTheLeverRuleMixture) {
           continue;
         }
         ASSERT_EQ(r.status, Status::two_phase) << r.message;
-        EXPECT_NEAR(r.quality, q, 1e-12);
-        EXPECT_EQ(r.state.temperature, sat.t);
-        EXPECT_EQ(r.state.pressure, sat.p);
+        // The equation's own saturated states at p, as exact as saturation_at_pressure's: the
+        // flash polishes them from its table in a few microseconds instead of scanning.
+        EXPECT_NEAR(r.quality, q, 1e-11);
+        EXPECT_NEAR(r.state.temperature, sat.t, 1e-10);
+        EXPECT_NEAR(r.state.pressure, sat.p, 1e-13 * sat.p);
         EXPECT_NEAR(r.state.volume, v, 1e-12 * v);
         EXPECT_NEAR(r.state.internal_energy, u, 1e-9 * std::fabs(u) + 1e-6);
         EXPECT_NEAR(r.state.enthalpy, h, 1e-9 * std::fabs(h) + 1e-6);
@@ -305,8 +307,8 @@ TEST(ApiTwoPhase, PressurePairsGiveTheLeverRuleMixture) {
         EXPECT_NEAR(r.state.helmholtz_energy, u - T * s, 1e-9 * std::fabs(u) + 1e-6);
         EXPECT_TRUE(std::isnan(r.state.cp));
         EXPECT_FALSE(r.state.metastable || r.state.unstable);
-        EXPECT_EQ(r.saturation.v_liquid, sat.v_liquid);
-        EXPECT_EQ(r.saturation.v_vapour, sat.v_vapour);
+        EXPECT_NEAR(r.saturation.v_liquid, sat.v_liquid, 1e-12 * sat.v_liquid);
+        EXPECT_NEAR(r.saturation.v_vapour, sat.v_vapour, 1e-12 * sat.v_vapour);
       }
     }
   }

@@ -104,8 +104,9 @@ TEST(Flash, QualityPairsGiveTheSaturatedMixture) {
   const hwprops::Saturation at_p = hwprops::saturation_at_pressure(1.0e6);
   const Result p = hwprops::solve(Pair::pressure_quality, 1.0e6, 1.0);
   ASSERT_EQ(p.status, Status::two_phase);
-  EXPECT_EQ(p.state.temperature, at_p.t);
-  EXPECT_EQ(p.state.enthalpy, at_p.h_vapour);
+  // The equation's saturated states at the pressure, as exact as saturation_at_pressure's.
+  EXPECT_NEAR(p.state.temperature, at_p.t, 1e-10);
+  EXPECT_NEAR(p.state.enthalpy, at_p.h_vapour, 1e-12 * at_p.h_vapour);
   // Above the critical point there is no mixture.
   const Result above = hwprops::solve(Pair::pressure_quality, 3.0e7, 0.5);
   EXPECT_EQ(above.status, Status::out_of_range);

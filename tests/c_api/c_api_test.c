@@ -49,9 +49,9 @@ int main(void) {
   CHECK(sat.h_liquid < sat.h_vapour);
   CHECK(hwprops_solve(HWPROPS_ENTHALPY_PRESSURE, sat.h_liquid + 0.4 * (sat.h_vapour - sat.h_liquid),
                       1.0e5, HWPROPS_PHASE_AUTOMATIC, NULL, NULL, &r) == HWPROPS_TWO_PHASE);
-  CHECK(fabs(r.quality - 0.4) < 1e-12);
-  CHECK(r.state.temperature == sat.t);
-  CHECK(r.saturation.v_vapour == sat.v_vapour);
+  CHECK(fabs(r.quality - 0.4) < 1e-11);
+  CHECK(fabs(r.state.temperature - sat.t) < 1e-10);
+  CHECK(fabs(r.saturation.v_vapour - sat.v_vapour) < 1e-12 * sat.v_vapour);
 
   /* Invalid input: a status and a message, nothing else. */
   CHECK(hwprops_solve(HWPROPS_PRESSURE_VOLUME, 1.0e6, -1.0, HWPROPS_PHASE_AUTOMATIC, NULL, NULL,

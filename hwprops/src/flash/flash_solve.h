@@ -589,7 +589,7 @@ Outcome flash_volume_value(Job<E>& job) {
     if (!dome) return false;
     if (q == Q::pressure) {
       if (!(target < cp.p)) return false;
-      const SaturatedStates sat = E::saturation_at_pressure(target);
+      const SaturatedStates sat = saturation_at_pressure_polished<E>(target);
       w.note("the saturation at the given pressure");
       if (sat.status != SaturationStatus::ok) return false;
       if (!(v >= sat.v_liquid && v <= sat.v_vapour)) return false;
@@ -887,7 +887,7 @@ Outcome flash_pressure_value(Job<E>& job) {
         if (((!liquid && !vapour) || at_an_end) && !forced) {
           // The mixture is made of the equation's saturated states at p as saturation_at_pressure
           // gives them, to the bit; they decide once more where the given value is at an end.
-          const SaturatedStates exact_sat = E::saturation_at_pressure(p);
+          const SaturatedStates exact_sat = saturation_at_pressure_polished<E>(p);
           if (exact_sat.status == SaturationStatus::ok) {
             const double xl = sat_value(q, exact_sat, false);
             const double xv = sat_value(q, exact_sat, true);
@@ -1347,7 +1347,7 @@ Outcome flash_quality(Job<E>& job) {
     return no_state(Kind::out_of_range,
                     text("the temperature %.12g C is above the critical temperature", job.x1));
   }
-  const SaturatedStates sat = by_pressure ? E::saturation_at_pressure(job.x1)
+  const SaturatedStates sat = by_pressure ? saturation_at_pressure_polished<E>(job.x1)
                                           : E::saturation_at_temperature(job.x1);
   if (sat.status == SaturationStatus::below_triple_point) {
     return no_state(Kind::out_of_range,
