@@ -2,6 +2,8 @@
 // routines missed without estimates, the states that share their given values with another, the
 // quality pairs, estimates first, and what a failure says.
 #include <gtest/gtest.h>
+
+#include "flash/more_pairs.h"
 #include <hwprops/api.h>
 #include <hwprops/phase_equilibrium.h>
 
@@ -198,6 +200,25 @@ TEST(Flash, ThreadsGetTheSameAnswers) {
       }
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The flash's view of the pairs is read off the pair table: every pair of the API finds its own
+// entry, with the table's name and quantities, and a Newton row unless it gives a quality.
+TEST(FlashPairs, EveryPairFindsItsOwnEntry) {
+  for (std::int32_t k = 1; k <= 14; ++k) {
+    const auto pair = static_cast<hwprops::Pair>(k);
+    const hwprops::flash::PairSpec* spec = hwprops::flash::pair_spec(pair);
+    ASSERT_NE(spec, nullptr) << k;
+    EXPECT_EQ(spec->pair, pair);
+    const bool quality = spec->q2 == hwprops::flash::Q::quality;
+    EXPECT_EQ(spec->row == nullptr, quality) << spec->name;
+    if (spec->row != nullptr) EXPECT_STREQ(spec->row->api_name, spec->name);
+  }
+  EXPECT_EQ(hwprops::flash::pair_spec(static_cast<hwprops::Pair>(15)), nullptr);
 }
 
 }  // namespace

@@ -101,26 +101,34 @@ const std::array<PairDescriptor, 5> kMorePairRows{{
 }};
 namespace {
 
-const std::array<PairSpec, 14> kSpecs{{
-    {Pair::pressure_energy, "pressure_energy", Q::pressure, Q::energy, &kPairs[0]},
-    {Pair::pressure_entropy, "pressure_entropy", Q::pressure, Q::entropy, &kPairs[1]},
-    {Pair::enthalpy_pressure, "enthalpy_pressure", Q::enthalpy, Q::pressure, &kPairs[2]},
-    {Pair::pressure_temperature, "pressure_temperature", Q::pressure, Q::temperature,
-     &kPairs[3]},
-    {Pair::pressure_volume, "pressure_volume", Q::pressure, Q::volume, &kPairs[4]},
-    {Pair::enthalpy_volume, "enthalpy_volume", Q::enthalpy, Q::volume, &kPairs[5]},
-    {Pair::energy_volume, "energy_volume", Q::energy, Q::volume, &kPairs[6]},
-    {Pair::temperature_enthalpy, "temperature_enthalpy", Q::temperature, Q::enthalpy,
-     &kMorePairRows[0]},
-    {Pair::temperature_entropy, "temperature_entropy", Q::temperature, Q::entropy,
-     &kMorePairRows[1]},
-    {Pair::temperature_energy, "temperature_energy", Q::temperature, Q::energy,
-     &kMorePairRows[2]},
-    {Pair::volume_entropy, "volume_entropy", Q::volume, Q::entropy, &kMorePairRows[3]},
-    {Pair::enthalpy_entropy, "enthalpy_entropy", Q::enthalpy, Q::entropy, &kMorePairRows[4]},
-    {Pair::pressure_quality, "pressure_quality", Q::pressure, Q::quality, nullptr},
-    {Pair::temperature_quality, "temperature_quality", Q::temperature, Q::quality, nullptr},
-}};
+constexpr Q quantity(Given g) noexcept {
+  switch (g) {
+    case Given::pressure: return Q::pressure;
+    case Given::temperature: return Q::temperature;
+    case Given::volume: return Q::volume;
+    case Given::energy: return Q::energy;
+    case Given::enthalpy: return Q::enthalpy;
+    case Given::entropy: return Q::entropy;
+  }
+  return Q::quality;
+}
+
+constexpr PairSpec spec_of(const PairDescriptor& row) noexcept {
+  return {row.pair, row.api_name, quantity(row.first), quantity(row.second), &row};
+}
+
+// Every pair in the API's order, read off the rows of the pair table (the seven of the programs,
+// then the five beyond them); the two quality pairs have no Newton row.
+const std::array<PairSpec, 14> kSpecs = [] {
+  std::array<PairSpec, 14> specs{};
+  std::size_t k = 0;
+  for (const PairDescriptor& row : kPairs) specs[k++] = spec_of(row);
+  for (const PairDescriptor& row : kMorePairRows) specs[k++] = spec_of(row);
+  specs[k++] = {Pair::pressure_quality, "pressure_quality", Q::pressure, Q::quality, nullptr};
+  specs[k++] = {Pair::temperature_quality, "temperature_quality", Q::temperature, Q::quality,
+                nullptr};
+  return specs;
+}();
 
 }  // namespace
 
