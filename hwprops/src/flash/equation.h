@@ -48,7 +48,7 @@ concept EquationOfState = requires(double t, double v, double p, const FreeEnerg
 struct OwnEquation {
   static FreeEnergy free_energy(double t, double v) noexcept { return hwprops::free_energy(t, v); }
   // The saturated states polished from the fitted curve (about a microsecond; a few within 1 K of
-  // the critical point, the scanning routine only within 1e-5 K), the same states as
+  // the critical point, the scanning routine only within 1e-6 K), the same states as
   // saturation_at_temperature's to the resolution of the equation.
   static SaturatedStates saturation_at_temperature(double t) { return saturation_near_critical(t); }
   static SaturatedStates saturation_at_pressure(double p) {

@@ -24,15 +24,17 @@
 namespace hwprops {
 namespace {
 
-// Nearer the critical temperature than this the fitted volumes are too far from the answer
-// (1e-4 and more) for the iteration to be trusted: the scanning routine answers.
-constexpr double kClosest = 1e-5;  // K
+// Nearer the critical temperature than this the scanning routine answers with the critical point
+// itself (in under a microsecond); farther, down to here, the polish settles from the fitted
+// volumes (5e-4 off at worst) within the equation's resolution: the volumes to about 1e-5 of the
+// scanning routine's, as uncertain as its own there.
+constexpr double kClosest = 1e-6;  // K
 // Saturation_from_curve's plain polish holds down to this distance (K) below the critical point.
 constexpr double kPlainPolishFrom = 1.0;
 constexpr int kSteps = 8;
 // A step at the rounding floor is accepted only if the volumes it moves are this small: the
-// exact routine's own uncertainty there is of the same order.
-constexpr double kFloorStep = 1e-6;
+// scanning routine's own uncertainty within a few 1e-6 K is of the same order.
+constexpr double kFloorStep = 1e-5;
 
 constexpr int kPoints = 12;
 struct GaussRule {
