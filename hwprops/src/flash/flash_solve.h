@@ -159,9 +159,14 @@ LazyRoot newton_from_near_end(Eval&& eval, double y_near, double y_far, double d
 // from the table's temperature: d(ln p)/dt along the line is dpdt/p, so two or three saturations
 // at a temperature settle it (each about a microsecond where the equation polishes them from a
 // fit). The pressure of the result is p itself once the line's pressure there meets it to
-// kSettledPressure. Within kExactNearCritical of the critical point, outside the line, or where
-// the steps do not settle, the equation's own routine at a pressure.
+// kSettledPressure. Within kPolishedNearCritical of the critical point, outside the line, or
+// where the steps do not settle, the equation's own routine at a pressure. The saturation at a
+// temperature holds to the equation's resolution much closer to the critical point than the
+// table's interpolation (kExactNearCritical), so the polish goes as far as 1e-5 K from it: a
+// pressure pair near the critical pressure then costs microseconds, not the scanning routine's
+// hundred.
 inline constexpr double kSettledPressure = 1e-12;
+inline constexpr double kPolishedNearCritical = 1e-5;  // K
 
 // The evaluation limit of a direct Newton iteration tried before a bracketed search.
 inline constexpr std::int32_t kDirectSteps = 10;
@@ -173,7 +178,7 @@ SaturatedStates saturation_at_pressure_polished(double p) {
   const CriticalPoint cp = E::critical_point();
   if (!(p > 0.0 && p < cp.p)) return E::saturation_at_pressure(p);
   double t = table.invert(T::kLnP, std::log(p), 0, T::kIntervals);
-  if (!(t > table.t_min() && t < table.t_c() - kExactNearCritical)) {
+  if (!(t > table.t_min() && t < table.t_c() - kPolishedNearCritical)) {
     return E::saturation_at_pressure(p);
   }
   for (int i = 0; i < 8; ++i) {
@@ -187,7 +192,7 @@ SaturatedStates saturation_at_pressure_polished(double p) {
     const double dt = -f * s.p / s.dpdt;
     if (!std::isfinite(dt) || std::fabs(dt) > 1.0) break;
     t += dt;
-    if (!(t > table.t_min() && t < table.t_c() - kExactNearCritical)) break;
+    if (!(t > table.t_min() && t < table.t_c() - kPolishedNearCritical)) break;
   }
   return E::saturation_at_pressure(p);
 }
