@@ -1194,7 +1194,17 @@ Outcome flash_enthalpy_entropy(Job<E>& job) {
   // Single phase. One state at most has the given values (along the isentrope h rises with p),
   // so a Newton polish from the saturated state of the given entropy that ends on a valid state
   // in range has found it: the short way, tried first.
-  if (have_saturated_end) {
+  // On the vapour side only from near it, though: where the first step of the search in ln p
+  // below (dh = v dp) already moves the pressure by more than kDirectReach, the iteration from
+  // the saturated vapour rarely settles within its kDirectSteps, and those evaluations are lost.
+  // (A liquid's isentrope is steep in ln p, dh = v dp with v small, and the iteration from the
+  // saturated liquid settles all the same.)
+  constexpr double kDirectReach = 1.0;
+  const bool direct_near =
+      have_saturated_end &&
+      (!vapour_side || std::fabs(value(Q::enthalpy, saturated_end) - h) <=
+                           kDirectReach * saturated_end.v * value(Q::pressure, saturated_end));
+  if (direct_near) {
     w.note("the Newton iteration from the saturated state of the given entropy");
     Accepted<E> direct =
         accept(job, saturated_end.t, saturated_end.v, PhaseDemand::stable, kDirectSteps);
@@ -1247,7 +1257,7 @@ Outcome flash_enthalpy_entropy(Job<E>& job) {
       return std::isfinite(f) && std::isfinite(df);
     };
     const LazyRoot lr =
-        newton_from_near_end(eval_warm, std::log(p_lo), std::log(max_pressure<E>()), 1e-10, 0.7);
+        newton_from_near_end(eval_warm, std::log(p_lo), std::log(max_pressure<E>()), 1e-5, 0.7);
     if (lr.found) {
       Accepted<E> acc = accept(job, cur.t, cur.v, PhaseDemand::stable);
       if (acc.valid) return acc.outcome;
