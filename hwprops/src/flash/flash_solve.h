@@ -1173,14 +1173,48 @@ Outcome flash_enthalpy_entropy(Job<E>& job) {
           gt = sat.h_liquid + x * (sat.h_vapour - sat.h_liquid) - h;
           return true;
         };
-        double g0 = 0.0;
-        if (!gm(table.t_min(), g0)) return no_state(Kind::no_convergence, "no saturation");
-        if (g0 > 0.0) {
+        // The bracket from the table's nodes, which are the equation's own saturated states:
+        // the warmest node below t_e whose mixture lies at or below h, and the node above it
+        // (or t_e itself). The secant then starts within one interval of the root instead of
+        // on the whole line.
+        auto node_mixture = [&](int k) {
+          const double sl = table.node(k, T::kSl);
+          const double sv = table.node(k, T::kSv);
+          const double hl = table.node(k, T::kHl);
+          return hl + (s - sl) / (sv - sl) * (table.node(k, T::kHv) - hl) - h;
+        };
+        double t_hi = t_e;
+        double g_hi = h_e - h;
+        double t_lo = kNaN;
+        double g_lo = kNaN;
+        for (int k = 1; k <= N; ++k) {
+          const double t_k = k == N ? table.t_min() : table.t_of(static_cast<double>(k) / N);
+          if (!(t_k < t_e)) continue;
+          const double g_k = node_mixture(k);
+          if (!std::isfinite(g_k)) break;
+          if (g_k <= 0.0) {
+            t_lo = t_k;
+            g_lo = g_k;
+            break;
+          }
+          t_hi = t_k;
+          g_hi = g_k;
+        }
+        if (std::isnan(t_lo)) {
+          // No node decided (or the given entropy is off the table): the whole line, exactly.
+          double g0 = 0.0;
+          if (!gm(table.t_min(), g0)) return no_state(Kind::no_convergence, "no saturation");
+          t_lo = table.t_min();
+          g_lo = g0;
+          t_hi = t_e;
+          g_hi = h_e - h;
+        }
+        if (g_lo > 0.0) {
           return no_state(Kind::out_of_range,
                           "the enthalpy is below that of the mixture of the given entropy at "
                           "the triple point");
         }
-        const Root m = bracketed_secant(gm, table.t_min(), g0, t_e, h_e - h, 1e-10);
+        const Root m = bracketed_secant(gm, t_lo, g_lo, t_hi, g_hi, 1e-10);
         if (!m.found) return no_state(Kind::no_convergence, "the mixture did not settle");
         if (sat.t != m.y) sat = E::saturation_at_temperature(m.y);
         const double x = (s - sat.s_liquid) / (sat.s_vapour - sat.s_liquid);
