@@ -1144,20 +1144,29 @@ Outcome flash_enthalpy_entropy(Job<E>& job) {
       return true;
     };
     w.note("the saturated state of the given entropy");
+    // In u = sqrt(t_c - t), in which the saturated entropies are smooth up to the critical point
+    // (in t their slope grows without bound there, and the secant creeps): the tolerance of
+    // 1e-9 K in t at the bracket's coldest end, tighter elsewhere.
+    const double t_c = table.t_c();
+    auto t_at = [&](double u) { return std::fmax(table.t_min(), t_c - u * u); };
+    auto gu = [&](double u, double& gt) { return g(t_at(u), gt); };
     const double a = std::fmax(table.t_min(), t_e - 0.05);
-    const double b = std::fmin(table.t_c(), t_e + 0.05);
+    const double b = std::fmin(t_c, t_e + 0.05);
     double ga = 0.0;
     double gb = 0.0;
     Root r{false, kNaN};
-    if (g(a, ga) && g(b, gb)) r = bracketed_secant(g, a, ga, b, gb, 1e-9);
+    const double ua = std::sqrt(t_c - a);
+    const double ub = std::sqrt(t_c - b);
+    if (gu(ua, ga) && gu(ub, gb)) r = bracketed_secant(gu, ua, ga, ub, gb, 0.5e-9 / ua);
     if (!r.found) {
       // The table's estimate was off by more than its margin: the whole line.
-      if (g(table.t_min(), ga) && g(table.t_c(), gb)) {
-        r = bracketed_secant(g, table.t_min(), ga, table.t_c(), gb, 1e-9);
+      const double u_min = std::sqrt(t_c - table.t_min());
+      if (gu(u_min, ga) && gu(0.0, gb)) {
+        r = bracketed_secant(gu, u_min, ga, 0.0, gb, 0.5e-9 / u_min);
       }
     }
     if (r.found) {
-      t_e = r.y;
+      t_e = t_at(r.y);
       if (sat.t != t_e) sat = E::saturation_at_temperature(t_e);
       const double h_e = vapour_side ? sat.h_vapour : sat.h_liquid;
       p_lo = sat.p;
