@@ -159,9 +159,14 @@ LazyRoot newton_from_near_end(Eval&& eval, double y_near, double y_far, double d
 // from the table's temperature: d(ln p)/dt along the line is dpdt/p, so two or three saturations
 // at a temperature settle it (each about a microsecond where the equation polishes them from a
 // fit). The pressure of the result is p itself once the line's pressure there meets it to
-// kSettledPressure. Within kExactNearCritical of the critical point, outside the line, or where
-// the steps do not settle, the equation's own routine at a pressure.
+// kSettledPressure. Within kPolishedNearCritical of the critical point, outside the line, or
+// where the steps do not settle, the equation's own routine at a pressure. The saturation at a
+// temperature holds to the equation's resolution much closer to the critical point than the
+// table's interpolation (kExactNearCritical), so the polish goes as far as 1e-5 K from it: a
+// pressure pair near the critical pressure then costs microseconds, not the scanning routine's
+// hundred.
 inline constexpr double kSettledPressure = 1e-12;
+inline constexpr double kPolishedNearCritical = 1e-5;  // K
 
 // The evaluation limit of a direct Newton iteration tried before a bracketed search.
 inline constexpr std::int32_t kDirectSteps = 10;
@@ -173,7 +178,7 @@ SaturatedStates saturation_at_pressure_polished(double p) {
   const CriticalPoint cp = E::critical_point();
   if (!(p > 0.0 && p < cp.p)) return E::saturation_at_pressure(p);
   double t = table.invert(T::kLnP, std::log(p), 0, T::kIntervals);
-  if (!(t > table.t_min() && t < table.t_c() - kExactNearCritical)) {
+  if (!(t > table.t_min() && t < table.t_c() - kPolishedNearCritical)) {
     return E::saturation_at_pressure(p);
   }
   for (int i = 0; i < 8; ++i) {
@@ -187,7 +192,7 @@ SaturatedStates saturation_at_pressure_polished(double p) {
     const double dt = -f * s.p / s.dpdt;
     if (!std::isfinite(dt) || std::fabs(dt) > 1.0) break;
     t += dt;
-    if (!(t > table.t_min() && t < table.t_c() - kExactNearCritical)) break;
+    if (!(t > table.t_min() && t < table.t_c() - kPolishedNearCritical)) break;
   }
   return E::saturation_at_pressure(p);
 }
@@ -1139,20 +1144,29 @@ Outcome flash_enthalpy_entropy(Job<E>& job) {
       return true;
     };
     w.note("the saturated state of the given entropy");
+    // In u = sqrt(t_c - t), in which the saturated entropies are smooth up to the critical point
+    // (in t their slope grows without bound there, and the secant creeps): the tolerance of
+    // 1e-9 K in t at the bracket's coldest end, tighter elsewhere.
+    const double t_c = table.t_c();
+    auto t_at = [&](double u) { return std::fmax(table.t_min(), t_c - u * u); };
+    auto gu = [&](double u, double& gt) { return g(t_at(u), gt); };
     const double a = std::fmax(table.t_min(), t_e - 0.05);
-    const double b = std::fmin(table.t_c(), t_e + 0.05);
+    const double b = std::fmin(t_c, t_e + 0.05);
     double ga = 0.0;
     double gb = 0.0;
     Root r{false, kNaN};
-    if (g(a, ga) && g(b, gb)) r = bracketed_secant(g, a, ga, b, gb, 1e-9);
+    const double ua = std::sqrt(t_c - a);
+    const double ub = std::sqrt(t_c - b);
+    if (gu(ua, ga) && gu(ub, gb)) r = bracketed_secant(gu, ua, ga, ub, gb, 0.5e-9 / ua);
     if (!r.found) {
       // The table's estimate was off by more than its margin: the whole line.
-      if (g(table.t_min(), ga) && g(table.t_c(), gb)) {
-        r = bracketed_secant(g, table.t_min(), ga, table.t_c(), gb, 1e-9);
+      const double u_min = std::sqrt(t_c - table.t_min());
+      if (gu(u_min, ga) && gu(0.0, gb)) {
+        r = bracketed_secant(gu, u_min, ga, 0.0, gb, 0.5e-9 / u_min);
       }
     }
     if (r.found) {
-      t_e = r.y;
+      t_e = t_at(r.y);
       if (sat.t != t_e) sat = E::saturation_at_temperature(t_e);
       const double h_e = vapour_side ? sat.h_vapour : sat.h_liquid;
       p_lo = sat.p;
@@ -1168,14 +1182,48 @@ Outcome flash_enthalpy_entropy(Job<E>& job) {
           gt = sat.h_liquid + x * (sat.h_vapour - sat.h_liquid) - h;
           return true;
         };
-        double g0 = 0.0;
-        if (!gm(table.t_min(), g0)) return no_state(Kind::no_convergence, "no saturation");
-        if (g0 > 0.0) {
+        // The bracket from the table's nodes, which are the equation's own saturated states:
+        // the warmest node below t_e whose mixture lies at or below h, and the node above it
+        // (or t_e itself). The secant then starts within one interval of the root instead of
+        // on the whole line.
+        auto node_mixture = [&](int k) {
+          const double sl = table.node(k, T::kSl);
+          const double sv = table.node(k, T::kSv);
+          const double hl = table.node(k, T::kHl);
+          return hl + (s - sl) / (sv - sl) * (table.node(k, T::kHv) - hl) - h;
+        };
+        double t_hi = t_e;
+        double g_hi = h_e - h;
+        double t_lo = kNaN;
+        double g_lo = kNaN;
+        for (int k = 1; k <= N; ++k) {
+          const double t_k = k == N ? table.t_min() : table.t_of(static_cast<double>(k) / N);
+          if (!(t_k < t_e)) continue;
+          const double g_k = node_mixture(k);
+          if (!std::isfinite(g_k)) break;
+          if (g_k <= 0.0) {
+            t_lo = t_k;
+            g_lo = g_k;
+            break;
+          }
+          t_hi = t_k;
+          g_hi = g_k;
+        }
+        if (std::isnan(t_lo)) {
+          // No node decided (or the given entropy is off the table): the whole line, exactly.
+          double g0 = 0.0;
+          if (!gm(table.t_min(), g0)) return no_state(Kind::no_convergence, "no saturation");
+          t_lo = table.t_min();
+          g_lo = g0;
+          t_hi = t_e;
+          g_hi = h_e - h;
+        }
+        if (g_lo > 0.0) {
           return no_state(Kind::out_of_range,
                           "the enthalpy is below that of the mixture of the given entropy at "
                           "the triple point");
         }
-        const Root m = bracketed_secant(gm, table.t_min(), g0, t_e, h_e - h, 1e-10);
+        const Root m = bracketed_secant(gm, t_lo, g_lo, t_hi, g_hi, 1e-10);
         if (!m.found) return no_state(Kind::no_convergence, "the mixture did not settle");
         if (sat.t != m.y) sat = E::saturation_at_temperature(m.y);
         const double x = (s - sat.s_liquid) / (sat.s_vapour - sat.s_liquid);
@@ -1189,7 +1237,17 @@ Outcome flash_enthalpy_entropy(Job<E>& job) {
   // Single phase. One state at most has the given values (along the isentrope h rises with p),
   // so a Newton polish from the saturated state of the given entropy that ends on a valid state
   // in range has found it: the short way, tried first.
-  if (have_saturated_end) {
+  // On the vapour side only from near it, though: where the first step of the search in ln p
+  // below (dh = v dp) already moves the pressure by more than kDirectReach, the iteration from
+  // the saturated vapour rarely settles within its kDirectSteps, and those evaluations are lost.
+  // (A liquid's isentrope is steep in ln p, dh = v dp with v small, and the iteration from the
+  // saturated liquid settles all the same.)
+  constexpr double kDirectReach = 1.0;
+  const bool direct_near =
+      have_saturated_end &&
+      (!vapour_side || std::fabs(value(Q::enthalpy, saturated_end) - h) <=
+                           kDirectReach * saturated_end.v * value(Q::pressure, saturated_end));
+  if (direct_near) {
     w.note("the Newton iteration from the saturated state of the given entropy");
     Accepted<E> direct =
         accept(job, saturated_end.t, saturated_end.v, PhaseDemand::stable, kDirectSteps);
@@ -1242,7 +1300,7 @@ Outcome flash_enthalpy_entropy(Job<E>& job) {
       return std::isfinite(f) && std::isfinite(df);
     };
     const LazyRoot lr =
-        newton_from_near_end(eval_warm, std::log(p_lo), std::log(max_pressure<E>()), 1e-10, 0.7);
+        newton_from_near_end(eval_warm, std::log(p_lo), std::log(max_pressure<E>()), 1e-5, 0.7);
     if (lr.found) {
       Accepted<E> acc = accept(job, cur.t, cur.v, PhaseDemand::stable);
       if (acc.valid) return acc.outcome;

@@ -1,0 +1,129 @@
+// The equation's saturated states within a kelvin of the critical point, polished from the fitted
+// curve for the flash, which asks for them at every step of a search that passes near the
+// critical point (enthalpy with entropy, a volume near the critical one). The scanning routine
+// costs 40 to 100 us a call there; this polish a few microseconds.
+//
+// The Newton iteration on the two saturated volumes is that of saturation_from_curve, but the
+// Gibbs difference is not the plain difference of the free energies: near the critical point the
+// two volumes are close and that difference carries the rounding of Z itself, which swamps the
+// correction. It is the integral of the pressure across the dome by Gauss-Legendre quadrature
+// (as the scanning routine does there), whose rounding scales with the pressure difference. Even
+// so the saturated volumes are determined only to the rounding of the pressure over dp/dv, which
+// tends to zero at the critical point: the iteration stops at that floor, when a step no longer
+// shrinks, instead of at a fixed relative step.
+#include <hwprops/free_energy.h>
+#include <hwprops/phase_equilibrium.h>
+
+#include <cmath>
+#include <numbers>
+
+#include "numbers.h"
+#include "phase/saturation_curve.h"
+#include "phase/saturation_near_critical.h"
+
+namespace hwprops {
+namespace {
+
+// Nearer the critical temperature than this the scanning routine answers with the critical point
+// itself (in under a microsecond); farther, down to here, the polish settles from the fitted
+// volumes (5e-4 off at worst) within the equation's resolution: the volumes to about 1e-5 of the
+// scanning routine's, as uncertain as its own there.
+constexpr double kClosest = 1e-6;  // K
+// Saturation_from_curve's plain polish holds down to this distance (K) below the critical point.
+constexpr double kPlainPolishFrom = 1.0;
+constexpr int kSteps = 8;
+// A step at the rounding floor is accepted only if the volumes it moves are this small: the
+// scanning routine's own uncertainty within a few 1e-6 K is of the same order.
+constexpr double kFloorStep = 1e-5;
+
+constexpr int kPoints = 12;
+struct GaussRule {
+  double x[kPoints], w[kPoints];
+};
+
+// Gauss-Legendre nodes and weights on [-1, 1]: Newton on the Legendre polynomial from the
+// Chebyshev estimates.
+GaussRule make_rule() noexcept {
+  GaussRule g{};
+  for (int i = 0; i < kPoints; ++i) {
+    double x = std::cos(std::numbers::pi * (i + 0.75) / (kPoints + 0.5));
+    double dp = 1.0;
+    for (int it = 0; it < 100; ++it) {
+      double p0 = 1.0;
+      double p1 = x;
+      for (int n = 2; n <= kPoints; ++n) {
+        const double p2 = ((2.0 * n - 1.0) * x * p1 - (n - 1.0) * p0) / n;
+        p0 = p1;
+        p1 = p2;
+      }
+      dp = kPoints * (x * p1 - p0) / (x * x - 1.0);
+      const double step = p1 / dp;
+      x -= step;
+      if (std::fabs(step) <= 1e-16) break;
+    }
+    g.x[i] = x;
+    g.w[i] = 2.0 / ((1.0 - x * x) * dp * dp);
+  }
+  return g;
+}
+
+}  // namespace
+
+SaturatedStates saturation_near_critical(double t) {
+  const SaturationCurve& curve = SaturationCurve::instance();
+  const double distance = curve.t_max() - t;
+  if (!(distance < kPlainPolishFrom)) return saturation_from_curve(t);
+  if (!(distance > kClosest)) return saturation_at_temperature(t);
+  static const GaussRule g = make_rule();
+  double vl = curve.liquid_volume(t);
+  double vv = curve.vapour_volume(t);
+  FreeEnergy zl = free_energy(t, vl);
+  FreeEnergy zv = free_energy(t, vv);
+  bool converged = false;
+  double last_step = INFINITY;
+  for (int i = 0; i < kSteps && !converged; ++i) {
+    // F1 = p_l - p_v; F2 = g_l - g_v = integral from vl to vv of (p(v) - p_v) + (p_l - p_v) vl,
+    // the same Jacobian as the plain form: dp/dv = -Z22, dF2/dvl = -vl Z22_l, dF2/dvv = vv Z22_v.
+    const double pv = -zv.Z2;
+    const double F1 = -zl.Z2 - pv;
+    const double half = 0.5 * (vv - vl);
+    const double mid = 0.5 * (vv + vl);
+    double sum = 0.0;
+    for (int k = 0; k < kPoints; ++k) sum += g.w[k] * (-free_energy(t, mid + half * g.x[k]).Z2 - pv);
+    const double F2 = half * sum + F1 * vl;
+    const double a = -zl.Z22, b = zv.Z22;
+    const double c = -vl * zl.Z22, d = vv * zv.Z22;
+    const double det = a * d - b * c;
+    const double dvl = -(F1 * d - F2 * b) / det;
+    const double dvv = -(a * F2 - c * F1) / det;
+    if (!std::isfinite(dvl) || !std::isfinite(dvv) || !(vl + dvl > 0.0) || !(vv + dvv > vl + dvl)) {
+      return saturation_at_temperature(t);
+    }
+    vl += dvl;
+    vv += dvv;
+    zl = free_energy(t, vl);
+    zv = free_energy(t, vv);
+    const double step = std::fmax(std::fabs(dvl) / vl, std::fabs(dvv) / vv);
+    // Converged at a step below 1e-11, or at the rounding floor: a step that no longer halves.
+    converged = step <= 1e-11 || (i > 0 && step > 0.5 * last_step && step <= kFloorStep);
+    last_step = step;
+  }
+  if (!converged || !(zl.Z22 > 0.0) || !(zv.Z22 > 0.0)) return saturation_at_temperature(t);
+  const double T = t + kNumbers.TZERO;
+  SaturatedStates s{};
+  s.status = SaturationStatus::ok;
+  s.t = t;
+  s.p = -zv.Z2;
+  s.v_liquid = vl;
+  s.v_vapour = vv;
+  s.s_liquid = -zl.Z1;
+  s.s_vapour = -zv.Z1;
+  s.u_liquid = zl.Z - T * zl.Z1;
+  s.u_vapour = zv.Z - T * zv.Z1;
+  s.h_liquid = s.u_liquid + s.p * vl;
+  s.h_vapour = s.u_vapour + s.p * vv;
+  s.dpdt = (s.s_vapour - s.s_liquid) / (vv - vl);
+  return s;
+}
+
+}  // namespace hwprops
