@@ -15,6 +15,8 @@ namespace hwprops::iapws2017 {
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+// Below this, e^x rounds to zero (the least subnormal double is e^-744.44).
+constexpr double kExpUnderflow = -746.0;
 
 // The factors of delta^d in a term and its first two delta-derivatives: delta^d, d delta^(d-1),
 // d (d-1) delta^(d-2), from the powers pw[k] = delta^k (d = 1 .. 4; the last factor is 0 at d = 1
@@ -73,7 +75,12 @@ struct Sums {
     // u = -eta (delta - epsilon)^2 - beta (tau - gamma)^2.
     const double dx = delta - c.epsilon;
     const double tx = tau - c.gamma;
-    const double B = c.n * std::exp(c.t * ln_tau - c.eta * dx * dx - c.beta * tx * tx);
+    // Far from its bell (terms 23 and 24, beta near 1200, away from tau = 1.05) the exponential
+    // is zero in double: skipped, the same sums, without the library's slow path for an
+    // underflow.
+    const double u = c.t * ln_tau - c.eta * dx * dx - c.beta * tx * tx;
+    if (u < kExpUnderflow) continue;
+    const double B = c.n * std::exp(u);
     const double ud = -2.0 * c.eta * dx;
     const double g = c.t * inv_tau - 2.0 * c.beta * tx;
     s.add(B, delta_powers(pw, c.d), ud, -2.0 * c.eta, g, g * g - c.t * inv_tau2 - 2.0 * c.beta);
@@ -141,9 +148,14 @@ FreeEnergy free_energy(double t, double v) noexcept {
 CriticalPoint critical_point() noexcept {
   // The pressure is the equation's at (Tc, rhoc), 21.661831 MPa, on which its saturation line
   // ends; kPc is the same number to the published digits.
-  const double t = kTc - kTZero;
-  const double v = 1.0 / kRhoc;
-  return {t, v, -free_energy(t, v).Z2};
+  // Formed once: the flash asks for it at every isobar point and volume solve, and a free-energy
+  // evaluation there would cost as much as one of the search's own.
+  static const CriticalPoint cp = [] {
+    const double t = kTc - kTZero;
+    const double v = 1.0 / kRhoc;
+    return CriticalPoint{t, v, -free_energy(t, v).Z2};
+  }();
+  return cp;
 }
 
 }  // namespace hwprops::iapws2017
