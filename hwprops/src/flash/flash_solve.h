@@ -996,11 +996,12 @@ Outcome flash_pressure_value(Job<E>& job) {
       // temperature between them in proportion, its volume on the isobar, then the Newton
       // iteration.
       if (hot) {
-        // Both volumes need only be near the isobar: the value at 800 C places the guess, whose
-        // own error is far larger, and the polish corrects the pressure with the temperature.
-        // The top's volume from the ideal gas's (a fluid of the critical pressure and above is
-        // within a factor of two of it there), the bracketed solve where that does not settle.
-        constexpr double kRoughTop = 1e-3;
+        // Both volumes need only be near the isobar (to 1 % in ln v): the value at the top of the
+        // range places the guess, whose own error is far larger, and the polish corrects the
+        // pressure with the temperature. The top's volume from the ideal gas's (a fluid of the
+        // critical pressure and above is within a factor of two of it there), the bracketed
+        // solve where that does not settle.
+        constexpr double kRoughTop = 1e-2;
         const double t_top = max_temperature<E>();
         IsobarPoint<E> top{false, {}};
         const RoughVolume<E> rough_top =
@@ -1008,8 +1009,11 @@ Outcome flash_pressure_value(Job<E>& job) {
         top = rough_top.ok ? IsobarPoint<E>{true, rough_top.point}
                            : on_isobar(w, t_top, p, kNaN, true);
         const double q_c = table.node(0, T::field(q, false));
-        if (top.ok && value(q, top.point) > target) {
-          const double share = (target - q_c) / (value(q, top.point) - q_c);
+        // The value at the top: at the rough volume's last point, moved by its last step.
+        double q_top = top.ok ? value(q, top.point) : kNaN;
+        if (rough_top.ok) q_top += d_dv(q, top.point) * (rough_top.v_next - top.point.v);
+        if (top.ok && q_top > target) {
+          const double share = (target - q_c) / (q_top - q_c);
           const double t_guess = table.t_c() + share * (max_temperature<E>() - table.t_c());
           const double v_guess = top.point.v * (kelvin(t_guess) / kelvin(max_temperature<E>()));
           const RoughVolume<E> rv = rough_volume(w, t_guess, p, v_guess, kRoughTop);
