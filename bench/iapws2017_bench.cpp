@@ -30,6 +30,36 @@ BENCHMARK_CAPTURE(free_energy_at, liquid, kLiquid);
 BENCHMARK_CAPTURE(free_energy_at, vapour, kVapour);
 BENCHMARK_CAPTURE(free_energy_at, supercritical, kSupercritical);
 
+// The free energy keeps the parts of the last temperature: the benchmarks above, at one state,
+// measure an evaluation at a temperature already seen (as in a volume solve on an isotherm);
+// these two alternate the temperature (as in the Newton polish, every step at a new one) or
+// only the volume.
+void free_energy_new_temperature(benchmark::State& state) {
+  double t[2] = {kSupercritical.t, kSupercritical.t + 1.0};
+  const double v = kSupercritical.v;
+  int k = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(t);
+    const hwprops::FreeEnergy z = eos::free_energy(t[k], v);
+    benchmark::DoNotOptimize(z);
+    k ^= 1;
+  }
+}
+BENCHMARK(free_energy_new_temperature);
+
+void free_energy_new_volume(benchmark::State& state) {
+  const double t = kSupercritical.t;
+  double v[2] = {kSupercritical.v, kSupercritical.v * 1.01};
+  int k = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(v);
+    const hwprops::FreeEnergy z = eos::free_energy(t, v[k]);
+    benchmark::DoNotOptimize(z);
+    k ^= 1;
+  }
+}
+BENCHMARK(free_energy_new_volume);
+
 void all_properties_at(benchmark::State& state, Point p) {
   double t = p.t, v = p.v;
   for (auto _ : state) {

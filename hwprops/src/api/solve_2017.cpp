@@ -209,7 +209,8 @@ std::string given_value_out_of_range(const flash::PairSpec& spec, double x1, dou
 Result from_flash(const char* name, double x1, double x2, const flash::Outcome& o) {
   switch (o.kind) {
     case flash::Kind::single_phase: {
-      const FreeEnergy z = eos::free_energy(o.t, o.v);
+      // The flash's state carries its free energy (the polish's last evaluation at (t, v)).
+      const FreeEnergy& z = o.z;
       State state = properties_at(o.t, o.v, z);
       state.metastable = eos::place(o.t, o.v, z).metastable;
       // The flash kept the state within the equation's range of temperature and pressure; what

@@ -827,6 +827,36 @@ IsobarPoint<E> on_isobar(Work<E>& w, double t, double p, double v_seed, bool vap
   return {b.ok, b.point};
 }
 
+// A volume on the isotherm t near the pressure p, to a resolution in ln v (rough): Newton in
+// ln v from v0, no bracket, for a start the Newton polish then makes exact. The point is the last
+// one evaluated (its pressure within about rough of p, relatively, for a fluid of unit
+// compressibility) and v_next its volume moved by the last step. Fails (ok false) where a point
+// leaves the stable states or a step exceeds kRoughStep: the caller takes the bracketed solve.
+inline constexpr double kRoughStep = 0.5;
+inline constexpr int kRoughSteps = 6;
+
+template <EquationOfState E>
+struct RoughVolume {
+  bool ok;
+  Point point;
+  double v_next;
+};
+
+template <EquationOfState E>
+RoughVolume<E> rough_volume(Work<E>& w, double t, double p, double v0, double rough) {
+  if (!(v0 > 0.0 && std::isfinite(v0))) return {false, {}, kNaN};
+  double y = std::log(v0);
+  for (int i = 0; i < kRoughSteps; ++i) {
+    const Point at = w.at(t, std::exp(y));
+    if (!mechanically_stable(at.z)) break;
+    const double step = (value(Q::pressure, at) - p) / (-d_dv(Q::pressure, at) * at.v);
+    if (!std::isfinite(step) || std::fabs(step) > kRoughStep) break;
+    y += step;
+    if (std::fabs(step) < rough) return {true, at, std::exp(y)};
+  }
+  return {false, {}, kNaN};
+}
+
 template <EquationOfState E>
 Outcome flash_pressure_value(Job<E>& job) {
   const bool pressure_first = job.spec.q1 == Q::pressure;
@@ -971,15 +1001,34 @@ Outcome flash_pressure_value(Job<E>& job) {
       // temperature between them in proportion, its volume on the isobar, then the Newton
       // iteration.
       if (hot) {
-        const IsobarPoint<E> top = on_isobar(w, max_temperature<E>(), p, kNaN, true);
+        // Both volumes need only be near the isobar (to 1 % in ln v): the value at the top of the
+        // range places the guess, whose own error is far larger, and the polish corrects the
+        // pressure with the temperature. The top's volume from the ideal gas's (a fluid of the
+        // critical pressure and above is within a factor of two of it there), the bracketed
+        // solve where that does not settle.
+        constexpr double kRoughTop = 1e-2;
+        const double t_top = max_temperature<E>();
+        IsobarPoint<E> top{false, {}};
+        const RoughVolume<E> rough_top =
+            rough_volume(w, t_top, p, E::gas_constant() * kelvin(t_top) / p, kRoughTop);
+        top = rough_top.ok ? IsobarPoint<E>{true, rough_top.point}
+                           : on_isobar(w, t_top, p, kNaN, true);
         const double q_c = table.node(0, T::field(q, false));
-        if (top.ok && value(q, top.point) > target) {
-          const double share = (target - q_c) / (value(q, top.point) - q_c);
+        // The value at the top: at the rough volume's last point, moved by its last step.
+        double q_top = top.ok ? value(q, top.point) : kNaN;
+        if (rough_top.ok) q_top += d_dv(q, top.point) * (rough_top.v_next - top.point.v);
+        if (top.ok && q_top > target) {
+          const double share = (target - q_c) / (q_top - q_c);
           const double t_guess = table.t_c() + share * (max_temperature<E>() - table.t_c());
           const double v_guess = top.point.v * (kelvin(t_guess) / kelvin(max_temperature<E>()));
-          const IsobarPoint<E> ip = on_isobar(w, t_guess, p, v_guess, true);
-          if (ip.ok) {
-            Accepted<E> d = accept(job, t_guess, ip.point.v, PhaseDemand::stable, kDirectSteps);
+          const RoughVolume<E> rv = rough_volume(w, t_guess, p, v_guess, kRoughTop);
+          double v_start = rv.v_next;
+          if (!rv.ok) {
+            const IsobarPoint<E> ip = on_isobar(w, t_guess, p, v_guess, true);
+            v_start = ip.ok ? ip.point.v : kNaN;
+          }
+          if (std::isfinite(v_start)) {
+            Accepted<E> d = accept(job, t_guess, v_start, PhaseDemand::stable, kDirectSteps);
             if (d.valid) return d.outcome;
           }
         }

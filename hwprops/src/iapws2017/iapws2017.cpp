@@ -2,11 +2,13 @@
 //
 // Arrangement for speed: ln tau once, the density powers delta .. delta^4 by multiplication,
 // e^-delta and e^-delta^2 once, and then one exponential per term (tau^t = e^(t ln tau), merged
-// with the Gaussian bell); the six sums in one pass. No term divides by delta, so the residual
+// with the Gaussian bell); the six sums in one pass. The parts of tau alone are kept for the next
+// evaluation at the same temperature (tau_part). No term divides by delta, so the residual
 // part stays finite as delta -> 0 (the dilute gas).
 #include "iapws2017.h"
 
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 #include "iapws2017_coefficients.h"
@@ -15,6 +17,8 @@ namespace hwprops::iapws2017 {
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+// Below this, e^x rounds to zero (the least subnormal double is e^-744.44).
+constexpr double kExpUnderflow = -746.0;
 
 // The factors of delta^d in a term and its first two delta-derivatives: delta^d, d delta^(d-1),
 // d (d-1) delta^(d-2), from the powers pw[k] = delta^k (d = 1 .. 4; the last factor is 0 at d = 1
@@ -45,69 +49,131 @@ struct Sums {
   }
 };
 
-[[gnu::always_inline]] inline Reduced residual_with(double tau, double delta,
-                                                    double ln_tau) noexcept {
+// Everything of a term that depends on tau alone: n tau^t (times nothing yet), the tau factors
+// g and gt of the derivatives, for a Gaussian t ln tau and beta (tau - gamma)^2 apart (they enter
+// its exponent in the order the full expression takes them); the ideal part's tau terms.
+// An isotherm's evaluations (a volume solve, the saturation's Newton steps, a spinodal) share
+// one tau: the last tau's parts are kept per thread and the density parts added to them, by the
+// same operations in the same order whether kept or new, so the sums do not depend on what was
+// evaluated before.
+constexpr int kNp = static_cast<int>(std::size(coefficients::kPolynomial));
+constexpr int kNe = static_cast<int>(std::size(coefficients::kExponential));
+constexpr int kNg = static_cast<int>(std::size(coefficients::kGaussian));
+constexpr int kNpe = static_cast<int>(std::size(coefficients::kPlanckEinstein));
+
+struct TauPart {
+  double tau = kNaN;
+  double Bp[kNp], gp[kNp], gtp[kNp];  // n tau^t, g, gt
+  double Be[kNe], ge[kNe], gte[kNe];
+  double tl[kNg], bt[kNg], gg[kNg], gtg[kNg];  // t ln tau, beta (tau - gamma)^2, g, gt
+  double ideal_ln, ideal_a2, ideal_v[kNpe];  // kLnTau ln tau, kA2 tau, v ln(1 - e^-x)
+  double ideal_t, ideal_tt;                  // phi0_t, phi0_tt
+};
+
+void fill_tau_part(TauPart& a, double tau, double ln_tau) noexcept {
+  using namespace coefficients;
+  a.tau = tau;
+  const double inv_tau = 1.0 / tau;
+  const double inv_tau2 = inv_tau * inv_tau;
+  for (int i = 0; i < kNp; ++i) {
+    const Polynomial& c = kPolynomial[i];
+    a.Bp[i] = c.n * std::exp(c.t * ln_tau);
+    const double g = c.t * inv_tau;
+    a.gp[i] = g;
+    a.gtp[i] = g * g - c.t * inv_tau2;
+  }
+  for (int i = 0; i < kNe; ++i) {
+    const Exponential& c = kExponential[i];
+    a.Be[i] = c.n * std::exp(c.t * ln_tau);
+    const double g = c.t * inv_tau;
+    a.ge[i] = g;
+    a.gte[i] = g * g - c.t * inv_tau2;
+  }
+  for (int i = 0; i < kNg; ++i) {
+    const Gaussian& c = kGaussian[i];
+    const double tx = tau - c.gamma;
+    a.tl[i] = c.t * ln_tau;
+    a.bt[i] = c.beta * tx * tx;
+    const double g = c.t * inv_tau - 2.0 * c.beta * tx;
+    a.gg[i] = g;
+    a.gtg[i] = g * g - c.t * inv_tau2 - 2.0 * c.beta;
+  }
+  a.ideal_ln = kLnTau * ln_tau;
+  a.ideal_a2 = kA2 * tau;
+  double phi_t = kLnTau * inv_tau + kA2;
+  double phi_tt = -kLnTau * inv_tau * inv_tau;
+  for (int i = 0; i < kNpe; ++i) {
+    // v ln(1 - e^-x), x = (u/Tc) tau; d/dtau: v (u/Tc) e/(1 - e); d2: -v (u/Tc)^2 e/(1 - e)^2.
+    const PlanckEinstein& c = kPlanckEinstein[i];
+    const double b = c.u / kTc;
+    const double e = std::exp(-b * tau);
+    const double q = 1.0 / (1.0 - e);
+    a.ideal_v[i] = c.v * std::log1p(-e);
+    phi_t += c.v * b * e * q;
+    phi_tt -= c.v * b * b * e * q * q;
+  }
+  a.ideal_t = phi_t;
+  a.ideal_tt = phi_tt;
+}
+
+// The parts at tau: the kept ones if tau is the last one asked for on this thread.
+const TauPart& tau_part(double tau) noexcept {
+  thread_local TauPart kept;
+  if (!(kept.tau == tau)) fill_tau_part(kept, tau, std::log(tau));
+  return kept;
+}
+
+[[gnu::always_inline]] inline Reduced residual_with(const TauPart& a, double delta) noexcept {
   using namespace coefficients;
   const double pw[5] = {1.0, delta, delta * delta, delta * delta * delta,
                         (delta * delta) * (delta * delta)};
-  const double inv_tau = 1.0 / tau;
-  const double inv_tau2 = inv_tau * inv_tau;
   const double e1 = std::exp(-delta);
   const double e2 = std::exp(-pw[2]);
   Sums s;
-  for (const Polynomial& c : kPolynomial) {
-    const double B = c.n * std::exp(c.t * ln_tau);
-    const double g = c.t * inv_tau;
-    s.add(B, delta_powers(pw, c.d), 0.0, 0.0, g, g * g - c.t * inv_tau2);
+  for (int i = 0; i < kNp; ++i) {
+    s.add(a.Bp[i], delta_powers(pw, kPolynomial[i].d), 0.0, 0.0, a.gp[i], a.gtp[i]);
   }
-  for (const Exponential& c : kExponential) {
+  for (int i = 0; i < kNe; ++i) {
     // u = -delta^l, l = 1 or 2.
+    const Exponential& c = kExponential[i];
     const bool l2 = c.l == 2;
-    const double B = c.n * std::exp(c.t * ln_tau) * (l2 ? e2 : e1);
+    const double B = a.Be[i] * (l2 ? e2 : e1);
     const double ud = l2 ? -2.0 * delta : -1.0;
     const double udd = l2 ? -2.0 : 0.0;
-    const double g = c.t * inv_tau;
-    s.add(B, delta_powers(pw, c.d), ud, udd, g, g * g - c.t * inv_tau2);
+    s.add(B, delta_powers(pw, c.d), ud, udd, a.ge[i], a.gte[i]);
   }
-  for (const Gaussian& c : kGaussian) {
+  for (int i = 0; i < kNg; ++i) {
     // u = -eta (delta - epsilon)^2 - beta (tau - gamma)^2.
+    const Gaussian& c = kGaussian[i];
     const double dx = delta - c.epsilon;
-    const double tx = tau - c.gamma;
-    const double B = c.n * std::exp(c.t * ln_tau - c.eta * dx * dx - c.beta * tx * tx);
+    // Far from its bell (terms 23 and 24, beta near 1200, away from tau = 1.05) the exponential
+    // is zero in double: skipped, the same sums, without the library's slow path for an
+    // underflow.
+    const double u = a.tl[i] - c.eta * dx * dx - a.bt[i];
+    if (u < kExpUnderflow) continue;
+    const double B = c.n * std::exp(u);
     const double ud = -2.0 * c.eta * dx;
-    const double g = c.t * inv_tau - 2.0 * c.beta * tx;
-    s.add(B, delta_powers(pw, c.d), ud, -2.0 * c.eta, g, g * g - c.t * inv_tau2 - 2.0 * c.beta);
+    s.add(B, delta_powers(pw, c.d), ud, -2.0 * c.eta, a.gg[i], a.gtg[i]);
   }
   return {s.phi, s.phi_d, s.phi_t, s.phi_dd, s.phi_tt, s.phi_dt};
 }
 
-[[gnu::always_inline]] inline Reduced ideal_with(double tau, double delta, double ln_tau) noexcept {
+[[gnu::always_inline]] inline Reduced ideal_with(const TauPart& a, double delta) noexcept {
   using namespace coefficients;
-  const double inv_tau = 1.0 / tau;
-  double phi = std::log(delta) + kLnTau * ln_tau + kA1 + kA2 * tau;
-  double phi_t = kLnTau * inv_tau + kA2;
-  double phi_tt = -kLnTau * inv_tau * inv_tau;
-  for (const PlanckEinstein& c : kPlanckEinstein) {
-    // v ln(1 - e^-x), x = (u/Tc) tau; d/dtau: v (u/Tc) e/(1 - e); d2: -v (u/Tc)^2 e/(1 - e)^2.
-    const double b = c.u / kTc;
-    const double e = std::exp(-b * tau);
-    const double q = 1.0 / (1.0 - e);
-    phi += c.v * std::log1p(-e);
-    phi_t += c.v * b * e * q;
-    phi_tt -= c.v * b * b * e * q * q;
-  }
+  double phi = std::log(delta) + a.ideal_ln + kA1 + a.ideal_a2;
+  for (int i = 0; i < kNpe; ++i) phi += a.ideal_v[i];
   const double inv_delta = 1.0 / delta;
-  return {phi, inv_delta, phi_t, -inv_delta * inv_delta, phi_tt, 0.0};
+  return {phi, inv_delta, a.ideal_t, -inv_delta * inv_delta, a.ideal_tt, 0.0};
 }
 
 }  // namespace
 
 Reduced ideal(double tau, double delta) noexcept {
-  return ideal_with(tau, delta, std::log(tau));
+  return ideal_with(tau_part(tau), delta);
 }
 
 Reduced residual(double tau, double delta) noexcept {
-  return residual_with(tau, delta, std::log(tau));
+  return residual_with(tau_part(tau), delta);
 }
 
 FreeEnergy free_energy(double t, double v) noexcept {
@@ -118,9 +184,9 @@ FreeEnergy free_energy(double t, double v) noexcept {
   const double rho = 1.0 / v;
   const double delta = rho / kRhoc;
   const double tau = kTc / T;
-  const double ln_tau = std::log(tau);
-  const Reduced o = ideal_with(tau, delta, ln_tau);
-  const Reduced r = residual_with(tau, delta, ln_tau);
+  const TauPart& a = tau_part(tau);
+  const Reduced o = ideal_with(a, delta);
+  const Reduced r = residual_with(a, delta);
   // The ideal part's delta derivatives are 1/delta and -1/delta^2; with them delta phi_d and
   // delta (2 phi_d + delta phi_dd) are 1 + delta phir_d and 1 + 2 delta phir_d + delta^2 phir_dd,
   // formed here without the round trip through 1/delta.
@@ -141,9 +207,14 @@ FreeEnergy free_energy(double t, double v) noexcept {
 CriticalPoint critical_point() noexcept {
   // The pressure is the equation's at (Tc, rhoc), 21.661831 MPa, on which its saturation line
   // ends; kPc is the same number to the published digits.
-  const double t = kTc - kTZero;
-  const double v = 1.0 / kRhoc;
-  return {t, v, -free_energy(t, v).Z2};
+  // Formed once: the flash asks for it at every isobar point and volume solve, and a free-energy
+  // evaluation there would cost as much as one of the search's own.
+  static const CriticalPoint cp = [] {
+    const double t = kTc - kTZero;
+    const double v = 1.0 / kRhoc;
+    return CriticalPoint{t, v, -free_energy(t, v).Z2};
+  }();
+  return cp;
 }
 
 }  // namespace hwprops::iapws2017
