@@ -220,15 +220,10 @@ Result from_flash(const char* name, double x1, double x2, const flash::Outcome& 
       if (state.pressure > 0.0 && !in_range_2017(o.t, state.pressure, why)) {
         return failure(Status::out_of_range, name, x1, x2, why.c_str(), o.evaluations);
       }
-      Result r{Status::ok, o.evaluations, {}, state, kNaN, no_saturation()};
-      r.multiple_states = o.multiple_states;
-      return r;
+      return api_detail::state_result(state, o.evaluations, o.multiple_states);
     }
-    case flash::Kind::two_phase: {
-      Result r{Status::two_phase, o.evaluations, {}, mixture(o.sat, o.quality), o.quality, o.sat};
-      r.multiple_states = o.multiple_states;
-      return r;
-    }
+    case flash::Kind::two_phase:
+      return api_detail::mixture_result(o.sat, o.quality, o.evaluations, o.multiple_states);
     case flash::Kind::out_of_range:
       return failure(Status::out_of_range, name, x1, x2, o.reason.c_str(), o.evaluations);
     case flash::Kind::no_convergence: break;

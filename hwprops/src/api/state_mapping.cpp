@@ -40,6 +40,19 @@ Result failure(Status status, const char* pair_name, double x1, double x2, const
                 no_saturation()};
 }
 
+Result state_result(const State& state, std::int32_t evaluations, bool multiple_states) {
+  Result r{Status::ok, evaluations, {}, state, kNaN, no_saturation()};
+  r.multiple_states = multiple_states;
+  return r;
+}
+
+Result mixture_result(const Saturation& sat, double quality, std::int32_t evaluations,
+                      bool multiple_states) {
+  Result r{Status::two_phase, evaluations, {}, mixture(sat, quality), quality, sat};
+  r.multiple_states = multiple_states;
+  return r;
+}
+
 State mixture(const Saturation& sat, double x) noexcept {
   State m = nan_state(false);
   const double T = sat.t + kNumbers.TZERO;

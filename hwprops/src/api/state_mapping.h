@@ -22,6 +22,12 @@ State properties_at(double t, double v, const FreeEnergy& z) noexcept;
 // the line, volume, energies and entropy by the lever rule, every derivative NaN.
 State mixture(const Saturation& sat, double x) noexcept;
 
+// The results of a single-phase state and of a mixture, with the flag of given values that
+// another stable state shares.
+Result state_result(const State& state, std::int32_t evaluations, bool multiple_states);
+Result mixture_result(const Saturation& sat, double quality, std::int32_t evaluations,
+                      bool multiple_states);
+
 // A result without a state, its message naming the pair, the given values and the reason.
 Result failure(Status status, const char* pair_name, double x1, double x2, const char* reason,
                std::int32_t evaluations);

@@ -58,4 +58,9 @@ namespace hwprops {
 // it is saturation_at_temperature(t).
 SaturatedStates saturation_from_curve(double t);
 
+// The saturated states of the two phases at t with volumes vl, vv and their free energies: the
+// pressure the vapour's, the energies, enthalpies and entropies of each, the line's slope.
+SaturatedStates saturated_states(double t, double vl, double vv, const FreeEnergy& zl,
+                                 const FreeEnergy& zv) noexcept;
+
 }  // namespace hwprops

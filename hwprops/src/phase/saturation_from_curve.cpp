@@ -53,6 +53,11 @@ SaturatedStates saturation_from_curve(double t) {
     converged = std::fabs(dvl) <= 1e-11 * vl && std::fabs(dvv) <= 1e-11 * vv;
   }
   if (!converged) return saturation_at_temperature(t);
+  return saturated_states(t, vl, vv, zl, zv);
+}
+
+SaturatedStates saturated_states(double t, double vl, double vv, const FreeEnergy& zl,
+                                 const FreeEnergy& zv) noexcept {
   const double T = t + kNumbers.TZERO;
   SaturatedStates s{};
   s.status = SaturationStatus::ok;

@@ -109,21 +109,7 @@ SaturatedStates saturation_near_critical(double t) {
     last_step = step;
   }
   if (!converged || !(zl.Z22 > 0.0) || !(zv.Z22 > 0.0)) return saturation_at_temperature(t);
-  const double T = t + kNumbers.TZERO;
-  SaturatedStates s{};
-  s.status = SaturationStatus::ok;
-  s.t = t;
-  s.p = -zv.Z2;
-  s.v_liquid = vl;
-  s.v_vapour = vv;
-  s.s_liquid = -zl.Z1;
-  s.s_vapour = -zv.Z1;
-  s.u_liquid = zl.Z - T * zl.Z1;
-  s.u_vapour = zv.Z - T * zv.Z1;
-  s.h_liquid = s.u_liquid + s.p * vl;
-  s.h_vapour = s.u_vapour + s.p * vv;
-  s.dpdt = (s.s_vapour - s.s_liquid) / (vv - vl);
-  return s;
+  return saturated_states(t, vl, vv, zl, zv);
 }
 
 }  // namespace hwprops
