@@ -3,8 +3,10 @@ the C interface; exit status 0 when the state is 300 deg C and 0.05 m3/kg."""
 import ctypes
 import sys
 
+# The layout of hwprops_c.h: its records and HWPROPS_MESSAGE_SIZE.
 STATE_DOUBLES = 25
 SATURATION_DOUBLES = 11
+MESSAGE_SIZE = 320
 
 
 class State(ctypes.Structure):
@@ -20,7 +22,8 @@ class Saturation(ctypes.Structure):
 class Result(ctypes.Structure):
     _fields_ = [("status", ctypes.c_int), ("evaluations", ctypes.c_int),
                 ("quality", ctypes.c_double), ("state", State),
-                ("saturation", Saturation), ("message", ctypes.c_char * 160)]
+                ("saturation", Saturation), ("message", ctypes.c_char * MESSAGE_SIZE),
+                ("multiple_states", ctypes.c_int)]
 
 
 def main(path):
