@@ -114,7 +114,7 @@ double illinois(F&& f, double u_neg, double f_neg, double u_pos, double f_pos,
 // The fitted dome's edge at volume v: u where v is the saturated liquid volume (v below the
 // critical volume) or the saturated vapour volume (above). u = 1 is the triple point, u = 0 the
 // critical point; v is inside the dome at the triple point.
-double fitted_edge_u(double v) noexcept {
+double fitted_edge_u(double v, double u_neg, double g_neg, double u_pos, double g_pos) noexcept {
   const SaturationCurve& c = SaturationCurve::instance();
   const double ln_v = std::log(v);
   const bool liquid_side = v < equation_critical_point().v;
@@ -123,7 +123,9 @@ double fitted_edge_u(double v) noexcept {
     const double t = t_of_u(c, u);
     return liquid_side ? std::log(c.liquid_volume(t)) - ln_v : ln_v - std::log(c.vapour_volume(t));
   };
-  return illinois(g, 1.0, g(1.0), 0.0, g(0.0), 1e-14);
+  if (std::isnan(g_neg)) g_neg = g(u_neg);
+  if (std::isnan(g_pos)) g_pos = g(u_pos);
+  return illinois(g, u_neg, g_neg, u_pos, g_pos, 1e-14);
 }
 
 // The fitted saturated states at the triple point, the same for every call.
@@ -162,21 +164,17 @@ class EdgeTable {
     return table;
   }
 
-  // The energy or enthalpy of the saturated phase of volume v, interpolated; NaN outside the
-  // table's volumes.
-  double edge_value(Given q, double v) const noexcept {
+  // The node interval [k, k + 1] (nodes counted from the critical point) across which the
+  // fitted dome's edge passes volume v: at node k the volume is beyond the edge, at k + 1 inside.
+  // false outside the table's volumes. The liquid volume falls from the critical point to about
+  // 11 deg C and the vapour volume rises; between the liquid's minimum and the triple point the
+  // liquid side is not monotonic, so the search stops at the liquid's smallest volume.
+  bool edge_interval(double v, int& k) const noexcept {
     const bool liquid = v < v_critical_;
     const double* vol = liquid ? v_liquid_ : v_vapour_;
-    const double* x = liquid ? (q == Given::enthalpy ? h_liquid_ : u_liquid_)
-                             : (q == Given::enthalpy ? h_vapour_ : u_vapour_);
-    // The liquid volume falls from the critical point to about 11 deg C and the vapour volume
-    // rises; between the liquid's minimum and the triple point the liquid side is not monotonic,
-    // so the search stops at the liquid's smallest volume.
     int lo = 0, hi = liquid ? liquid_min_ : kNodes - 1;
     const auto before = [&](double a) { return liquid ? v < a : v > a; };  // v lies past node a
-    if (!(before(vol[lo]) || v == vol[lo]) || before(vol[hi])) {
-      return std::numeric_limits<double>::quiet_NaN();
-    }
+    if (!(before(vol[lo]) || v == vol[lo]) || before(vol[hi])) return false;
     while (hi - lo > 1) {
       const int mid = (lo + hi) / 2;
       if (before(vol[mid])) {
@@ -185,8 +183,38 @@ class EdgeTable {
         hi = mid;
       }
     }
-    const double w = (v - vol[lo]) / (vol[hi] - vol[lo]);
-    return x[lo] + w * (x[hi] - x[lo]);
+    k = lo;
+    return true;
+  }
+
+  // The energy or enthalpy of the saturated phase of volume v, interpolated; NaN outside the
+  // table's volumes.
+  double edge_value(Given q, double v) const noexcept {
+    int k = 0;
+    if (!edge_interval(v, k)) return std::numeric_limits<double>::quiet_NaN();
+    const bool liquid = v < v_critical_;
+    const double* vol = liquid ? v_liquid_ : v_vapour_;
+    const double* x = liquid ? (q == Given::enthalpy ? h_liquid_ : u_liquid_)
+                             : (q == Given::enthalpy ? h_vapour_ : u_vapour_);
+    const double w = (v - vol[k]) / (vol[k + 1] - vol[k]);
+    return x[k] + w * (x[k + 1] - x[k]);
+  }
+
+  // The node's u, and the values there of the functions the fitted searches solve (the same
+  // operations on the same fitted volumes, so a bracket from the nodes is one of the searches):
+  // ln of the edge's volume against ln v, and the mixture of volume v (NaN where v is not inside
+  // the node's dome).
+  static double u_of(int i) noexcept { return static_cast<double>(i) / (kNodes - 1); }
+  double edge_function(double v, int i) const noexcept {
+    return v < v_critical_ ? std::log(v_liquid_[i]) - std::log(v)
+                           : std::log(v) - std::log(v_vapour_[i]);
+  }
+  double mixture_at_node(Given q, double v, int i) const noexcept {
+    const double vl = v_liquid_[i], vv = v_vapour_[i];
+    if (!(v > vl && v < vv)) return std::numeric_limits<double>::quiet_NaN();
+    const double xl = q == Given::enthalpy ? h_liquid_[i] : u_liquid_[i];
+    const double xv = q == Given::enthalpy ? h_vapour_[i] : u_vapour_[i];
+    return xl + (v - vl) / (vv - vl) * (xv - xl);
   }
 
  private:
@@ -237,14 +265,47 @@ TwoPhaseMixture at_volume(const PairDescriptor& pair, double VI1, double v) {
   if (x > edge_estimate + EdgeTable::kEdgeGuard * std::fabs(edge_estimate)) {
     return none(no_states());
   }
-  const double u_edge = fitted_edge_u(v);
+  // The edge between the table's nodes where they bracket it, else along the whole line.
+  const EdgeTable& table = EdgeTable::instance();
+  constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+  int k = 0;
+  const bool on_table = table.edge_interval(v, k);
+  const double u_edge = on_table ? fitted_edge_u(v, EdgeTable::u_of(k + 1),
+                                                 table.edge_function(v, k + 1),
+                                                 EdgeTable::u_of(k), table.edge_function(v, k))
+                                 : fitted_edge_u(v, 1.0, kNaN, 0.0, kNaN);
   // At the edge the mixture is the saturated phase of volume v itself.
   const double t_edge = t_of_u(curve, u_edge);
   const double m_edge = phase_value(q, t_edge, v, free_energy(t_edge, v));
   if (!(m_edge >= x)) return none(no_states());
+  // The mixture's value falls from the edge to the triple point: the nodes inside the dome
+  // bracket it (between the edge and the first node, or between two nodes).
+  double u_neg = 1.0, f_neg = m_triple - x, u_pos = u_edge, f_pos = m_edge - x;
+  if (on_table) {
+    int lo = k + 1, hi = EdgeTable::kNodes - 1;  // nodes inside: value >= x at lo side
+    const double m_lo = table.mixture_at_node(q, v, lo);
+    const double m_hi = table.mixture_at_node(q, v, hi);
+    if (m_lo < x) {
+      u_neg = EdgeTable::u_of(lo);
+      f_neg = m_lo - x;
+    } else if (m_lo >= x && m_hi <= x) {
+      while (hi - lo > 1) {
+        const int mid = (lo + hi) / 2;
+        if (table.mixture_at_node(q, v, mid) >= x) {
+          lo = mid;
+        } else {
+          hi = mid;
+        }
+      }
+      u_pos = EdgeTable::u_of(lo);
+      f_pos = table.mixture_at_node(q, v, lo) - x;
+      u_neg = EdgeTable::u_of(hi);
+      f_neg = table.mixture_at_node(q, v, hi) - x;
+    }
+  }
   const auto f = [&](double u) { return fitted_mixture_value(q, t_of_u(curve, u), v) - x; };
   // To the fit's own accuracy only: the equation's saturated states settle the rest.
-  const double u = illinois(f, 1.0, m_triple - x, u_edge, m_edge - x, 1e-9);
+  const double u = illinois(f, u_neg, f_neg, u_pos, f_pos, 1e-9);
   double t = t_of_u(curve, u);
   // Newton on the exact mixture value; the slope is the fitted mixture's, a chord that the
   // equation's own values differ from by the fit's accuracy only.
@@ -255,10 +316,12 @@ TwoPhaseMixture at_volume(const PairDescriptor& pair, double VI1, double v) {
   for (int i = 0; i < 8; ++i) {
     const double dt = -(exact_mixture_value(q, sat, v) - x) / slope;
     if (!std::isfinite(dt)) return none(sat);
+    // A step below 1e-10 K moves the quality by less than 1e-11: the states at hand are the
+    // answer.
+    if (std::fabs(dt) <= 1e-10) break;
     t += dt;
     sat = saturation_from_curve(t);
     if (sat.status != SaturationStatus::ok) return none(sat);
-    if (std::fabs(dt) <= 1e-13 * (t + kNumbers.TZERO)) break;
   }
   const double quality = quality_between(v, sat.v_liquid, sat.v_vapour);
   return {!std::isnan(quality), sat, quality};
