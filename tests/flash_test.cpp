@@ -211,14 +211,16 @@ namespace {
 TEST(FlashPairs, EveryPairFindsItsOwnEntry) {
   for (std::int32_t k = 1; k <= 14; ++k) {
     const auto pair = static_cast<hwprops::Pair>(k);
-    const hwprops::flash::PairSpec* spec = hwprops::flash::pair_spec(pair);
-    ASSERT_NE(spec, nullptr) << k;
-    EXPECT_EQ(spec->pair, pair);
-    const bool quality = spec->q2 == hwprops::flash::Q::quality;
-    EXPECT_EQ(spec->row == nullptr, quality) << spec->name;
-    if (spec->row != nullptr) EXPECT_STREQ(spec->row->api_name, spec->name);
+    const hwprops::flash::PairInfo* info = hwprops::flash::pair_info(pair);
+    ASSERT_NE(info, nullptr) << k;
+    EXPECT_EQ(info->pair, pair);
+    const bool quality = info->q2 == hwprops::flash::Q::quality;
+    EXPECT_EQ(info->row == nullptr, quality) << info->name;
+    if (info->row != nullptr) {
+      EXPECT_STREQ(info->row->api_name, info->name);
+    }
   }
-  EXPECT_EQ(hwprops::flash::pair_spec(static_cast<hwprops::Pair>(15)), nullptr);
+  EXPECT_EQ(hwprops::flash::pair_info(static_cast<hwprops::Pair>(15)), nullptr);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 //
 // The check values are the published tables, copied from the data folder into
 // tests/data/d2o2017; nothing here was recorded from this code.
+#include "d2o2017_tables.h"
 #include "iapws2017/iapws2017.h"
 
 #include <gtest/gtest.h>
@@ -12,11 +13,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <iomanip>
 #include <limits>
 #include <map>
-#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -29,75 +27,10 @@ using hwprops::FreeEnergy;
 // Molar quantities of the tables from the library's per-kilogram ones.
 constexpr double kKgPerMol = eos::kMolarMass * 1e-3;
 
-std::string data_path(const std::string& name) {
-  return std::string(HW_TEST_DATA) + "/d2o2017/" + name;
-}
+using hwtest::d2o2017::MatchesPrinted;
+using hwtest::d2o2017::Table;
 
-// A CSV table: header names and rows of printed cells (kept as text, to count their digits).
-struct Table {
-  std::vector<std::string> header;
-  std::vector<std::vector<std::string>> rows;
-  std::size_t column(const std::string& name) const {
-    for (std::size_t i = 0; i < header.size(); ++i) {
-      if (header[i] == name) return i;
-    }
-    ADD_FAILURE() << "no column " << name;
-    return 0;
-  }
-};
-
-std::vector<std::string> split(const std::string& line) {
-  std::vector<std::string> cells;
-  std::stringstream in(line);
-  std::string cell;
-  while (std::getline(in, cell, ',')) {
-    if (!cell.empty() && cell.back() == '\r') cell.pop_back();
-    cells.push_back(cell);
-  }
-  return cells;
-}
-
-Table read_table_at(const std::string& path) {
-  std::ifstream in(path);
-  EXPECT_TRUE(in.good()) << path;
-  Table t;
-  std::string line;
-  while (std::getline(in, line) && line.rfind('#', 0) == 0) {
-  }
-  t.header = split(line);
-  while (std::getline(in, line)) {
-    if (!line.empty()) t.rows.push_back(split(line));
-  }
-  return t;
-}
-
-Table read_table(const std::string& name) {
-  return read_table_at(data_path(name));
-}
-
-// Half a unit in the last printed digit of a decimal as written ("0.0529123711", "3.27390934e-5",
-// "0"), plus a relative 1e-15 for the binary value of the decimal itself. A printed 0 is taken as
-// exact to 1e-12.
-double half_unit(const std::string& printed) {
-  const std::size_t e = printed.find_first_of("eE");
-  const std::string mantissa = printed.substr(0, e);
-  const int exponent = e == std::string::npos ? 0 : std::stoi(printed.substr(e + 1));
-  const std::size_t dot = mantissa.find('.');
-  const int decimals = dot == std::string::npos ? 0 : static_cast<int>(mantissa.size() - dot - 1);
-  const double value = std::stod(printed);
-  if (value == 0.0) return 1e-12;
-  return 0.5 * std::pow(10.0, exponent - decimals) + std::fabs(value) * 1e-15;
-}
-
-::testing::AssertionResult MatchesPrinted(const char*, const char* printed_expr, double actual,
-                                          const std::string& printed) {
-  const double expected = std::stod(printed);
-  const double tolerance = half_unit(printed);
-  if (std::fabs(actual - expected) <= tolerance) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure()
-         << printed_expr << " = " << printed << ", computed " << std::setprecision(12) << actual
-         << " (off by " << actual - expected << ", allowed " << tolerance << ")";
-}
+Table read_table(const std::string& name) { return hwtest::d2o2017::release_table(name); }
 
 // (T in K, rho in mol/dm3) to the library's (t deg C, v m3/kg).
 double celsius(double T) {
@@ -200,7 +133,7 @@ TEST(Iapws2017Tables, ReferenceStateAtTriplePoint) {
 // the density at which this equation has the given pressure, by Newton's method from the printed
 // density, and cp and w there, all to their printed digits.
 TEST(Iapws2017Tables, PressureTemperatureGrid) {
-  const Table g = read_table_at(std::string(HW_SHARED_DATA) + "/pt_grid.csv");
+  const Table g = hwtest::d2o2017::pt_grid();
   ASSERT_EQ(g.rows.size(), 108u);
   for (const auto& row : g.rows) {
     const double P = std::stod(row[g.column("P_MPa")]) * 1e6;

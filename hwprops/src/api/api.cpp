@@ -78,16 +78,6 @@ bool in_range(const State& s) noexcept {
          s.pressure > kNumbers.ZERO && s.pressure <= kMaxPressure;
 }
 
-// Any pair of the interface: finite values, a volume above 0, a temperature above 0 K.
-bool valid_given_values(const flash::PairSpec& spec, double x1, double x2) noexcept {
-  if (!std::isfinite(x1) || !std::isfinite(x2)) return false;
-  for (const auto& [q, x] : {std::pair{spec.q1, x1}, std::pair{spec.q2, x2}}) {
-    if (q == flash::Q::volume && !(x > kNumbers.ZERO)) return false;
-    if (q == flash::Q::temperature && !above_absolute_zero(x)) return false;
-  }
-  return true;
-}
-
 bool valid_estimates(const Estimates& e) noexcept {
   if (e.temperature && !(std::isfinite(*e.temperature) && above_absolute_zero(*e.temperature))) {
     return false;
@@ -99,9 +89,9 @@ bool valid_estimates(const Estimates& e) noexcept {
 // The given value that lies outside the range, named, or empty when both are inside. Energies,
 // enthalpies and entropies have no range of their own: the flash finds whether a state in range
 // has them, and says which end it passed.
-std::string given_value_out_of_range(const flash::PairSpec& spec, double x1, double x2) {
+std::string given_value_out_of_range(const flash::PairInfo& info, double x1, double x2) {
   char text[120];
-  for (const auto& [q, x] : {std::pair{spec.q1, x1}, std::pair{spec.q2, x2}}) {
+  for (const auto& [q, x] : {std::pair{info.q1, x1}, std::pair{info.q2, x2}}) {
     if (q == flash::Q::pressure && !(x > kNumbers.ZERO && x <= kMaxPressure)) {
       std::snprintf(text, sizeof text, "the pressure %.12g Pa is outside 0 (exclusive) to 100 MPa",
                     x);
@@ -211,19 +201,19 @@ State at(double t, double v) {
 }
 
 Result solve(Pair pair, double x1, double x2, Phase phase, Estimates estimates) {
-  const flash::PairSpec* spec = flash::pair_spec(pair);
-  if (spec == nullptr) {
+  const flash::PairInfo* info = flash::pair_info(pair);
+  if (info == nullptr) {
     return failure(Status::invalid_input, "unknown pair", x1, x2, "unknown pair", 0);
   }
-  const char* name = spec->name;
+  const char* name = info->name;
   if (!known_phase(phase)) return failure(Status::invalid_input, name, x1, x2, "unknown phase", 0);
-  if (!valid_given_values(*spec, x1, x2)) {
+  if (!flash::valid_given_values(*info, x1, x2)) {
     return failure(Status::invalid_input, name, x1, x2, "not a state", 0);
   }
   if (!valid_estimates(estimates)) {
     return failure(Status::invalid_input, name, x1, x2, "estimates not usable", 0);
   }
-  const std::string out = given_value_out_of_range(*spec, x1, x2);
+  const std::string out = given_value_out_of_range(*info, x1, x2);
   if (!out.empty()) return failure(Status::out_of_range, name, x1, x2, out.c_str(), 0);
 
   const PairDescriptor* row = find_pair(pair);

@@ -48,10 +48,10 @@ Result solve(Equation equation, Pair pair, double x1, double x2, Phase phase,
                                "unknown equation", 0);
   }
   Result r;
-  if (flash::pair_spec(pair) == nullptr) {
+  if (flash::pair_info(pair) == nullptr) {
     r = api_detail::failure(Status::invalid_input, "unknown pair", x1, x2, "unknown pair", 0);
   } else if (!known_phase(phase)) {
-    r = api_detail::failure(Status::invalid_input, flash::pair_spec(pair)->name, x1, x2,
+    r = api_detail::failure(Status::invalid_input, flash::pair_info(pair)->name, x1, x2,
                             "unknown phase", 0);
   } else {
     return api_detail::solve_2017(pair, x1, x2, phase);

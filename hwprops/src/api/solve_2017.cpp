@@ -167,20 +167,11 @@ Result pressure_temperature(const char* name, double P, double t, Phase phase) {
   return Result{Status::ok, d.evaluations, {}, s, kNaN, no_saturation()};
 }
 
-bool valid_given_values(const flash::PairSpec& spec, double x1, double x2) noexcept {
-  if (!std::isfinite(x1) || !std::isfinite(x2)) return false;
-  for (const auto& [q, x] : {std::pair{spec.q1, x1}, std::pair{spec.q2, x2}}) {
-    if (q == flash::Q::volume && !(x > 0.0)) return false;
-    if (q == flash::Q::temperature && !(x + eos::kTZero > 0.0)) return false;
-  }
-  return true;
-}
-
 // A given pressure, temperature or quality outside the 2017 range, named; empty when inside.
-std::string given_value_out_of_range(const flash::PairSpec& spec, double x1, double x2) {
+std::string given_value_out_of_range(const flash::PairInfo& info, double x1, double x2) {
   const EquationRange range = equation_range(Equation::iapws2017);
   char text[120];
-  for (const auto& [q, x] : {std::pair{spec.q1, x1}, std::pair{spec.q2, x2}}) {
+  for (const auto& [q, x] : {std::pair{info.q1, x1}, std::pair{info.q2, x2}}) {
     if (q == flash::Q::pressure && !(x > 0.0 && x <= range.max_pressure)) {
       std::snprintf(text, sizeof text,
                     "the pressure %.12g Pa is outside 0 (exclusive) to 1200 MPa", x);
@@ -278,13 +269,13 @@ Result pressure_temperature_2017(double P, double t, Phase phase) {
 }
 
 Result solve_2017(Pair pair, double x1, double x2, Phase phase) {
-  const flash::PairSpec& spec = *flash::pair_spec(pair);
-  const char* name = spec.name;
+  const flash::PairInfo& info = *flash::pair_info(pair);
+  const char* name = info.name;
   Result r;
   std::string out;
-  if (!valid_given_values(spec, x1, x2)) {
+  if (!flash::valid_given_values(info, x1, x2)) {
     r = failure(Status::invalid_input, name, x1, x2, "not a state", 0);
-  } else if (out = given_value_out_of_range(spec, x1, x2); !out.empty()) {
+  } else if (out = given_value_out_of_range(info, x1, x2); !out.empty()) {
     r = failure(Status::out_of_range, name, x1, x2, out.c_str(), 0);
   } else if (pair == Pair::pressure_temperature) {
     // Known pressure and temperature: the solid region before any solve, then the branch solve,

@@ -478,16 +478,16 @@ struct Polished {
 };
 
 template <EquationOfState E>
-Polished polish(const PairSpec& spec, double x1, double x2, double t0, double v0,
+Polished polish(const PairInfo& info, double x1, double x2, double t0, double v0,
                 std::int32_t max_steps = kPolishSteps) {
-  const PairDescriptor& row = *spec.row;
+  const PairDescriptor& row = *info.row;
   SolverRecord s{};
   NewtonVariables n{x1, x2, t0, v0, {}, 0, 0};
   auto evaluate = [](double t, double v) { return E::free_energy(t, v); };
   auto no_report = [](const NoConvergenceReport&) {};
   row.set_up(s, n);
-  s.TOL1 = floored_tolerance(s.TOL1, spec.q1, x1);
-  s.TOL2 = floored_tolerance(s.TOL2, spec.q2, x2);
+  s.TOL1 = floored_tolerance(s.TOL1, info.q1, x1);
+  s.TOL2 = floored_tolerance(s.TOL2, info.q2, x2);
   newton_start(s, n, evaluate, kNoEstimateStep, no_report);
   while (n.MORE > 0 && n.L <= max_steps) {
     row.step_entries(s, n, s.TOLD + kNumbers.TZERO, s.VOLD);

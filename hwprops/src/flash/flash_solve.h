@@ -201,7 +201,7 @@ SaturatedStates saturation_at_pressure_polished(double p) {
 // The pair being solved: its row, its given values, the phase asked for, and the running tally.
 template <EquationOfState E>
 struct Job {
-  const PairSpec& spec;
+  const PairInfo& info;
   double x1, x2;
   Phase phase;
   Work<E> work;
@@ -225,7 +225,7 @@ struct Accepted {
 template <EquationOfState E>
 Accepted<E> accept(Job<E>& job, double t, double v, PhaseDemand demand,
                    std::int32_t max_steps = kPolishSteps) {
-  const Polished p = polish<E>(job.spec, job.x1, job.x2, t, v, max_steps);
+  const Polished p = polish<E>(job.info, job.x1, job.x2, t, v, max_steps);
   job.work.evaluations += p.evaluations;
   if (!p.converged) {
     return {false, RootVerdict::undefined, no_state(Kind::no_convergence, "the Newton polish")};
@@ -340,7 +340,7 @@ template <EquationOfState E>
 Outcome flash_temperature_value(Job<E>& job) {
   const double t = job.x1;
   const double target = job.x2;
-  const Q q = job.spec.q2;
+  const Q q = job.info.q2;
   Work<E>& w = job.work;
   const CriticalPoint cp = E::critical_point();
   using T = SatTable<E>;
@@ -546,10 +546,10 @@ Outcome flash_temperature_value(Job<E>& job) {
 // denser than at the density maximum has a second piece of liquid below the dome, up to t_a.
 template <EquationOfState E>
 Outcome flash_volume_value(Job<E>& job) {
-  const bool volume_first = job.spec.q1 == Q::volume;
+  const bool volume_first = job.info.q1 == Q::volume;
   const double v = volume_first ? job.x1 : job.x2;
   const double target = volume_first ? job.x2 : job.x1;
-  const Q q = volume_first ? job.spec.q2 : job.spec.q1;
+  const Q q = volume_first ? job.info.q2 : job.info.q1;
   Work<E>& w = job.work;
   const CriticalPoint cp = E::critical_point();
   using T = SatTable<E>;
@@ -859,10 +859,10 @@ RoughVolume<E> rough_volume(Work<E>& w, double t, double p, double v0, double ro
 
 template <EquationOfState E>
 Outcome flash_pressure_value(Job<E>& job) {
-  const bool pressure_first = job.spec.q1 == Q::pressure;
+  const bool pressure_first = job.info.q1 == Q::pressure;
   const double p = pressure_first ? job.x1 : job.x2;
   const double target = pressure_first ? job.x2 : job.x1;
-  const Q q = pressure_first ? job.spec.q2 : job.spec.q1;
+  const Q q = pressure_first ? job.info.q2 : job.info.q1;
   Work<E>& w = job.work;
   const CriticalPoint cp = E::critical_point();
   using T = SatTable<E>;
@@ -1306,7 +1306,7 @@ Outcome flash_enthalpy_entropy(Job<E>& job) {
   // enthalpy rise together along it there), and it is where a hot fluid's Newton iteration
   // starts well.
   if (vapour_side) {
-    Job<E> inner{*pair_spec(Pair::temperature_entropy), max_temperature<E>(), s, Phase::automatic, {}};
+    Job<E> inner{*pair_info(Pair::temperature_entropy), max_temperature<E>(), s, Phase::automatic, {}};
     const Outcome o = flash_temperature_value(inner);
     w.evaluations += inner.work.evaluations;
     if (o.kind == Kind::single_phase) {
@@ -1323,7 +1323,7 @@ Outcome flash_enthalpy_entropy(Job<E>& job) {
   }
   // Else h along the isentrope from p_lo to 100 MPa.
   w.note("the isentrope in ln p");
-  const PairSpec& ps_spec = *pair_spec(Pair::pressure_entropy);
+  const PairInfo& ps_spec = *pair_info(Pair::pressure_entropy);
   // From the saturated state up the isentrope: each point by the Newton polish of the
   // pressure-entropy pair from the point before (the full flash where that does not settle), the
   // far end reached only if a step goes there.
@@ -1377,7 +1377,7 @@ Outcome flash_enthalpy_entropy(Job<E>& job) {
       y = std::log(p);
       return true;
     }
-    Job<E> inner{*pair_spec(Pair::temperature_entropy), t_edge, s, Phase::automatic, {}};
+    Job<E> inner{*pair_info(Pair::temperature_entropy), t_edge, s, Phase::automatic, {}};
     const Outcome o = flash_temperature_value(inner);
     w.evaluations += inner.work.evaluations;
     if (o.kind != Kind::single_phase) return false;
@@ -1443,7 +1443,7 @@ Outcome flash_enthalpy_entropy(Job<E>& job) {
 template <EquationOfState E>
 Outcome flash_quality(Job<E>& job) {
   const double x = job.x2;
-  const bool by_pressure = job.spec.q1 == Q::pressure;
+  const bool by_pressure = job.info.q1 == Q::pressure;
   const CriticalPoint cp = E::critical_point();
   if (by_pressure) {
     if (!(job.x1 <= cp.p)) {
@@ -1472,13 +1472,13 @@ Outcome flash_quality(Job<E>& job) {
 // The flash of one request: estimates first for the new pairs, then the library's own start.
 template <EquationOfState E>
 Outcome flash(const Request& request) {
-  const PairSpec* spec = pair_spec(request.pair);
-  Job<E> job{*spec, request.x1, request.x2, request.phase, {}};
-  if (spec->row != nullptr && request.pair > Pair::energy_volume &&
+  const PairInfo* info = pair_info(request.pair);
+  Job<E> job{*info, request.x1, request.x2, request.phase, {}};
+  if (info->row != nullptr && request.pair > Pair::energy_volume &&
       (request.estimates.temperature || request.estimates.volume)) {
-    const double t0 = spec->q1 == Q::temperature ? request.x1
+    const double t0 = info->q1 == Q::temperature ? request.x1
                                                   : request.estimates.temperature.value_or(100.0);
-    const double v0 = spec->q1 == Q::volume ? request.x1 : request.estimates.volume.value_or(1.0);
+    const double v0 = info->q1 == Q::volume ? request.x1 : request.estimates.volume.value_or(1.0);
     job.work.note("the caller's estimates");
     Accepted<E> a = accept(job, t0, v0, job.demand());
     if (a.valid) {
@@ -1487,15 +1487,15 @@ Outcome flash(const Request& request) {
     }
   }
   Outcome o{};
-  if (spec->q2 == Q::quality) {
+  if (info->q2 == Q::quality) {
     o = flash_quality(job);
   } else if (request.pair == Pair::pressure_temperature) {
     o = flash_pressure_temperature(job);
-  } else if (spec->q1 == Q::temperature) {
+  } else if (info->q1 == Q::temperature) {
     o = flash_temperature_value(job);
-  } else if (spec->q1 == Q::volume || spec->q2 == Q::volume) {
+  } else if (info->q1 == Q::volume || info->q2 == Q::volume) {
     o = flash_volume_value(job);
-  } else if (spec->q1 == Q::pressure || spec->q2 == Q::pressure) {
+  } else if (info->q1 == Q::pressure || info->q2 == Q::pressure) {
     o = flash_pressure_value(job);
   } else {
     o = flash_enthalpy_entropy(job);

@@ -11,6 +11,8 @@
 #include "solver/solver_record.h"
 
 #include <array>
+#include <cmath>
+#include <utility>
 
 #include "more_pairs.h"
 
@@ -113,29 +115,38 @@ constexpr Q quantity(Given g) noexcept {
   return Q::quality;
 }
 
-constexpr PairSpec spec_of(const PairDescriptor& row) noexcept {
+constexpr PairInfo info_of(const PairDescriptor& row) noexcept {
   return {row.pair, row.api_name, quantity(row.first), quantity(row.second), &row};
 }
 
 // Every pair in the API's order, read off the rows of the pair table (the seven of the programs,
 // then the five beyond them); the two quality pairs have no Newton row.
-const std::array<PairSpec, 14> kSpecs = [] {
-  std::array<PairSpec, 14> specs{};
+const std::array<PairInfo, 14> kPairInfos = [] {
+  std::array<PairInfo, 14> infos{};
   std::size_t k = 0;
-  for (const PairDescriptor& row : kPairs) specs[k++] = spec_of(row);
-  for (const PairDescriptor& row : kMorePairRows) specs[k++] = spec_of(row);
-  specs[k++] = {Pair::pressure_quality, "pressure_quality", Q::pressure, Q::quality, nullptr};
-  specs[k++] = {Pair::temperature_quality, "temperature_quality", Q::temperature, Q::quality,
+  for (const PairDescriptor& row : kPairs) infos[k++] = info_of(row);
+  for (const PairDescriptor& row : kMorePairRows) infos[k++] = info_of(row);
+  infos[k++] = {Pair::pressure_quality, "pressure_quality", Q::pressure, Q::quality, nullptr};
+  infos[k++] = {Pair::temperature_quality, "temperature_quality", Q::temperature, Q::quality,
                 nullptr};
-  return specs;
+  return infos;
 }();
 
 }  // namespace
 
-const PairSpec* pair_spec(Pair pair) noexcept {
+const PairInfo* pair_info(Pair pair) noexcept {
   const auto k = static_cast<std::int32_t>(pair);
-  if (k < 1 || k > static_cast<std::int32_t>(kSpecs.size())) return nullptr;
-  return &kSpecs[static_cast<std::size_t>(k - 1)];
+  if (k < 1 || k > static_cast<std::int32_t>(kPairInfos.size())) return nullptr;
+  return &kPairInfos[static_cast<std::size_t>(k - 1)];
+}
+
+bool valid_given_values(const PairInfo& info, double x1, double x2) noexcept {
+  if (!std::isfinite(x1) || !std::isfinite(x2)) return false;
+  for (const auto& [q, x] : {std::pair{info.q1, x1}, std::pair{info.q2, x2}}) {
+    if (q == Q::volume && !(x > kNumbers.ZERO)) return false;
+    if (q == Q::temperature && !(x + kNumbers.TZERO > kNumbers.ZERO)) return false;
+  }
+  return true;
 }
 
 }  // namespace hwprops::flash

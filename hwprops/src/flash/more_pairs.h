@@ -15,7 +15,7 @@ namespace hwprops::flash {
 // The quantities a pair may give.
 enum class Q { pressure, temperature, volume, energy, enthalpy, entropy, quality };
 
-struct PairSpec {
+struct PairInfo {
   Pair pair;
   const char* name;     // as in the Pair enum
   Q q1, q2;             // the quantities of x1 and x2
@@ -23,7 +23,11 @@ struct PairSpec {
 };
 
 // What a pair gives, nullptr for a value outside the enum.
-const PairSpec* pair_spec(Pair pair) noexcept;
+const PairInfo* pair_info(Pair pair) noexcept;
+
+// Whether the given values can be a state's at all, on either equation: finite, a volume above 0,
+// a temperature above 0 K.
+bool valid_given_values(const PairInfo& info, double x1, double x2) noexcept;
 
 // Rows of temperature_enthalpy, temperature_entropy, temperature_energy, volume_entropy and
 // enthalpy_entropy, in that order.
