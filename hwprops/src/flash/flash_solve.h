@@ -391,17 +391,10 @@ Outcome flash_temperature_value(Job<E>& job) {
     const double fb = f_at(piece.b);
     return !((fa > 0.0) == (fb > 0.0) && fa != 0.0 && fb != 0.0);
   };
-
-  const double floor_v = E::gas_constant() * kelvin(t) / kFloorPressure;
-  if (t >= cp.t) {
-    w.note("the supercritical isotherm from 1 Pa to the highest pressure");
-    const Point la = w.at(t, floor_v);
-    const BranchVolume<E> top = volume_on_side(w, t, max_pressure<E>(), Side::supercritical, kNaN);
-    if (!top.ok) return no_state(Kind::no_convergence, "no state of the isotherm at 100 MPa");
-    IsothermPiece<E> pieces[2];
-    const int n = pieces_of(la, top.point, pieces);
-    bool found = false;
-    Outcome answer{};
+  // Along the pieces of an isotherm in order: the first root the equation accepts is the answer,
+  // a root on a later piece a second stable state with the same given values.
+  auto take_first_state = [&](const IsothermPiece<E>* pieces, int n, bool& found,
+                              Outcome& answer) {
     for (int i = 0; i < n; ++i) {
       if (found) {
         if (has_root(pieces[i])) answer.multiple_states = true;
@@ -415,6 +408,19 @@ Outcome flash_temperature_value(Job<E>& job) {
         found = true;
       }
     }
+  };
+
+  const double floor_v = E::gas_constant() * kelvin(t) / kFloorPressure;
+  if (t >= cp.t) {
+    w.note("the supercritical isotherm from 1 Pa to the highest pressure");
+    const Point la = w.at(t, floor_v);
+    const BranchVolume<E> top = volume_on_side(w, t, max_pressure<E>(), Side::supercritical, kNaN);
+    if (!top.ok) return no_state(Kind::no_convergence, "no state of the isotherm at 100 MPa");
+    IsothermPiece<E> pieces[2];
+    const int n = pieces_of(la, top.point, pieces);
+    bool found = false;
+    Outcome answer{};
+    take_first_state(pieces, n, found, answer);
     if (found) return answer;
     return no_state(Kind::out_of_range,
                     text("the %s %.12g is not reached on the isotherm between 1 Pa and %.6g MPa",
@@ -494,19 +500,7 @@ Outcome flash_temperature_value(Job<E>& job) {
       if (top.ok) {
         IsothermPiece<E> pieces[2];
         const int n = pieces_of(la, top.point, pieces);
-        for (int i = 0; i < n; ++i) {
-          if (found) {
-            if (has_root(pieces[i])) answer.multiple_states = true;
-            continue;
-          }
-          double v = 0.0;
-          if (!root_in(pieces[i], v)) continue;
-          Accepted<E> acc = accept(job, t, v, PhaseDemand::stable);
-          if (acc.valid) {
-            answer = acc.outcome;
-            found = true;
-          }
-        }
+        take_first_state(pieces, n, found, answer);
       }
     }
     // 4. A vapour's enthalpy met again by the compressed liquid: (dh/dP)_T = v (1 - alpha T)
