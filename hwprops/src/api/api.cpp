@@ -61,7 +61,9 @@ NewtonOutcome run_pair_solver(const PairDescriptor& row, double x1, double x2, d
                               double v0, std::int32_t selector) {
   SolverRecord record{};
   NewtonVariables n{x1, x2, t0, v0, {}, selector, 0};
-  const CheckedSolve checked = solve_pair_checked(row, record, n, quiet_links());
+  // The links hold no state: built once, not at every solve.
+  static const SolveLinks links = quiet_links();
+  const CheckedSolve checked = solve_pair_checked(row, record, n, links);
   const bool converged =
       checked.outcome == SolveOutcome::accepted || checked.outcome == SolveOutcome::recovered;
   // The first result accepted against the stable-phase demand is neither metastable nor unstable;
