@@ -851,6 +851,30 @@ RoughVolume<E> rough_volume(Work<E>& w, double t, double p, double v0, double ro
   return {false, {}, kNaN};
 }
 
+// accept() where only a valid state counts (the direct Newton tries and the forced phase's
+// metastable state): the range of the polished state is tested before the equation's check, which
+// near the ends of the range (a cold liquid, the classification of its isotherm's branches) costs
+// tens of microseconds. Valid exactly when accept() is: polished, in range and checked.
+template <EquationOfState E>
+Accepted<E> accept_valid_only(Job<E>& job, double t, double v, PhaseDemand demand,
+                              std::int32_t max_steps) {
+  const Polished p = polish<E>(job.info, job.x1, job.x2, t, v, max_steps);
+  job.work.evaluations += p.evaluations;
+  if (!p.converged) {
+    return {false, RootVerdict::undefined, no_state(Kind::no_convergence, "the Newton polish")};
+  }
+  if (!in_range<E>(p.t, -p.z.Z2, demand == PhaseDemand::liquid)) {
+    return {false, RootVerdict::undefined, no_state(Kind::out_of_range, {})};
+  }
+  const RootVerdict verdict = E::check(p.t, p.v, p.z, demand);
+  if (verdict != RootVerdict::valid) return {false, verdict, no_state(Kind::no_convergence, {})};
+  Outcome o = no_state(Kind::single_phase, {});
+  o.t = p.t;
+  o.v = p.v;
+  o.z = p.z;
+  return {true, verdict, o};
+}
+
 template <EquationOfState E>
 Outcome flash_pressure_value(Job<E>& job) {
   const bool pressure_first = job.info.q1 == Q::pressure;
@@ -985,8 +1009,8 @@ Outcome flash_pressure_value(Job<E>& job) {
       // if it ends on a valid state on that side, has found it: a few evaluations where the
       // state is near the line, tried with a short limit first.
       if (dome && std::isfinite(seed_at_saturation)) {
-        Accepted<E> d = accept(job, from_low ? ta : tb, seed_at_saturation, PhaseDemand::stable,
-                               kDirectSteps);
+        Accepted<E> d = accept_valid_only(job, from_low ? ta : tb, seed_at_saturation,
+                                          PhaseDemand::stable, kDirectSteps);
         const bool on_side = d.valid && (from_low ? d.outcome.t >= ta - 1e-6
                                                   : d.outcome.t <= tb + 1e-6);
         if (on_side) return d.outcome;
@@ -1022,7 +1046,8 @@ Outcome flash_pressure_value(Job<E>& job) {
             v_start = ip.ok ? ip.point.v : kNaN;
           }
           if (std::isfinite(v_start)) {
-            Accepted<E> d = accept(job, t_guess, v_start, PhaseDemand::stable, kDirectSteps);
+            Accepted<E> d =
+                accept_valid_only(job, t_guess, v_start, PhaseDemand::stable, kDirectSteps);
             if (d.valid) return d.outcome;
           }
         }
@@ -1038,7 +1063,8 @@ Outcome flash_pressure_value(Job<E>& job) {
           const IsobarPoint<E> ip =
               on_isobar(w, t_guess, p, table.at(t_guess).f[T::kVl], false);
           if (ip.ok) {
-            Accepted<E> d = accept(job, t_guess, ip.point.v, PhaseDemand::stable, kDirectSteps);
+            Accepted<E> d =
+                accept_valid_only(job, t_guess, ip.point.v, PhaseDemand::stable, kDirectSteps);
             if (d.valid) return d.outcome;
           }
         }
@@ -1113,7 +1139,12 @@ Outcome flash_pressure_value(Job<E>& job) {
       return o;
     }
     if (have_sat) {
-      Accepted<E> m = metastable_on_branch(job, sat);
+      // metastable_on_branch's state, its range tested before the check: only a valid one counts.
+      const bool vapour = job.phase == Phase::vapour;
+      job.work.note(text("a metastable %s from the saturated %s", vapour ? "vapour" : "liquid",
+                         vapour ? "vapour" : "liquid"));
+      Accepted<E> m = accept_valid_only(job, sat.t, vapour ? sat.v_vapour : sat.v_liquid,
+                                        job.demand(), kMetastableSteps);
       if (m.valid) return m.outcome;
     }
     if (o.kind == Kind::single_phase) return o;
