@@ -1112,6 +1112,10 @@ Outcome flash_pressure_value(Job<E>& job) {
 
   SaturatedStates sat{};
   bool have_sat = false;
+  // Whether the last pass took its side from the saturation at p (not the table), and the isobar
+  // it noted.
+  bool side_by_saturation = false;
+  const char* where_noted = nullptr;
   // One pass: the side by the table (exact = false) or by the exact saturation at p. A pass by
   // the table whose root does not check is repeated exactly: near the line the table's margin
   // may have been too small.
@@ -1139,6 +1143,7 @@ Outcome flash_pressure_value(Job<E>& job) {
       bool liquid = usable && target < ql - s.dev[fl] - margin;
       bool vapour = usable && target > qv + s.dev[fv] + margin;
       if ((!liquid && !vapour) || forced) {
+        side_by_saturation = true;
         if (!have_sat) {
           sat = saturation_at_pressure_polished<E>(p);
           w.note("the saturation at the given pressure");
@@ -1197,6 +1202,7 @@ Outcome flash_pressure_value(Job<E>& job) {
       where = liquid ? "the liquid isobar" : "the vapour isobar";
     }
     w.note(where);
+    where_noted = where;
     Point last{};
     bool have_last = false;
     double v_seed = kNaN;
@@ -1359,7 +1365,15 @@ Outcome flash_pressure_value(Job<E>& job) {
 
   bool retry = false;
   Outcome o = pass(false, retry);
-  if (retry) o = pass(true, retry);
+  if (retry && side_by_saturation && where_noted != nullptr) {
+    // The first pass took its side from the saturation at p already (a forced phase always
+    // does): the exact pass would repeat it step for step, the same saturated states (the same
+    // routine at the same pressure), the same searches and the same outcome. Only its note is
+    // kept, so that what was tried reads the same.
+    w.note(where_noted);
+  } else if (retry) {
+    o = pass(true, retry);
+  }
   if (forced && dome) {
     // A forced phase: the stable state if it is of that phase, else a metastable one.
     const bool liquid_state = o.kind == Kind::single_phase && have_sat && o.t <= sat.t;
