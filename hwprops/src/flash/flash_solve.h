@@ -310,8 +310,8 @@ Accepted<E> accept_valid_only(Job<E>& job, double t, double v, PhaseDemand deman
 template <EquationOfState E>
 class IsobarTable {
  public:
-  static constexpr int kTemperatures = 80;  // intervals in t
-  static constexpr int kPressures = 24;     // intervals in ln p
+  static constexpr int kTemperatures = 40;  // intervals in t
+  static constexpr int kPressures = 12;     // intervals in ln p
   // Fields of a node: ln v, u, h, s, then their slopes in t at constant pressure.
   enum Field { kLnV, kU, kH, kS, kFields };
 
@@ -518,36 +518,54 @@ Outcome flash_pressure_temperature(Job<E>& job) {
                                                  : "supercritical";
   job.work.note(text("the %s volume on the isotherm", side_name));
   // A start the Newton polish settles in a few steps: above the critical pressure the isobar
-  // table's volume; a vapour below the saturation pressure, or a supercritical fluid below the
-  // table's isobars, the ideal gas's corrected by a term in proportion to the pressure (a second
-  // virial coefficient's), fitted to the saturated vapour at t or to the table's lowest isobar.
-  // A state the check accepts is the one the search on the side finds (a pressure and temperature
-  // have one stable state, and one on each branch); any other outcome leaves it to that search.
+  // table's volume. Below it, from the saturated state of the side at t (or, hotter than the
+  // critical point, the table's lowest isobar) toward the state: a liquid's ln v nearly linear in
+  // p up to the table's lowest isobar, a vapour's or gas's volume the ideal gas's corrected by a
+  // term in proportion to the pressure (a second virial coefficient's). Only where the state of
+  // the side is the stable one (the liquid above the saturation pressure, the vapour below it, by
+  // the table's margin): a forced phase's check also passes the stable state of the other phase,
+  // which the search on the side would not return. There a state the check accepts is the one the
+  // search on the side finds, since a pressure and temperature have one stable state; any other
+  // outcome leaves it to that search.
+  using T = SatTable<E>;
   const IsobarTable<E>& isobars = IsobarTable<E>::instance();
+  const double p0 = isobars.min_pressure();
   const double ideal = E::gas_constant() * kelvin(t) / p;
   double v_start = kNaN;
-  if (side != Side::vapour && p >= isobars.min_pressure()) {
+  if (side != Side::vapour && p >= p0) {
     const auto g = isobars.volume(t, p);
     if (g.ok) v_start = g.v;
+  } else if (side == Side::liquid) {
+    const auto s = T::instance().at(t);
+    const auto g = isobars.volume(t, p0);
+    const double p_s = std::exp(s.f[T::kLnP]);
+    if (s.ok && g.ok && std::log(p) > s.f[T::kLnP] + s.dev[T::kLnP]) {
+      const double ln_vl = std::log(s.f[T::kVl]);
+      v_start = std::exp(ln_vl + (std::log(g.v) - ln_vl) * ((p - p_s) / (p0 - p_s)));
+    }
   } else if (side == Side::vapour) {
-    using T = SatTable<E>;
     const auto s = T::instance().at(t);
     const double p_s = std::exp(s.f[T::kLnP]);
     if (s.ok && std::log(p) < s.f[T::kLnP] - s.dev[T::kLnP]) {
       const double z_s = p_s * s.f[T::kVv] / (E::gas_constant() * kelvin(t));
       v_start = ideal * (1.0 + (z_s - 1.0) * (p / p_s));
     }
-  } else if (t >= cp.t) {
-    const double p0 = isobars.min_pressure();
+  } else {
     const auto g = isobars.volume(t, p0);
     if (g.ok) {
       const double z0 = p0 * g.v / (E::gas_constant() * kelvin(t));
       v_start = ideal * (1.0 + (z0 - 1.0) * (p / p0));
     }
   }
+  // The polish stops once the pressure meets its tolerance, which near the critical point, where
+  // the fluid is very compressible, leaves the volume less settled than the search on the side
+  // does (to kSettledLnV in ln v): a state whose remaining Newton step in ln v is larger is left
+  // to that search.
+  constexpr double kSettledLnV = 1e-11;
   if (v_start > 0.0 && std::isfinite(v_start)) {
     Accepted<E> a = accept_valid_only(job, t, v_start, job.demand(), kDirectSteps);
-    if (a.valid) {
+    const Outcome& o = a.outcome;
+    if (a.valid && std::fabs((-o.z.Z2 - p) / (o.z.Z22 * o.v)) <= kSettledLnV) {
       a.outcome.multiple_states = multiple;
       return a.outcome;
     }
