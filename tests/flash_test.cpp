@@ -5,6 +5,7 @@
 
 #include "flash/more_pairs.h"
 #include <hwprops/api.h>
+#include <hwprops/by_equation.h>
 #include <hwprops/phase_equilibrium.h>
 
 #include <cmath>
@@ -138,6 +139,15 @@ TEST(Flash, FailuresSayWhy) {
       // A vapour at 13.52 C with the enthalpy of a liquid there: no vapour, stable or not.
       {Pair::temperature_enthalpy, 13.52, 41183.55, Phase::vapour, Status::no_convergence,
        "tried: "},
+      // Below the coldest liquid's value on the isobar: out of range, and a forced liquid has no
+      // metastable state either; each isobar is searched twice (by the table, then exactly) and
+      // what was tried says so.
+      {Pair::pressure_entropy, 148100.852615, -365.709186061, Phase::automatic,
+       Status::out_of_range, "is below that at 3.82 C on the given pressure"},
+      {Pair::enthalpy_pressure, -108621.284568, 217437.854136, Phase::liquid,
+       Status::no_convergence,
+       "(tried: the saturation at the given pressure; the liquid isobar; the liquid isobar; a "
+       "metastable liquid from the saturated liquid)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.says);
@@ -165,6 +175,60 @@ TEST(Flash, EstimatesFirstForTheNewPairs) {
   EXPECT_NEAR(bad.state.volume, v, 1e-9 * v);
 }
 
+// The pressure pairs start their polish close to the state (the isobar table above the critical
+// pressure; below it, for the pressure and temperature, from the saturated state or the table's
+// lowest isobar toward the state), so that they settle in a few evaluations where a search along
+// the isobar or the isotherm takes twice as many: liquid, vapour and supercritical states on both
+// equations, each back at its own temperature and volume. The 2017 equation's pressure and
+// temperature are its own routine's (the interface's), not the flash's.
+TEST(Flash, PressurePairsSettleInAFewEvaluations) {
+  struct Case {
+    hwprops::Equation equation;
+    double t, p;
+  };
+  using hwprops::Equation;
+  const Case cases[] = {
+      {Equation::library, 250.0, 25.0e6},   {Equation::library, 500.0, 30.0e6},
+      {Equation::library, 20.0, 99.0e6},    {Equation::library, 790.0, 22.0e6},
+      {Equation::library, 390.0, 60.0e6},   {Equation::library, 300.0, 4.0e6},
+      {Equation::library, 150.0, 2.0e5},    {Equation::library, 600.0, 1.0e3},
+      {Equation::library, 450.0, 15.0e6},   {Equation::library, 200.0, 5.0e6},
+      {Equation::iapws2017, 250.0, 25.0e6}, {Equation::iapws2017, 500.0, 30.0e6},
+      {Equation::iapws2017, 60.0, 800.0e6}, {Equation::iapws2017, 540.0, 1.1e9},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << static_cast<int>(c.equation) << ": " << c.t << " C, "
+                                    << c.p << " Pa");
+    const Result ref = hwprops::solve(c.equation, Pair::pressure_temperature, c.p, c.t);
+    ASSERT_EQ(ref.status, Status::ok) << ref.message;
+    const hwprops::State& s = ref.state;
+    struct Given {
+      Pair pair;
+      double x1, x2;
+    };
+    std::vector<Given> given{{Pair::pressure_energy, c.p, s.internal_energy},
+                             {Pair::pressure_entropy, c.p, s.entropy},
+                             {Pair::enthalpy_pressure, s.enthalpy, c.p}};
+    if (c.equation == Equation::library) {
+      // The reference volume from the branch's own solve, not the flash's.
+      const bool hot = c.t >= hwprops::equation_critical_point().t;
+      const hwprops::Branch branch =
+          hot ? hwprops::Branch::supercritical
+              : (s.volume > 0.01 ? hwprops::Branch::vapour : hwprops::Branch::liquid);
+      EXPECT_NEAR(s.volume, hwprops::volume_on_branch(c.t, c.p, branch), 1e-9 * s.volume);
+      given.push_back({Pair::pressure_temperature, c.p, c.t});
+    }
+    for (const Given& g : given) {
+      SCOPED_TRACE(static_cast<int>(g.pair));
+      const Result r = hwprops::solve(c.equation, g.pair, g.x1, g.x2);
+      ASSERT_EQ(r.status, Status::ok) << r.message;
+      EXPECT_NEAR(r.state.temperature, c.t, 1e-7);
+      EXPECT_NEAR(r.state.volume, s.volume, 1e-9 * s.volume);
+      EXPECT_LE(r.evaluations, 6);
+    }
+  }
+}
+
 // Many threads at once, the first calls among them (the saturation table is built at the first
 // use): every answer is the one a single thread gets, to the bit.
 TEST(Flash, ThreadsGetTheSameAnswers) {
@@ -178,6 +242,9 @@ TEST(Flash, ThreadsGetTheSameAnswers) {
     calls.push_back({Pair::temperature_entropy, t, 3000.0 + 60.0 * i});
     calls.push_back({Pair::pressure_energy, 1.0e5 * (1 + i), 1.0e6 + 3.0e4 * i});
     calls.push_back({Pair::enthalpy_entropy, 1.5e6 + 2.0e4 * i, 4000.0 + 50.0 * i});
+    // Above the critical pressure: the isobar table, built at the first use too.
+    calls.push_back({Pair::pressure_entropy, 2.5e7 + 1.0e6 * i, 1000.0 + 80.0 * i});
+    calls.push_back({Pair::pressure_temperature, 9.0e7 - 1.0e6 * i, t});
   }
   std::vector<std::vector<double>> got(8);
   std::vector<std::thread> pool;

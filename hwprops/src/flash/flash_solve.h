@@ -1252,6 +1252,30 @@ Outcome flash_pressure_value(Job<E>& job) {
       // temperature), so the Newton iteration of the pair from the saturated state of the side,
       // if it ends on a valid state on that side, has found it: a few evaluations where the
       // state is near the line, tried with a short limit first.
+      // A liquid below the critical pressure: nearer than the saturated liquid at p lies the
+      // state at the temperature where the saturated liquid has the given value (the pressure
+      // moves a liquid's energy, enthalpy and entropy little), its ln v between the saturated
+      // liquid's there and the isobar table's lowest isobar's, linear in p. Tried first, with the
+      // same test of the side.
+      if (dome && !from_low) {
+        const int fl = T::field(q, false);
+        const double t_guess = table.invert(static_cast<typename T::Field>(fl), target, 0, N);
+        const IsobarTable<E>& isobars = IsobarTable<E>::instance();
+        if (std::isfinite(t_guess) && t_guess > min_temperature<E>() && t_guess < tb) {
+          const auto s = table.at(t_guess);
+          const double p0 = isobars.min_pressure();
+          const auto g = isobars.volume(t_guess, p0);
+          const double p_s = std::exp(s.f[T::kLnP]);
+          if (s.ok && g.ok && p0 > p_s) {
+            const double ln_vl = std::log(s.f[T::kVl]);
+            const double v_guess =
+                std::exp(ln_vl + (std::log(g.v) - ln_vl) * ((p - p_s) / (p0 - p_s)));
+            Accepted<E> d =
+                accept_valid_only(job, t_guess, v_guess, PhaseDemand::stable, kDirectSteps);
+            if (d.valid && d.outcome.t <= tb + 1e-6) return d.outcome;
+          }
+        }
+      }
       if (dome && std::isfinite(seed_at_saturation)) {
         Accepted<E> d = accept_valid_only(job, from_low ? ta : tb, seed_at_saturation,
                                           PhaseDemand::stable, kDirectSteps);
