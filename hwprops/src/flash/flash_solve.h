@@ -1248,15 +1248,11 @@ Outcome flash_pressure_value(Job<E>& job) {
       // supercritical fluid, nearly a gas at 800 C).
       const bool hot = !dome && p >= cp.p && target > table.node(0, T::field(q, false));
       const bool from_low = !std::isnan(fa) || (!dome && !hot);
-      // The given values fix one state on the isobar (its energy, enthalpy and entropy rise with
-      // temperature), so the Newton iteration of the pair from the saturated state of the side,
-      // if it ends on a valid state on that side, has found it: a few evaluations where the
-      // state is near the line, tried with a short limit first.
       // A liquid below the critical pressure: nearer than the saturated liquid at p lies the
       // state at the temperature where the saturated liquid has the given value (the pressure
       // moves a liquid's energy, enthalpy and entropy little), its ln v between the saturated
-      // liquid's there and the isobar table's lowest isobar's, linear in p. Tried first, with the
-      // same test of the side.
+      // liquid's there and the isobar table's lowest isobar's, linear in p. Tried first and taken
+      // on the same test as the try from the saturated state below.
       if (dome && !from_low) {
         const int fl = T::field(q, false);
         const double t_guess = table.invert(static_cast<typename T::Field>(fl), target, 0, N);
@@ -1276,6 +1272,10 @@ Outcome flash_pressure_value(Job<E>& job) {
           }
         }
       }
+      // The given values fix one state on the isobar (its energy, enthalpy and entropy rise with
+      // temperature), so the Newton iteration of the pair from the saturated state of the side,
+      // if it ends on a valid state on that side, has found it: a few evaluations where the
+      // state is near the line, tried with a short limit first.
       if (dome && std::isfinite(seed_at_saturation)) {
         Accepted<E> d = accept_valid_only(job, from_low ? ta : tb, seed_at_saturation,
                                           PhaseDemand::stable, kDirectSteps);
