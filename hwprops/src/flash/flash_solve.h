@@ -572,13 +572,44 @@ Outcome flash_volume_value(Job<E>& job) {
     df = d_dt(q, last);
     return std::isfinite(f);
   };
-  auto solve_between = [&](double ta, double tb, double& t) {
-    const Point a = w.at(ta, v);
-    const Point b = w.at(tb, v);
-    const Root r = bracketed_newton(eval, ta, f_at(a), tb, f_at(b), kNaN, 1e-9);
+  // The root between two points already evaluated: Newton from the first (the end the caller
+  // starts from, near the root on the isochore's single-phase piece), not from the midpoint.
+  auto solve_between = [&](const Point& a, const Point& b, double& t) {
+    const Root r = bracketed_newton(eval, a.t, f_at(a), b.t, f_at(b), a.t, 1e-9);
     if (!r.found) return false;
     t = r.y;
     return true;
+  };
+
+  // Newton steps in t up the isochore from the point lo (its value at or below the given one) on
+  // the single-phase piece [lo.t, max]: settled once a step is below kIsochoreSettled, the
+  // point it reaches then within about (that step)^2 of the root in relative terms, close enough
+  // that the polish's first step meets the tolerance and its result is the root's to the last
+  // bits. Not settled where a step leaves the piece or the value is not usable.
+  constexpr double kIsochoreSettled = 1e-4;  // K
+  constexpr double kDirectTop = 1e-3;        // K
+  constexpr int kIsochoreSteps = 12;
+  struct Direct {
+    bool settled;
+    double t;
+  };
+  double t_piece = kNaN;  // the low end of the piece the search takes
+  auto on_piece = [&](double t) {
+    return t >= t_piece && t <= max_temperature<E>() - kDirectTop;
+  };
+  auto newton_up_isochore = [&](const Point& lo) -> Direct {
+    t_piece = lo.t;
+    Point at = lo;
+    for (int i = 0; i < kIsochoreSteps; ++i) {
+      const double slope = d_dt(q, at);
+      const double step = f_at(at) / slope;
+      if (!(slope > 0.0) || !std::isfinite(step)) break;
+      const double next = at.t - step;
+      if (!on_piece(next)) break;
+      if (std::fabs(step) <= kIsochoreSettled) return {true, next};
+      at = w.at(next, v);
+    }
+    return {false, kNaN};
   };
 
   // The mixture: pressure given, by the saturation at that pressure; otherwise the temperature at
@@ -714,15 +745,31 @@ Outcome flash_volume_value(Job<E>& job) {
 
     w.note("the isochore above the dome");
     if (f_at(lo) <= 0.0) {
-      const Point hi = w.at(max_temperature<E>(), v);
-      if (f_at(hi) < 0.0) {
-        answer = no_state(Kind::out_of_range,
-                          text("the %s %.12g is above that at %.6g C on the given volume",
-                               quantity_name(q), target, max_temperature<E>()));
-        return true;
+      // The short way first: Newton steps in t up the isochore from its low end, then the polish
+      // from the point the last step reaches. The value rises with t on [t_lo, max], so a state
+      // reached on that piece is the one root the search below would find there, and the state
+      // at the top of the range is not needed. A step that leaves the piece, or comes within
+      // kDirectTop of the top (where the value at the top could round below the given one and
+      // the search reports it out of range), leaves it to the search.
+      const Direct direct = newton_up_isochore(lo);
+      if (direct.settled) {
+        Accepted<E> a = accept(job, direct.t, v, PhaseDemand::stable);
+        if (a.valid && on_piece(a.outcome.t)) {
+          answer = a.outcome;
+          found = true;
+        }
       }
-      double t = 0.0;
-      if (solve_between(t_lo, max_temperature<E>(), t) && take(t, answer)) found = true;
+      if (!found) {
+        const Point hi = w.at(max_temperature<E>(), v);
+        if (f_at(hi) < 0.0) {
+          answer = no_state(Kind::out_of_range,
+                            text("the %s %.12g is above that at %.6g C on the given volume",
+                                 quantity_name(q), target, max_temperature<E>()));
+          return true;
+        }
+        double t = 0.0;
+        if (solve_between(lo, hi, t) && take(t, answer)) found = true;
+      }
     } else if (dome) {
       // Below the value at the dome's edge: a mixture and nothing else, unless the table's edge
       // lies above the true one, and the single phase just inside it is still stable. (With the
@@ -736,7 +783,7 @@ Outcome flash_volume_value(Job<E>& job) {
         const double t_in = std::fmax(min_temperature<E>(), t_lo - 0.5);
         const Point in = w.at(t_in, v);
         double t = 0.0;
-        if (f_at(in) <= 0.0 && solve_between(t_in, t_lo, t) && take(t, answer)) found = true;
+        if (f_at(in) <= 0.0 && solve_between(in, lo, t) && take(t, answer)) found = true;
       }
     }
     if (!found && dome && !tried_mixture && mixture(answer)) found = true;
@@ -754,7 +801,7 @@ Outcome flash_volume_value(Job<E>& job) {
           } else {
             w.note("the liquid below the density maximum");
             double t = 0.0;
-            if (solve_between(ta, tb, t) && take(t, answer)) found = true;
+            if (solve_between(a, b, t) && take(t, answer)) found = true;
           }
         }
       }
