@@ -582,11 +582,12 @@ Outcome flash_volume_value(Job<E>& job) {
   };
 
   // Newton steps in t up the isochore from the point lo (its value at or below the given one) on
-  // the single-phase piece [lo.t, max]: settled once a step is below kIsochoreSettled, the
-  // point it reaches then within about (that step)^2 of the root in relative terms, close enough
-  // that the polish's first step meets the tolerance and its result is the root's to the last
-  // bits. Not settled where a step leaves the piece or the value is not usable.
-  constexpr double kIsochoreSettled = 1e-4;  // K
+  // the single-phase piece [lo.t, max]. Their errors fall quadratically, e' = c e^2, and the
+  // steps show c: the point the latest step reaches is off by about step^3 / (step before)^2.
+  // Settled once that is below kIsochoreSettled (or the step itself is): the polish's first step
+  // then meets its tolerance with a residual far below it, and its result is the root's to the
+  // last bits. Not settled where a step leaves the piece or the value is not usable.
+  constexpr double kIsochoreSettled = 1e-6;  // K
   constexpr double kDirectTop = 1e-3;        // K
   constexpr int kIsochoreSteps = 12;
   struct Direct {
@@ -600,13 +601,19 @@ Outcome flash_volume_value(Job<E>& job) {
   auto newton_up_isochore = [&](const Point& lo) -> Direct {
     t_piece = lo.t;
     Point at = lo;
+    double before = kNaN;
     for (int i = 0; i < kIsochoreSteps; ++i) {
       const double slope = d_dt(q, at);
-      const double step = f_at(at) / slope;
+      const double step = std::fabs(f_at(at) / slope);
       if (!(slope > 0.0) || !std::isfinite(step)) break;
-      const double next = at.t - step;
+      const double next = at.t - f_at(at) / slope;
       if (!on_piece(next)) break;
-      if (std::fabs(step) <= kIsochoreSettled) return {true, next};
+      const bool converging = step < 0.5 * before;
+      if (step <= kIsochoreSettled ||
+          (converging && step * step * step <= kIsochoreSettled * before * before)) {
+        return {true, next};
+      }
+      before = step;
       at = w.at(next, v);
     }
     return {false, kNaN};
