@@ -659,6 +659,91 @@ Outcome flash_volume_value(Job<E>& job) {
                            1e-6 * std::fabs(s_a.f[T::field(q, true)]);
       if (s_a.ok && g_a > guard) return false;
     }
+    // The short way first: the bracket from the table's nodes, which are the equation's own
+    // saturated states (the same values the exact saturation gives there), by bisection on the
+    // nodes inside the dome: no exact saturation. Then secant steps in u (smooth up to the
+    // critical point) through the latest two points, a bisection where one leaves the bracket;
+    // settled once the next step is below 1e-10 K, the latest saturation then the answer's (not
+    // formed again). The triple point's node is left out (the mixture there is settled to the
+    // saturated states' resolution below), and so is a root beyond the outermost nodes inside the
+    // dome or a node whose value is exactly the given one: there the search below.
+    auto from_nodes = [&]() {
+      if (!table.at(t_a).ok) return false;
+      auto node_g = [&](int k, double& gk) {
+        const double vl = table.node(k, T::kVl);
+        const double vv = table.node(k, T::kVv);
+        if (!(v > vl && v < vv)) return false;
+        const double x = (v - vl) / (vv - vl);
+        const double ql = table.node(k, T::field(q, false));
+        gk = ql + x * (table.node(k, T::field(q, true)) - ql) - target;
+        return std::isfinite(gk) && gk != 0.0;
+      };
+      int k_warm = static_cast<int>(std::ceil(table.u_of(t_b) * N));
+      int k_cold = t_a <= table.t_min() ? N : static_cast<int>(std::floor(table.u_of(t_a) * N));
+      k_cold = std::min(k_cold, N - 1);
+      double g_warm = 0.0;
+      double g_cold = 0.0;
+      if (!(k_warm >= 0 && k_warm < k_cold) || !node_g(k_warm, g_warm)) {
+        ++k_warm;
+        if (!(k_warm < k_cold) || !node_g(k_warm, g_warm)) return false;
+      }
+      if (!node_g(k_cold, g_cold)) {
+        --k_cold;
+        if (!(k_warm < k_cold) || !node_g(k_cold, g_cold)) return false;
+      }
+      // Along the isochore the mixture's value rises with t: positive at the warm end.
+      if (!(g_warm > 0.0 && g_cold < 0.0)) return false;
+      while (k_cold - k_warm > 1) {
+        const int mid = (k_warm + k_cold) / 2;
+        double g_mid = 0.0;
+        if (!node_g(mid, g_mid)) return false;
+        if (g_mid > 0.0) {
+          k_warm = mid;
+          g_warm = g_mid;
+        } else {
+          k_cold = mid;
+          g_cold = g_mid;
+        }
+      }
+      double u_pos = static_cast<double>(k_warm) / N;
+      double u_neg = static_cast<double>(k_cold) / N;
+      // The latest two points, the older first: the nodes, the nearer to the root last.
+      const bool warm_nearer = std::fabs(g_warm) < std::fabs(g_cold);
+      double u0 = warm_nearer ? u_neg : u_pos;
+      double g0 = warm_nearer ? g_cold : g_warm;
+      double u1 = warm_nearer ? u_pos : u_neg;
+      double g1 = warm_nearer ? g_warm : g_cold;
+      auto next_u = [&]() {
+        const double u = u1 - g1 * (u1 - u0) / (g1 - g0);
+        return (u - u_pos) * (u - u_neg) < 0.0 ? u : 0.5 * (u_pos + u_neg);
+      };
+      double u = next_u();
+      for (int i = 0; i < kRootSteps; ++i) {
+        double gu = 0.0;
+        if (!g(table.t_of(u), gu)) return false;
+        if (gu == 0.0) return true;
+        if (gu > 0.0) {
+          u_pos = u;
+        } else {
+          u_neg = u;
+        }
+        u0 = u1;
+        g0 = g1;
+        u1 = u;
+        g1 = gu;
+        const double next = next_u();
+        if (std::fabs(table.t_of(next) - table.t_of(u)) <= 1e-10) return true;
+        u = next;
+      }
+      return false;
+    };
+    if (from_nodes()) {
+      const double x = (v - sat.v_liquid) / (sat.v_vapour - sat.v_liquid);
+      if (x >= 0.0 && x <= 1.0) {
+        out = two_phase_outcome(sat, x);
+        return true;
+      }
+    }
     double lo = t_a;
     double hi = t_b;
     for (int i = 0; i < 60; ++i) {
