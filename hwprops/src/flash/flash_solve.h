@@ -592,7 +592,9 @@ Outcome flash_volume_value(Job<E>& job) {
   constexpr int kIsochoreSteps = 12;
   struct Direct {
     bool settled;
-    double t;
+    double t;     // settled: the polish's start
+    Point below;  // the latest point at or below the given value: the search's low end
+    bool over_top;  // a step went to the top of the range or beyond
   };
   double t_piece = kNaN;  // the low end of the piece the search takes
   auto on_piece = [&](double t) {
@@ -601,22 +603,24 @@ Outcome flash_volume_value(Job<E>& job) {
   auto newton_up_isochore = [&](const Point& lo) -> Direct {
     t_piece = lo.t;
     Point at = lo;
+    Point below = lo;
     double before = kNaN;
     for (int i = 0; i < kIsochoreSteps; ++i) {
       const double slope = d_dt(q, at);
       const double step = std::fabs(f_at(at) / slope);
       if (!(slope > 0.0) || !std::isfinite(step)) break;
       const double next = at.t - f_at(at) / slope;
-      if (!on_piece(next)) break;
+      if (!on_piece(next)) return {false, kNaN, below, next > t_piece};
       const bool converging = step < 0.5 * before;
       if (step <= kIsochoreSettled ||
           (converging && step * step * step <= kIsochoreSettled * before * before)) {
-        return {true, next};
+        return {true, next, below, false};
       }
       before = step;
       at = w.at(next, v);
+      if (f_at(at) <= 0.0) below = at;
     }
-    return {false, kNaN};
+    return {false, kNaN, below, false};
   };
 
   // The mixture: pressure given, by the saturation at that pressure; otherwise the temperature at
@@ -842,7 +846,8 @@ Outcome flash_volume_value(Job<E>& job) {
       // reached on that piece is the one root the search below would find there, and the state
       // at the top of the range is not needed. A step that leaves the piece, or comes within
       // kDirectTop of the top (where the value at the top could round below the given one and
-      // the search reports it out of range), leaves it to the search.
+      // the search reports it out of range), leaves it to the search, from the latest point the
+      // steps found below the root (a given value above the top's: two points more).
       const Direct direct = newton_up_isochore(lo);
       if (direct.settled) {
         Accepted<E> a = accept(job, direct.t, v, PhaseDemand::stable);
@@ -859,8 +864,14 @@ Outcome flash_volume_value(Job<E>& job) {
                                  quantity_name(q), target, max_temperature<E>()));
           return true;
         }
+        // From the top where a step went there: the value's curve bends up (a step from below
+        // overshot), so Newton from above approaches the root from its side.
         double t = 0.0;
-        if (solve_between(lo, hi, t) && take(t, answer)) found = true;
+        const bool from_top = direct.over_top && f_at(hi) > 0.0;
+        if ((from_top ? solve_between(hi, direct.below, t) : solve_between(direct.below, hi, t)) &&
+            take(t, answer)) {
+          found = true;
+        }
       }
     } else if (dome) {
       // Below the value at the dome's edge: a mixture and nothing else, unless the table's edge
