@@ -573,7 +573,7 @@ Outcome flash_volume_value(Job<E>& job) {
     return std::isfinite(f);
   };
   // The root between two points already evaluated: Newton from the first (the end the caller
-  // starts from, near the root on the isochore's single-phase piece), not from the midpoint.
+  // expects nearer the root), not from the midpoint.
   auto solve_between = [&](const Point& a, const Point& b, double& t) {
     const Root r = bracketed_newton(eval, a.t, f_at(a), b.t, f_at(b), a.t, 1e-9);
     if (!r.found) return false;
@@ -592,9 +592,9 @@ Outcome flash_volume_value(Job<E>& job) {
   constexpr int kIsochoreSteps = 12;
   struct Direct {
     bool settled;
-    double t;     // settled: the polish's start
-    Point below;  // the latest point at or below the given value: the search's low end
-    bool over_top;  // a step went to the top of the range or beyond
+    double t;       // settled: the polish's start
+    Point below;    // the latest point at or below the given value: the search's low end
+    bool over_top;  // a step went to within kDirectTop of the top of the range or beyond
   };
   double t_piece = kNaN;  // the low end of the piece the search takes
   auto on_piece = [&](double t) {
@@ -625,7 +625,7 @@ Outcome flash_volume_value(Job<E>& job) {
 
   // The mixture: pressure given, by the saturation at that pressure; otherwise the temperature at
   // which the mixture of volume v has the given value, by secant steps on exact saturations from
-  // the table's estimate.
+  // the table's nodes that bracket it, or where they do not decide, from the table's estimate.
   auto mixture = [&](Outcome& out) {
     if (!dome) return false;
     if (q == Q::pressure) {
