@@ -834,18 +834,60 @@ Outcome flash_volume_value(Job<E>& job) {
     df = d_dt(q, last);
     return std::isfinite(f);
   };
-  auto solve_between = [&](double ta, double tb, double& t) {
-    const Point a = w.at(ta, v);
-    const Point b = w.at(tb, v);
-    const Root r = bracketed_newton(eval, ta, f_at(a), tb, f_at(b), kNaN, 1e-9);
+  // The root between two points already evaluated: Newton from the first (the end the caller
+  // expects nearer the root), not from the midpoint.
+  auto solve_between = [&](const Point& a, const Point& b, double& t) {
+    const Root r = bracketed_newton(eval, a.t, f_at(a), b.t, f_at(b), a.t, 1e-9);
     if (!r.found) return false;
     t = r.y;
     return true;
   };
 
+  // Newton steps in t up the isochore from the point lo (its value at or below the given one) on
+  // the single-phase piece [lo.t, max]. Their errors fall quadratically, e' = c e^2, and the
+  // steps show c: the point the latest step reaches is off by about step^3 / (step before)^2.
+  // Settled once that is below kIsochoreSettled (or the step itself is): the polish's first step
+  // then meets its tolerance with a residual far below it, and its result is the root's to the
+  // last bits. Not settled where a step leaves the piece or the value is not usable.
+  constexpr double kIsochoreSettled = 1e-6;  // K
+  constexpr double kDirectTop = 1e-3;        // K
+  constexpr int kIsochoreSteps = 12;
+  struct Direct {
+    bool settled;
+    double t;       // settled: the polish's start
+    Point below;    // the latest point at or below the given value: the search's low end
+    bool over_top;  // a step went to within kDirectTop of the top of the range or beyond
+  };
+  double t_piece = kNaN;  // the low end of the piece the search takes
+  auto on_piece = [&](double t) {
+    return t >= t_piece && t <= max_temperature<E>() - kDirectTop;
+  };
+  auto newton_up_isochore = [&](const Point& lo) -> Direct {
+    t_piece = lo.t;
+    Point at = lo;
+    Point below = lo;
+    double before = kNaN;
+    for (int i = 0; i < kIsochoreSteps; ++i) {
+      const double slope = d_dt(q, at);
+      const double step = std::fabs(f_at(at) / slope);
+      if (!(slope > 0.0) || !std::isfinite(step)) break;
+      const double next = at.t - f_at(at) / slope;
+      if (!on_piece(next)) return {false, kNaN, below, next > t_piece};
+      const bool converging = step < 0.5 * before;
+      if (step <= kIsochoreSettled ||
+          (converging && step * step * step <= kIsochoreSettled * before * before)) {
+        return {true, next, below, false};
+      }
+      before = step;
+      at = w.at(next, v);
+      if (f_at(at) <= 0.0) below = at;
+    }
+    return {false, kNaN, below, false};
+  };
+
   // The mixture: pressure given, by the saturation at that pressure; otherwise the temperature at
   // which the mixture of volume v has the given value, by secant steps on exact saturations from
-  // the table's estimate.
+  // the table's nodes that bracket it, or where they do not decide, from the table's estimate.
   auto mixture = [&](Outcome& out) {
     if (!dome) return false;
     if (q == Q::pressure) {
@@ -882,6 +924,91 @@ Outcome flash_volume_value(Job<E>& job) {
       const double guard = 4.0 * (s_a.dev[T::field(q, false)] + s_a.dev[T::field(q, true)]) +
                            1e-6 * std::fabs(s_a.f[T::field(q, true)]);
       if (s_a.ok && g_a > guard) return false;
+    }
+    // The short way first: the bracket from the table's nodes, which are the equation's own
+    // saturated states (the same values the exact saturation gives there), by bisection on the
+    // nodes inside the dome: no exact saturation. Then secant steps in u (smooth up to the
+    // critical point) through the latest two points, a bisection where one leaves the bracket;
+    // settled once the next step is below 1e-10 K, the latest saturation then the answer's (not
+    // formed again). The triple point's node is left out (the mixture there is settled to the
+    // saturated states' resolution below), and so is a root beyond the outermost nodes inside the
+    // dome or a node whose value is exactly the given one: there the search below.
+    auto from_nodes = [&]() {
+      if (!table.at(t_a).ok) return false;
+      auto node_g = [&](int k, double& gk) {
+        const double vl = table.node(k, T::kVl);
+        const double vv = table.node(k, T::kVv);
+        if (!(v > vl && v < vv)) return false;
+        const double x = (v - vl) / (vv - vl);
+        const double ql = table.node(k, T::field(q, false));
+        gk = ql + x * (table.node(k, T::field(q, true)) - ql) - target;
+        return std::isfinite(gk) && gk != 0.0;
+      };
+      int k_warm = static_cast<int>(std::ceil(table.u_of(t_b) * N));
+      int k_cold = t_a <= table.t_min() ? N : static_cast<int>(std::floor(table.u_of(t_a) * N));
+      k_cold = std::min(k_cold, N - 1);
+      double g_warm = 0.0;
+      double g_cold = 0.0;
+      if (!(k_warm >= 0 && k_warm < k_cold) || !node_g(k_warm, g_warm)) {
+        ++k_warm;
+        if (!(k_warm < k_cold) || !node_g(k_warm, g_warm)) return false;
+      }
+      if (!node_g(k_cold, g_cold)) {
+        --k_cold;
+        if (!(k_warm < k_cold) || !node_g(k_cold, g_cold)) return false;
+      }
+      // Along the isochore the mixture's value rises with t: positive at the warm end.
+      if (!(g_warm > 0.0 && g_cold < 0.0)) return false;
+      while (k_cold - k_warm > 1) {
+        const int mid = (k_warm + k_cold) / 2;
+        double g_mid = 0.0;
+        if (!node_g(mid, g_mid)) return false;
+        if (g_mid > 0.0) {
+          k_warm = mid;
+          g_warm = g_mid;
+        } else {
+          k_cold = mid;
+          g_cold = g_mid;
+        }
+      }
+      double u_pos = static_cast<double>(k_warm) / N;
+      double u_neg = static_cast<double>(k_cold) / N;
+      // The latest two points, the older first: the nodes, the nearer to the root last.
+      const bool warm_nearer = std::fabs(g_warm) < std::fabs(g_cold);
+      double u0 = warm_nearer ? u_neg : u_pos;
+      double g0 = warm_nearer ? g_cold : g_warm;
+      double u1 = warm_nearer ? u_pos : u_neg;
+      double g1 = warm_nearer ? g_warm : g_cold;
+      auto next_u = [&]() {
+        const double u = u1 - g1 * (u1 - u0) / (g1 - g0);
+        return (u - u_pos) * (u - u_neg) < 0.0 ? u : 0.5 * (u_pos + u_neg);
+      };
+      double u = next_u();
+      for (int i = 0; i < kRootSteps; ++i) {
+        double gu = 0.0;
+        if (!g(table.t_of(u), gu)) return false;
+        if (gu == 0.0) return true;
+        if (gu > 0.0) {
+          u_pos = u;
+        } else {
+          u_neg = u;
+        }
+        u0 = u1;
+        g0 = g1;
+        u1 = u;
+        g1 = gu;
+        const double next = next_u();
+        if (std::fabs(table.t_of(next) - table.t_of(u)) <= 1e-10) return true;
+        u = next;
+      }
+      return false;
+    };
+    if (from_nodes()) {
+      const double x = (v - sat.v_liquid) / (sat.v_vapour - sat.v_liquid);
+      if (x >= 0.0 && x <= 1.0) {
+        out = two_phase_outcome(sat, x);
+        return true;
+      }
     }
     double lo = t_a;
     double hi = t_b;
@@ -976,15 +1103,38 @@ Outcome flash_volume_value(Job<E>& job) {
 
     w.note("the isochore above the dome");
     if (f_at(lo) <= 0.0) {
-      const Point hi = w.at(max_temperature<E>(), v);
-      if (f_at(hi) < 0.0) {
-        answer = no_state(Kind::out_of_range,
-                          text("the %s %.12g is above that at %.6g C on the given volume",
-                               quantity_name(q), target, max_temperature<E>()));
-        return true;
+      // The short way first: Newton steps in t up the isochore from its low end, then the polish
+      // from the point the last step reaches. The value rises with t on [t_lo, max], so a state
+      // reached on that piece is the one root the search below would find there, and the state
+      // at the top of the range is not needed. A step that leaves the piece, or comes within
+      // kDirectTop of the top (where the value at the top could round below the given one and
+      // the search reports it out of range), leaves it to the search, from the latest point the
+      // steps found below the root (a given value above the top's: two points more).
+      const Direct direct = newton_up_isochore(lo);
+      if (direct.settled) {
+        Accepted<E> a = accept(job, direct.t, v, PhaseDemand::stable);
+        if (a.valid && on_piece(a.outcome.t)) {
+          answer = a.outcome;
+          found = true;
+        }
       }
-      double t = 0.0;
-      if (solve_between(t_lo, max_temperature<E>(), t) && take(t, answer)) found = true;
+      if (!found) {
+        const Point hi = w.at(max_temperature<E>(), v);
+        if (f_at(hi) < 0.0) {
+          answer = no_state(Kind::out_of_range,
+                            text("the %s %.12g is above that at %.6g C on the given volume",
+                                 quantity_name(q), target, max_temperature<E>()));
+          return true;
+        }
+        // From the top where a step went there: the value's curve bends up (a step from below
+        // overshot), so Newton from above approaches the root from its side.
+        double t = 0.0;
+        const bool from_top = direct.over_top && f_at(hi) > 0.0;
+        if ((from_top ? solve_between(hi, direct.below, t) : solve_between(direct.below, hi, t)) &&
+            take(t, answer)) {
+          found = true;
+        }
+      }
     } else if (dome) {
       // Below the value at the dome's edge: a mixture and nothing else, unless the table's edge
       // lies above the true one, and the single phase just inside it is still stable. (With the
@@ -998,7 +1148,7 @@ Outcome flash_volume_value(Job<E>& job) {
         const double t_in = std::fmax(min_temperature<E>(), t_lo - 0.5);
         const Point in = w.at(t_in, v);
         double t = 0.0;
-        if (f_at(in) <= 0.0 && solve_between(t_in, t_lo, t) && take(t, answer)) found = true;
+        if (f_at(in) <= 0.0 && solve_between(in, lo, t) && take(t, answer)) found = true;
       }
     }
     if (!found && dome && !tried_mixture && mixture(answer)) found = true;
@@ -1016,7 +1166,7 @@ Outcome flash_volume_value(Job<E>& job) {
           } else {
             w.note("the liquid below the density maximum");
             double t = 0.0;
-            if (solve_between(ta, tb, t) && take(t, answer)) found = true;
+            if (solve_between(a, b, t) && take(t, answer)) found = true;
           }
         }
       }
