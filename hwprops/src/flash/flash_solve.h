@@ -1331,18 +1331,10 @@ Outcome flash_pressure_value(Job<E>& job) {
         const bool at_an_end =
             std::fabs(target - el) <= resolution || std::fabs(target - ev) <= resolution;
         if (((!liquid && !vapour) || at_an_end) && !forced) {
-          // The mixture is made of the equation's saturated states at p as saturation_at_pressure
-          // gives them, to the bit; they decide once more where the given value is at an end.
-          const SaturatedStates exact_sat = saturation_at_pressure_polished<E>(p);
-          if (exact_sat.status == SaturationStatus::ok) {
-            const double xl = sat_value(q, exact_sat, false);
-            const double xv = sat_value(q, exact_sat, true);
-            if (target >= xl && target <= xv) {
-              return two_phase_outcome(exact_sat, (target - xl) / (xv - xl));
-            }
-            sat = exact_sat;
-            liquid = target < xl;
-            vapour = target > xv;
+          // The mixture is made of these saturated states, the equation's at p as
+          // saturation_at_pressure gives them, to the bit; at an end they decide it.
+          if (target >= el && target <= ev) {
+            return two_phase_outcome(sat, (target - el) / (ev - el));
           }
         }
         const double el_used = sat_value(q, sat, false);
