@@ -95,8 +95,9 @@ class SaturatedVolumeTable {
 Side side_of_saturation(double t, double v) noexcept {
   const SaturationCurve& curve = SaturationCurve::instance();
   if (!(t >= curve.t_min() && t <= curve.t_max())) return Side::unknown;
-  const double v_liquid = curve.liquid_volume(t);
-  const double v_vapour = curve.vapour_volume(t);
+  double v_liquid = 0.0;
+  double v_vapour = 0.0;
+  curve.volumes(t, v_liquid, v_vapour);
   if (!std::isfinite(v_liquid) || !std::isfinite(v_vapour)) return Side::unknown;
   const double liquid_edge = v_liquid * (1.0 + kSaturationVolumeMargin);
   const double vapour_edge = v_vapour * (1.0 - kSaturationVolumeMargin);

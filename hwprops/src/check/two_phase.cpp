@@ -59,8 +59,9 @@ double phase_value(Given q, double t, double v, const FreeEnergy& z) noexcept {
 // between the fitted saturated volumes.
 double fitted_mixture_value(Given q, double t, double v) noexcept {
   const SaturationCurve& curve = SaturationCurve::instance();
-  const double vl = curve.liquid_volume(t);
-  const double vv = curve.vapour_volume(t);
+  double vl = 0.0;
+  double vv = 0.0;
+  curve.volumes(t, vl, vv);
   if (!(v > vl && v < vv)) return kNaN;
   const double xl = phase_value(q, t, vl, free_energy(t, vl));
   const double xv = phase_value(q, t, vv, free_energy(t, vv));
@@ -79,14 +80,21 @@ double t_of_u(const SaturationCurve& c, double u) noexcept {
   return std::clamp(c.t_max() - u * u * (c.t_max() - c.t_min()), c.t_min(), c.t_max());
 }
 
+// The last two points at which illinois() knows the function's own value (the bracket's ends to
+// begin with, then each point it evaluates): their chord is the function's slope near the root.
+struct Chord {
+  double u0, f0, u1, f1;
+};
+
 // The root of a function that is negative at u_neg and positive at u_pos (or NaN there, meaning
 // "beyond the dome", which counts as positive): regula falsi with the Illinois weighting (the
 // value at an end kept twice in a row is halved), bisection while the positive end is undefined.
 template <class F>
 double illinois(F&& f, double u_neg, double f_neg, double u_pos, double f_pos,
-                double tolerance) noexcept {
+                double tolerance, Chord* chord = nullptr) noexcept {
   int kept = 0;  // +1: the negative end was replaced last, -1: the positive end
   double u = u_neg;
+  if (chord != nullptr) *chord = {u_neg, f_neg, u_pos, f_pos};
   for (int i = 0; i < 100; ++i) {
     const double next = std::isfinite(f_pos) ? u_neg - f_neg * (u_pos - u_neg) / (f_pos - f_neg)
                                              : 0.5 * (u_neg + u_pos);
@@ -95,6 +103,7 @@ double illinois(F&& f, double u_neg, double f_neg, double u_pos, double f_pos,
     if (step == u_neg || step == u_pos || std::fabs(step - u) <= tolerance) return step;
     u = step;
     const double g = f(u);
+    if (chord != nullptr && std::isfinite(g)) *chord = {chord->u1, chord->f1, u, g};
     if (g == 0.0) return u;
     if (g < 0.0) {
       u_neg = u;
@@ -265,30 +274,23 @@ TwoPhaseMixture at_volume(const PairDescriptor& pair, double VI1, double v) {
   if (x > edge_estimate + EdgeTable::kEdgeGuard * std::fabs(edge_estimate)) {
     return none(no_states());
   }
-  // The edge between the table's nodes where they bracket it, else along the whole line.
+  // The mixture's value falls from the edge of the dome to the triple point: two nodes inside the
+  // dome bracket the given value where the first node inside lies at or above it (the edge, of
+  // higher value still, is then not needed); else it lies between the edge and the first node,
+  // and the edge is found between the table's nodes that bracket it (along the whole line off
+  // the table).
   const EdgeTable& table = EdgeTable::instance();
   constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
   int k = 0;
   const bool on_table = table.edge_interval(v, k);
-  const double u_edge = on_table ? fitted_edge_u(v, EdgeTable::u_of(k + 1),
-                                                 table.edge_function(v, k + 1),
-                                                 EdgeTable::u_of(k), table.edge_function(v, k))
-                                 : fitted_edge_u(v, 1.0, kNaN, 0.0, kNaN);
-  // At the edge the mixture is the saturated phase of volume v itself.
-  const double t_edge = t_of_u(curve, u_edge);
-  const double m_edge = phase_value(q, t_edge, v, free_energy(t_edge, v));
-  if (!(m_edge >= x)) return none(no_states());
-  // The mixture's value falls from the edge to the triple point: the nodes inside the dome
-  // bracket it (between the edge and the first node, or between two nodes).
-  double u_neg = 1.0, f_neg = m_triple - x, u_pos = u_edge, f_pos = m_edge - x;
+  double u_neg = 1.0, f_neg = m_triple - x, u_pos = kNaN, f_pos = kNaN;
+  bool between_nodes = false;
+  double m_lo = kNaN;
   if (on_table) {
     int lo = k + 1, hi = EdgeTable::kNodes - 1;  // nodes inside: value >= x at lo side
-    const double m_lo = table.mixture_at_node(q, v, lo);
+    m_lo = table.mixture_at_node(q, v, lo);
     const double m_hi = table.mixture_at_node(q, v, hi);
-    if (m_lo < x) {
-      u_neg = EdgeTable::u_of(lo);
-      f_neg = m_lo - x;
-    } else if (m_lo >= x && m_hi <= x) {
+    if (m_lo >= x && m_hi <= x) {
       while (hi - lo > 1) {
         const int mid = (lo + hi) / 2;
         if (table.mixture_at_node(q, v, mid) >= x) {
@@ -301,16 +303,39 @@ TwoPhaseMixture at_volume(const PairDescriptor& pair, double VI1, double v) {
       f_pos = table.mixture_at_node(q, v, lo) - x;
       u_neg = EdgeTable::u_of(hi);
       f_neg = table.mixture_at_node(q, v, hi) - x;
+      between_nodes = true;
+    }
+  }
+  if (!between_nodes) {
+    const double u_edge = on_table ? fitted_edge_u(v, EdgeTable::u_of(k + 1),
+                                                   table.edge_function(v, k + 1),
+                                                   EdgeTable::u_of(k), table.edge_function(v, k))
+                                   : fitted_edge_u(v, 1.0, kNaN, 0.0, kNaN);
+    // At the edge the mixture is the saturated phase of volume v itself.
+    const double t_edge = t_of_u(curve, u_edge);
+    const double m_edge = phase_value(q, t_edge, v, free_energy(t_edge, v));
+    if (!(m_edge >= x)) return none(no_states());
+    u_pos = u_edge;
+    f_pos = m_edge - x;
+    if (on_table && m_lo < x) {
+      u_neg = EdgeTable::u_of(k + 1);
+      f_neg = m_lo - x;
     }
   }
   const auto f = [&](double u) { return fitted_mixture_value(q, t_of_u(curve, u), v) - x; };
   // To the fit's own accuracy only: the equation's saturated states settle the rest.
-  const double u = illinois(f, u_neg, f_neg, u_pos, f_pos, 1e-9);
+  Chord chord{};
+  const double u = illinois(f, u_neg, f_neg, u_pos, f_pos, 1e-9, &chord);
   double t = t_of_u(curve, u);
-  // Newton on the exact mixture value; the slope is the fitted mixture's, a chord that the
-  // equation's own values differ from by the fit's accuracy only.
-  const double h = t - 1e-4 > curve.t_min() ? -1e-4 : 1e-4;
-  const double slope = (fitted_mixture_value(q, t + h, v) - fitted_mixture_value(q, t, v)) / h;
+  // Newton on the exact mixture value; the slope is the fitted mixture's, the chord of the last
+  // two of its values the search knows, which the equation's own values differ from by the fit's
+  // accuracy only.
+  // (Where the search knows no two finite values, a difference of 1e-4 K.)
+  double slope = (chord.f1 - chord.f0) / (t_of_u(curve, chord.u1) - t_of_u(curve, chord.u0));
+  if (!(slope > 0.0 && std::isfinite(slope))) {
+    const double h = t - 1e-4 > curve.t_min() ? -1e-4 : 1e-4;
+    slope = (fitted_mixture_value(q, t + h, v) - fitted_mixture_value(q, t, v)) / h;
+  }
   SaturatedStates sat = saturation_from_curve(t);
   if (sat.status != SaturationStatus::ok || !(slope > 0.0)) return none(sat);
   for (int i = 0; i < 8; ++i) {

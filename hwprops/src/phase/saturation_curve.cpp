@@ -101,6 +101,40 @@ double SaturationCurve::series(Series s, double t) const noexcept {
   return x * b1 - b2 + 0.5 * c[0];
 }
 
+// Two sums of series() at one t, step for step the same operations on each.
+void SaturationCurve::two_series(Series a, Series b, double t, double& sa,
+                                 double& sb) const noexcept {
+  if (!(t >= t_min_ && t <= t_max_)) {
+    sa = sb = kNaN;
+    return;
+  }
+  const double x = chebyshev_x(t, t_min_, t_max_);
+  const double* ca = coeff_[a];
+  const double* cb = coeff_[b];
+  double a1 = kNumbers.ZERO;
+  double a2 = kNumbers.ZERO;
+  double b1 = kNumbers.ZERO;
+  double b2 = kNumbers.ZERO;
+  for (int j = kNodes - 1; j >= 1; --j) {
+    const double a0 = 2.0 * x * a1 - a2 + ca[j];
+    const double b0 = 2.0 * x * b1 - b2 + cb[j];
+    a2 = a1;
+    a1 = a0;
+    b2 = b1;
+    b1 = b0;
+  }
+  sa = x * a1 - a2 + 0.5 * ca[0];
+  sb = x * b1 - b2 + 0.5 * cb[0];
+}
+
+void SaturationCurve::volumes(double t, double& v_liquid, double& v_vapour) const noexcept {
+  double ln_vl = kNaN;
+  double ln_vv = kNaN;
+  two_series(kLnVl, kLnVv, t, ln_vl, ln_vv);
+  v_liquid = std::exp(ln_vl);
+  v_vapour = std::exp(ln_vv);
+}
+
 double SaturationCurve::pressure(double t) const noexcept {
   return std::exp(series(kLnP, t));
 }

@@ -34,6 +34,10 @@ class SaturationCurve {
   double pressure(double t) const noexcept;
   double liquid_volume(double t) const noexcept;
   double vapour_volume(double t) const noexcept;
+  // Both saturated volumes at t, the same bits as liquid_volume(t) and vapour_volume(t): the two
+  // series summed side by side, in about the time of one (each sum is a chain of dependent
+  // steps, and two chains overlap).
+  void volumes(double t, double& v_liquid, double& v_vapour) const noexcept;
   double liquid_spinodal_volume(double t) const noexcept;
   double vapour_spinodal_volume(double t) const noexcept;
 
@@ -41,6 +45,7 @@ class SaturationCurve {
   SaturationCurve();
   enum Series { kLnP, kLnVl, kLnVv, kLnVls, kLnVvs, kSeries };
   double series(Series s, double t) const noexcept;
+  void two_series(Series a, Series b, double t, double& sa, double& sb) const noexcept;
   double t_min_, t_max_;
   double coeff_[kSeries][kNodes];
 };

@@ -27,8 +27,9 @@ SaturatedStates saturation_from_curve(double t) {
   if (!(t >= curve.t_min() && t <= curve.t_max() - kPolishNearCritical)) {
     return saturation_at_temperature(t);
   }
-  double vl = curve.liquid_volume(t);
-  double vv = curve.vapour_volume(t);
+  double vl = 0.0;
+  double vv = 0.0;
+  curve.volumes(t, vl, vv);
   FreeEnergy zl = free_energy(t, vl);
   FreeEnergy zv = free_energy(t, vv);
   bool converged = false;

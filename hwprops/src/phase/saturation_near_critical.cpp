@@ -75,8 +75,9 @@ SaturatedStates saturation_near_critical(double t) {
   if (!(distance < kPlainPolishFrom)) return saturation_from_curve(t);
   if (!(distance > kClosest)) return saturation_at_temperature(t);
   static const GaussRule g = make_rule();
-  double vl = curve.liquid_volume(t);
-  double vv = curve.vapour_volume(t);
+  double vl = 0.0;
+  double vv = 0.0;
+  curve.volumes(t, vl, vv);
   FreeEnergy zl = free_energy(t, vl);
   FreeEnergy zv = free_energy(t, vv);
   bool converged = false;
