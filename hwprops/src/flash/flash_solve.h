@@ -1123,6 +1123,170 @@ Outcome flash_pressure_value(Job<E>& job) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// The mixture of the given entropy and enthalpy where the saturation table's nodes, which are
+// the equation's own saturated states, decide it. Along the line at the given entropy the
+// mixture's enthalpy rises with the temperature, dh = v dp, so dh/dt = v_mix dp/dt with
+// dp/dt = (s_v - s_l)/(v_v - v_l); every node colder than the node interval in which the
+// saturated entropy of that side meets the given entropy has a mixture of quality in (0, 1).
+// If one of them has its mixture above h, the state is a mixture for certain, and the first
+// colder node whose mixture is at or below h brackets the temperature with it: the very bracket
+// the search from the exact saturated state of the given entropy finds, without that search's
+// exact saturations. From a cubic through the two nodes' values and slopes, Newton steps on the
+// exact saturation (a microsecond each) with the slope the saturated states give, inside the
+// bracket. False (nothing decided) where the nodes do not decide it or the steps do not settle:
+// the exact search then decides as before.
+inline constexpr double kMixtureStep = 1e-10;  // K
+inline constexpr int kMixtureSteps = 8;
+
+template <EquationOfState E>
+bool mixture_by_nodes(double h, double s, bool vapour_side, Outcome& out) {
+  using T = SatTable<E>;
+  const T& table = T::instance();
+  const int N = T::kIntervals;
+  const typename T::Field fs = vapour_side ? T::kSv : T::kSl;
+  // The node interval [lo, hi] (lo warmer) in which the saturated entropy meets s.
+  const double a0 = table.node(0, fs);
+  const double aN = table.node(N, fs);
+  const bool rising = aN > a0;
+  if (rising ? !(s >= a0 && s <= aN) : !(s <= a0 && s >= aN)) return false;
+  int lo = 0;
+  int hi = N;
+  while (hi - lo > 1) {
+    const int mid = (lo + hi) / 2;
+    if ((table.node(mid, fs) < s) == rising) {
+      lo = mid;
+    } else {
+      hi = mid;
+    }
+  }
+  struct Node {
+    double t, g, slope;
+  };
+  auto node_at = [&](int k) {
+    const double sl = table.node(k, T::kSl);
+    const double sv = table.node(k, T::kSv);
+    const double vl = table.node(k, T::kVl);
+    const double vv = table.node(k, T::kVv);
+    const double hl = table.node(k, T::kHl);
+    const double x = (s - sl) / (sv - sl);
+    const double t = k == N ? table.t_min() : table.t_of(static_cast<double>(k) / N);
+    return Node{t, hl + x * (table.node(k, T::kHv) - hl) - h,
+                (vl + x * (vv - vl)) * (sv - sl) / (vv - vl)};
+  };
+  if (!table.at(table.t_of(static_cast<double>(hi) / N)).ok) return false;
+  Node warm = node_at(hi);
+  if (!(warm.g > 0.0)) return false;
+  Node cold{};
+  bool bracketed = false;
+  for (int k = hi + 1; k <= N; ++k) {
+    cold = node_at(k);
+    if (!std::isfinite(cold.g) || !std::isfinite(cold.slope)) return false;
+    if (cold.g <= 0.0) {
+      bracketed = true;
+      break;
+    }
+    warm = cold;
+  }
+  if (!bracketed || !(warm.slope > 0.0) || !(cold.slope > 0.0)) return false;
+  // The cubic's root in the bracket by Newton steps kept inside it (no evaluations).
+  double t_lo = cold.t;
+  double t_hi = warm.t;
+  const double d = t_hi - t_lo;
+  auto cubic = [&](double t, double& c, double& dc) {
+    const double y = (t - t_lo) / d;
+    const double y2 = y * y;
+    const double y3 = y2 * y;
+    c = (2 * y3 - 3 * y2 + 1) * cold.g + (y3 - 2 * y2 + y) * d * cold.slope +
+        (-2 * y3 + 3 * y2) * warm.g + (y3 - y2) * d * warm.slope;
+    dc = (6 * y2 - 6 * y) / d * cold.g + (3 * y2 - 4 * y + 1) * cold.slope +
+         (-6 * y2 + 6 * y) / d * warm.g + (3 * y2 - 2 * y) * warm.slope;
+  };
+  double t = t_lo - cold.g * d / (warm.g - cold.g);
+  for (int i = 0; i < 6; ++i) {
+    double c = 0.0;
+    double dc = 0.0;
+    cubic(t, c, dc);
+    const double next = t - c / dc;
+    if (!(next > t_lo && next < t_hi)) break;
+    t = next;
+  }
+  for (int i = 0; i < kMixtureSteps; ++i) {
+    const SaturatedStates sat = E::saturation_at_temperature(t);
+    if (sat.status != SaturationStatus::ok) return false;
+    const double x = (s - sat.s_liquid) / (sat.s_vapour - sat.s_liquid);
+    const double g = sat.h_liquid + x * (sat.h_vapour - sat.h_liquid) - h;
+    const double slope = (sat.v_liquid + x * (sat.v_vapour - sat.v_liquid)) * sat.dpdt;
+    const double step = g / slope;
+    if (g == 0.0 || std::fabs(step) <= kMixtureStep) {
+      if (!(x >= 0.0 && x <= 1.0)) return false;
+      out = two_phase_outcome(sat, x);
+      return true;
+    }
+    if (g < 0.0) {
+      t_lo = t;
+    } else {
+      t_hi = t;
+    }
+    double next = t - step;
+    if (!std::isfinite(next) || !(next > t_lo && next < t_hi)) next = 0.5 * (t_lo + t_hi);
+    t = next;
+  }
+  return false;
+}
+
+// The single-phase state of the given enthalpy and entropy by Newton steps on (h, s) in (t, v)
+// from a point on or near the isentrope (the saturated state of the given entropy): each step
+// aims at an enthalpy at most kMarchReach in ln p along the isentrope from the point (dh = v dp)
+// and corrects the entropy on the way, one evaluation a step where the walk in ln p costs a
+// pressure-entropy polish a point. The first step aimed at h itself ends the march: its point,
+// not evaluated here, is the polish's start. False where a step leaves the stable fluid or the
+// steps run out; the caller then searches as before.
+inline constexpr double kMarchReach = 0.7;
+inline constexpr int kMarchSteps = 12;
+
+template <EquationOfState E>
+bool march_isentrope(Work<E>& w, double h, double s, Point at, double& t_end, double& v_end) {
+  for (int i = 0; i < kMarchSteps; ++i) {
+    const FreeEnergy& z = at.z;
+    const double T = kelvin(at.t);
+    const double reach = kMarchReach * at.v * value(Q::pressure, at);
+    double dh = h - value(Q::enthalpy, at);
+    const bool last = std::fabs(dh) <= reach;
+    if (!last) dh = dh > 0.0 ? reach : -reach;
+    // The Jacobian of (h, s) in (t, v); its determinant v (Z12^2 - Z11 Z22) is positive on the
+    // stable fluid, the critical point included.
+    const double f1 = -dh;
+    const double f2 = value(Q::entropy, at) - s;
+    const double a11 = -(at.v * z.Z12 + T * z.Z11);
+    const double a12 = -(at.v * z.Z22 + T * z.Z12);
+    const double a21 = -z.Z11;
+    const double a22 = -z.Z12;
+    const double det = a11 * a22 - a12 * a21;
+    const double dt = -(f1 * a22 - f2 * a12) / det;
+    const double dv = -(f2 * a11 - f1 * a21) / det;
+    if (!std::isfinite(dt) || !std::isfinite(dv)) return false;
+    // A step kept to halving or doubling the volume and to 100 K.
+    double c = 1.0;
+    if (dv < -0.5 * at.v) c = std::fmin(c, -0.5 * at.v / dv);
+    if (dv > at.v) c = std::fmin(c, at.v / dv);
+    if (std::fabs(dt) > 100.0) c = std::fmin(c, 100.0 / std::fabs(dt));
+    if (last && c == 1.0) {
+      t_end = at.t + dt;
+      v_end = at.v + dv;
+      return true;
+    }
+    Point next = w.at(at.t + c * dt, at.v + c * dv);
+    for (int k = 0; k < 4 && !mechanically_stable(next.z); ++k) {
+      c *= 0.5;
+      next = w.at(at.t + c * dt, at.v + c * dv);
+    }
+    if (!mechanically_stable(next.z)) return false;
+    at = next;
+  }
+  return false;
+}
+
+// ---------------------------------------------------------------------------------------------
 // Enthalpy with entropy: along the isentrope the enthalpy rises with pressure (dh = v dp), so the
 // pressure is the root of h(p, s) = h in ln p, each point the pressure-entropy flash. The isentrope
 // meets the saturation line once, at the saturated state of the given entropy (vapour above the
@@ -1176,6 +1340,10 @@ Outcome flash_enthalpy_entropy(Job<E>& job) {
         t_e = kNaN;  // the exact search below is not needed
       }
     }
+  }
+  if (!std::isnan(t_e)) {
+    Outcome mixture{};
+    if (mixture_by_nodes<E>(h, s, vapour_side, mixture)) return mixture;
   }
   if (!std::isnan(t_e)) {
     // The saturated state of the given entropy, exactly, by secant steps on the exact saturation.
@@ -1295,6 +1463,21 @@ Outcome flash_enthalpy_entropy(Job<E>& job) {
     Accepted<E> direct =
         accept(job, saturated_end.t, saturated_end.v, PhaseDemand::stable, kDirectSteps);
     if (direct.valid) return direct.outcome;
+  }
+  // Far from the saturated vapour, the march up the isentrope from it: a state it finds that
+  // checks and lies in range, strictly (the searches below tell a state on the range's edge from
+  // one beyond it), is the one state of the given values.
+  if (have_saturated_end && !direct_near) {
+    double t_m = kNaN;
+    double v_m = kNaN;
+    if (march_isentrope(w, h, s, saturated_end, t_m, v_m)) {
+      Accepted<E> marched = accept(job, t_m, v_m, PhaseDemand::stable, kDirectSteps);
+      if (marched.valid && marched.outcome.t >= min_temperature<E>() &&
+          marched.outcome.t <= max_temperature<E>() &&
+          -marched.outcome.z.Z2 <= max_pressure<E>()) {
+        return marched.outcome;
+      }
+    }
   }
   // A vapour-side entropy: the isentrope's state at 800 C bounds it from above (temperature and
   // enthalpy rise together along it there), and it is where a hot fluid's Newton iteration
