@@ -1234,14 +1234,15 @@ bool mixture_by_nodes(double h, double s, bool vapour_side, Outcome& out) {
   return false;
 }
 
-// The single-phase state of the given enthalpy and entropy by Newton steps on (h, s) in (t, v)
-// from a point on or near the isentrope (the saturated state of the given entropy): each step
-// aims at an enthalpy at most kMarchReach in ln p along the isentrope from the point (dh = v dp)
-// and corrects the entropy on the way, one evaluation a step where the walk in ln p costs a
-// pressure-entropy polish a point. The first step aimed at h itself ends the march: its point,
-// not evaluated here, is the polish's start. False where a step leaves the stable fluid or the
-// steps run out; the caller then searches as before.
-inline constexpr double kMarchReach = 0.7;
+// The single-phase state of the given enthalpy and entropy by Newton steps on (h, s) in
+// (ln T, ln v) from a point on or near the isentrope (the saturated state of the given entropy):
+// each step aims at an enthalpy at most kMarchReach in ln p along the isentrope from the point
+// (dh = v dp) and corrects the entropy on the way, one evaluation a step where the walk in ln p
+// costs a pressure-entropy polish a point. In the logarithms a gas's isentrope is nearly straight
+// (exactly so in ln v for the ideal gas), so the steps stay near it. The first step aimed at h
+// itself ends the march: its point, not evaluated here, is the polish's start. False where a step
+// leaves the stable fluid or the steps run out; the caller then searches as before.
+inline constexpr double kMarchReach = 1.0;
 inline constexpr int kMarchSteps = 12;
 
 template <EquationOfState E>
@@ -1253,32 +1254,33 @@ bool march_isentrope(Work<E>& w, double h, double s, Point at, double& t_end, do
     double dh = h - value(Q::enthalpy, at);
     const bool last = std::fabs(dh) <= reach;
     if (!last) dh = dh > 0.0 ? reach : -reach;
-    // The Jacobian of (h, s) in (t, v); its determinant v (Z12^2 - Z11 Z22) is positive on the
-    // stable fluid, the critical point included.
+    // The Jacobian of (h, s) in (ln T, ln v); its determinant T v^2 (Z12^2 - Z11 Z22) is
+    // positive on the stable fluid, the critical point included.
     const double f1 = -dh;
     const double f2 = value(Q::entropy, at) - s;
-    const double a11 = -(at.v * z.Z12 + T * z.Z11);
-    const double a12 = -(at.v * z.Z22 + T * z.Z12);
-    const double a21 = -z.Z11;
-    const double a22 = -z.Z12;
+    const double a11 = -(at.v * z.Z12 + T * z.Z11) * T;
+    const double a12 = -(at.v * z.Z22 + T * z.Z12) * at.v;
+    const double a21 = -z.Z11 * T;
+    const double a22 = -z.Z12 * at.v;
     const double det = a11 * a22 - a12 * a21;
-    const double dt = -(f1 * a22 - f2 * a12) / det;
-    const double dv = -(f2 * a11 - f1 * a21) / det;
-    if (!std::isfinite(dt) || !std::isfinite(dv)) return false;
-    // A step kept to halving or doubling the volume and to 100 K.
+    const double d_ln_t = -(f1 * a22 - f2 * a12) / det;
+    const double d_ln_v = -(f2 * a11 - f1 * a21) / det;
+    if (!std::isfinite(d_ln_t) || !std::isfinite(d_ln_v)) return false;
+    // A step kept to a factor of two in the volume and 20 % in the temperature.
     double c = 1.0;
-    if (dv < -0.5 * at.v) c = std::fmin(c, -0.5 * at.v / dv);
-    if (dv > at.v) c = std::fmin(c, at.v / dv);
-    if (std::fabs(dt) > 100.0) c = std::fmin(c, 100.0 / std::fabs(dt));
+    if (std::fabs(d_ln_v) > 0.7) c = std::fmin(c, 0.7 / std::fabs(d_ln_v));
+    if (std::fabs(d_ln_t) > 0.2) c = std::fmin(c, 0.2 / std::fabs(d_ln_t));
+    auto t_at = [&](double k) { return T * std::exp(k * d_ln_t) - kTZero; };
+    auto v_at = [&](double k) { return at.v * std::exp(k * d_ln_v); };
     if (last && c == 1.0) {
-      t_end = at.t + dt;
-      v_end = at.v + dv;
+      t_end = t_at(1.0);
+      v_end = v_at(1.0);
       return true;
     }
-    Point next = w.at(at.t + c * dt, at.v + c * dv);
+    Point next = w.at(t_at(c), v_at(c));
     for (int k = 0; k < 4 && !mechanically_stable(next.z); ++k) {
       c *= 0.5;
-      next = w.at(at.t + c * dt, at.v + c * dv);
+      next = w.at(t_at(c), v_at(c));
     }
     if (!mechanically_stable(next.z)) return false;
     at = next;
@@ -1472,6 +1474,7 @@ Outcome flash_enthalpy_entropy(Job<E>& job) {
     double v_m = kNaN;
     if (march_isentrope(w, h, s, saturated_end, t_m, v_m)) {
       Accepted<E> marched = accept(job, t_m, v_m, PhaseDemand::stable, kDirectSteps);
+
       if (marched.valid && marched.outcome.t >= min_temperature<E>() &&
           marched.outcome.t <= max_temperature<E>() &&
           -marched.outcome.z.Z2 <= max_pressure<E>()) {
