@@ -1240,20 +1240,25 @@ bool mixture_by_nodes(double h, double s, bool vapour_side, Outcome& out) {
 // (dh = v dp) and corrects the entropy on the way, one evaluation a step where the walk in ln p
 // costs a pressure-entropy polish a point. In the logarithms a gas's isentrope is nearly straight
 // (exactly so in ln v for the ideal gas), so the steps stay near it. The first step aimed at h
-// itself ends the march: its point, not evaluated here, is the polish's start. False where a step
-// leaves the stable fluid or the steps run out; the caller then searches as before.
+// itself ends the march: its point, not evaluated here, is the polish's start. From a dilute
+// gas's start (gas_start) the first step goes all the way, unlimited: there h hardly depends on
+// the pressure, and the step is the ideal gas's, T by h with the start's cp and v along
+// T v^(R/cv) = const, within a few per cent of the state. False where a step leaves the stable
+// fluid or the steps run out; the caller then searches as before.
 inline constexpr double kMarchReach = 1.0;
 inline constexpr int kMarchSteps = 12;
 
 template <EquationOfState E>
-bool march_isentrope(Work<E>& w, double h, double s, Point at, double& t_end, double& v_end) {
+bool march_isentrope(Work<E>& w, double h, double s, Point at, bool gas_start, double& t_end,
+                     double& v_end) {
   for (int i = 0; i < kMarchSteps; ++i) {
     const FreeEnergy& z = at.z;
     const double T = kelvin(at.t);
+    const bool free = gas_start && i == 0;
     const double reach = kMarchReach * at.v * value(Q::pressure, at);
     double dh = h - value(Q::enthalpy, at);
-    const bool last = std::fabs(dh) <= reach;
-    if (!last) dh = dh > 0.0 ? reach : -reach;
+    const bool last = !free && std::fabs(dh) <= reach;
+    if (!last && !free) dh = dh > 0.0 ? reach : -reach;
     // The Jacobian of (h, s) in (ln T, ln v); its determinant T v^2 (Z12^2 - Z11 Z22) is
     // positive on the stable fluid, the critical point included.
     const double f1 = -dh;
@@ -1263,13 +1268,19 @@ bool march_isentrope(Work<E>& w, double h, double s, Point at, double& t_end, do
     const double a21 = -z.Z11 * T;
     const double a22 = -z.Z12 * at.v;
     const double det = a11 * a22 - a12 * a21;
-    const double d_ln_t = -(f1 * a22 - f2 * a12) / det;
-    const double d_ln_v = -(f2 * a11 - f1 * a21) / det;
+    double d_ln_t = -(f1 * a22 - f2 * a12) / det;
+    double d_ln_v = -(f2 * a11 - f1 * a21) / det;
+    if (free) {
+      // The dilute gas's h is nearly linear in T and its s in ln T and ln v: the temperature by
+      // the step in T, the volume by the entropy's row at that temperature.
+      d_ln_t = std::log1p(d_ln_t);
+      d_ln_v = -(f2 + a21 * d_ln_t) / a22;
+    }
     if (!std::isfinite(d_ln_t) || !std::isfinite(d_ln_v)) return false;
     // A step kept to a factor of two in the volume and 20 % in the temperature.
     double c = 1.0;
-    if (std::fabs(d_ln_v) > 0.7) c = std::fmin(c, 0.7 / std::fabs(d_ln_v));
-    if (std::fabs(d_ln_t) > 0.2) c = std::fmin(c, 0.2 / std::fabs(d_ln_t));
+    if (!free && std::fabs(d_ln_v) > 0.7) c = std::fmin(c, 0.7 / std::fabs(d_ln_v));
+    if (!free && std::fabs(d_ln_t) > 0.2) c = std::fmin(c, 0.2 / std::fabs(d_ln_t));
     auto t_at = [&](double k) { return T * std::exp(k * d_ln_t) - kTZero; };
     auto v_at = [&](double k) { return at.v * std::exp(k * d_ln_v); };
     if (last && c == 1.0) {
@@ -1449,7 +1460,7 @@ Outcome flash_enthalpy_entropy(Job<E>& job) {
   }
   // Single phase. One state at most has the given values (along the isentrope h rises with p),
   // so a Newton polish from the saturated state of the given entropy that ends on a valid state
-  // in range has found it: the short way, tried first.
+  // in range has found it: the short way, tried first (on the vapour side after the march).
   // On the vapour side only from near it, though: where the first step of the search in ln p
   // below (dh = v dp) already moves the pressure by more than kDirectReach, the iteration from
   // the saturated vapour rarely settles within its kDirectSteps, and those evaluations are lost.
@@ -1460,27 +1471,42 @@ Outcome flash_enthalpy_entropy(Job<E>& job) {
       have_saturated_end &&
       (!vapour_side || std::fabs(value(Q::enthalpy, saturated_end) - h) <=
                            kDirectReach * saturated_end.v * value(Q::pressure, saturated_end));
+  // A vapour-side entropy: the march up the isentrope from the saturated vapour, or, above the
+  // saturated vapour's entropy at the triple point, from the dilute gas of the given entropy at
+  // the triple point's temperature (the saturated vapour there, expanded at that temperature
+  // by ln v = (s - s_v)/R). A state it finds that checks and lies in range, strictly, and at or
+  // above kFloorPressure (the searches below tell a state on the range's edge from one beyond
+  // it, and do not look below that pressure), is the one state of the given values.
+  if (vapour_side) {
+    Point start{};
+    bool gas_start = false;
+    bool have_start = have_saturated_end;
+    if (have_saturated_end) {
+      start = saturated_end;
+    } else if (table.at(table.t_min()).ok && s > table.node(N, T::kSv)) {
+      const double t0 = table.t_min();
+      start = w.at(t0, table.node(N, T::kVv) *
+                           std::exp((s - table.node(N, T::kSv)) / E::gas_constant()));
+      gas_start = true;
+      have_start = mechanically_stable(start.z);
+    }
+    double t_m = kNaN;
+    double v_m = kNaN;
+    if (have_start && march_isentrope(w, h, s, start, gas_start, t_m, v_m)) {
+      Accepted<E> marched = accept(job, t_m, v_m, PhaseDemand::stable, kDirectSteps);
+      if (marched.valid && marched.outcome.t >= min_temperature<E>() &&
+          marched.outcome.t <= max_temperature<E>() &&
+          -marched.outcome.z.Z2 <= max_pressure<E>() &&
+          -marched.outcome.z.Z2 >= kFloorPressure) {
+        return marched.outcome;
+      }
+    }
+  }
   if (direct_near) {
     w.note("the Newton iteration from the saturated state of the given entropy");
     Accepted<E> direct =
         accept(job, saturated_end.t, saturated_end.v, PhaseDemand::stable, kDirectSteps);
     if (direct.valid) return direct.outcome;
-  }
-  // Far from the saturated vapour, the march up the isentrope from it: a state it finds that
-  // checks and lies in range, strictly (the searches below tell a state on the range's edge from
-  // one beyond it), is the one state of the given values.
-  if (have_saturated_end && !direct_near) {
-    double t_m = kNaN;
-    double v_m = kNaN;
-    if (march_isentrope(w, h, s, saturated_end, t_m, v_m)) {
-      Accepted<E> marched = accept(job, t_m, v_m, PhaseDemand::stable, kDirectSteps);
-
-      if (marched.valid && marched.outcome.t >= min_temperature<E>() &&
-          marched.outcome.t <= max_temperature<E>() &&
-          -marched.outcome.z.Z2 <= max_pressure<E>()) {
-        return marched.outcome;
-      }
-    }
   }
   // A vapour-side entropy: the isentrope's state at 800 C bounds it from above (temperature and
   // enthalpy rise together along it there), and it is where a hot fluid's Newton iteration
