@@ -1245,7 +1245,12 @@ bool mixture_by_nodes(double h, double s, bool vapour_side, Outcome& out) {
 // the pressure, and the step is the ideal gas's, T by h with the start's cp and v along
 // T v^(R/cv) = const, within a few per cent of the state. False where a step leaves the stable
 // fluid or the steps run out; the caller then searches as before.
-inline constexpr double kMarchReach = 1.0;
+// The reach and the step limits: over the whole vapour side, from the dilute gas into the dense
+// supercritical fluid, these took fewer evaluations than shorter steps (which need more of them)
+// or longer ones (whose points stray from the isentrope, and the polish needs more steps).
+inline constexpr double kMarchReach = 2.0;
+inline constexpr double kMarchLnV = 1.5;
+inline constexpr double kMarchLnT = 0.4;
 inline constexpr int kMarchSteps = 12;
 
 template <EquationOfState E>
@@ -1277,10 +1282,10 @@ bool march_isentrope(Work<E>& w, double h, double s, Point at, bool gas_start, d
       d_ln_v = -(f2 + a21 * d_ln_t) / a22;
     }
     if (!std::isfinite(d_ln_t) || !std::isfinite(d_ln_v)) return false;
-    // A step kept to a factor of two in the volume and 20 % in the temperature.
+    // A step kept to kMarchLnV in ln v and kMarchLnT in ln T.
     double c = 1.0;
-    if (!free && std::fabs(d_ln_v) > 0.7) c = std::fmin(c, 0.7 / std::fabs(d_ln_v));
-    if (!free && std::fabs(d_ln_t) > 0.2) c = std::fmin(c, 0.2 / std::fabs(d_ln_t));
+    if (!free && std::fabs(d_ln_v) > kMarchLnV) c = std::fmin(c, kMarchLnV / std::fabs(d_ln_v));
+    if (!free && std::fabs(d_ln_t) > kMarchLnT) c = std::fmin(c, kMarchLnT / std::fabs(d_ln_t));
     auto t_at = [&](double k) { return T * std::exp(k * d_ln_t) - kTZero; };
     auto v_at = [&](double k) { return at.v * std::exp(k * d_ln_v); };
     if (last && c == 1.0) {
