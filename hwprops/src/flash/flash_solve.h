@@ -1123,71 +1123,35 @@ Outcome flash_pressure_value(Job<E>& job) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// The mixture of the given entropy and enthalpy where the saturation table's nodes, which are
-// the equation's own saturated states, decide it. Along the line at the given entropy the
-// mixture's enthalpy rises with the temperature, dh = v dp, so dh/dt = v_mix dp/dt with
-// dp/dt = (s_v - s_l)/(v_v - v_l); every node colder than the node interval in which the
-// saturated entropy of that side meets the given entropy has a mixture of quality in (0, 1).
-// If one of them has its mixture above h, the state is a mixture for certain, and the first
-// colder node whose mixture is at or below h brackets the temperature with it: the very bracket
-// the search from the exact saturated state of the given entropy finds, without that search's
-// exact saturations. From a cubic through the two nodes' values and slopes, Newton steps on the
-// exact saturation (a microsecond each) with the slope the saturated states give, inside the
-// bracket. False (nothing decided) where the nodes do not decide it or the steps do not settle:
-// the exact search then decides as before.
+// The mixture of an enthalpy and an entropy: its temperature settles at a Newton step below
+// kMixtureStep, or where the mixture's enthalpy meets the given one to kMixtureRounding of the
+// saturated enthalpies, within kMixtureSteps exact saturations.
 inline constexpr double kMixtureStep = 1e-10;  // K
+inline constexpr double kMixtureRounding = 1e-14;
 inline constexpr int kMixtureSteps = 8;
 
+// An end of a bracket of the mixture's temperature: t, the mixture's enthalpy there less the
+// given one, and its slope along the line at the given entropy, v_mix dp/dt.
+struct MixtureEnd {
+  double t, g, slope;
+};
+
+inline double mixture_slope(double s, double sl, double sv, double vl, double vv) noexcept {
+  const double x = (s - sl) / (sv - sl);
+  return (vl + x * (vv - vl)) * (sv - sl) / (vv - vl);
+}
+
+// The mixture's temperature in the bracket [cold, warm] (g below and above zero): from the root
+// of the cubic through the ends' values and slopes, Newton steps on the exact saturation (a
+// microsecond each) with the slope the saturated states give, kept inside the bracket, until a
+// step is below kMixtureStep. False where they do not settle or the quality is not in [0, 1].
 template <EquationOfState E>
-bool mixture_by_nodes(double h, double s, bool vapour_side, Outcome& out) {
-  using T = SatTable<E>;
-  const T& table = T::instance();
-  const int N = T::kIntervals;
-  const typename T::Field fs = vapour_side ? T::kSv : T::kSl;
-  // The node interval [lo, hi] (lo warmer) in which the saturated entropy meets s.
-  const double a0 = table.node(0, fs);
-  const double aN = table.node(N, fs);
-  const bool rising = aN > a0;
-  if (rising ? !(s >= a0 && s <= aN) : !(s <= a0 && s >= aN)) return false;
-  int lo = 0;
-  int hi = N;
-  while (hi - lo > 1) {
-    const int mid = (lo + hi) / 2;
-    if ((table.node(mid, fs) < s) == rising) {
-      lo = mid;
-    } else {
-      hi = mid;
-    }
+bool mixture_newton(double h, double s, const MixtureEnd& cold, const MixtureEnd& warm,
+                    Outcome& out) {
+  if (!(cold.g <= 0.0 && warm.g > 0.0) || !(warm.slope > 0.0) || !(cold.slope > 0.0) ||
+      !(warm.t > cold.t)) {
+    return false;
   }
-  struct Node {
-    double t, g, slope;
-  };
-  auto node_at = [&](int k) {
-    const double sl = table.node(k, T::kSl);
-    const double sv = table.node(k, T::kSv);
-    const double vl = table.node(k, T::kVl);
-    const double vv = table.node(k, T::kVv);
-    const double hl = table.node(k, T::kHl);
-    const double x = (s - sl) / (sv - sl);
-    const double t = k == N ? table.t_min() : table.t_of(static_cast<double>(k) / N);
-    return Node{t, hl + x * (table.node(k, T::kHv) - hl) - h,
-                (vl + x * (vv - vl)) * (sv - sl) / (vv - vl)};
-  };
-  if (!table.at(table.t_of(static_cast<double>(hi) / N)).ok) return false;
-  Node warm = node_at(hi);
-  if (!(warm.g > 0.0)) return false;
-  Node cold{};
-  bool bracketed = false;
-  for (int k = hi + 1; k <= N; ++k) {
-    cold = node_at(k);
-    if (!std::isfinite(cold.g) || !std::isfinite(cold.slope)) return false;
-    if (cold.g <= 0.0) {
-      bracketed = true;
-      break;
-    }
-    warm = cold;
-  }
-  if (!bracketed || !(warm.slope > 0.0) || !(cold.slope > 0.0)) return false;
   // The cubic's root in the bracket by Newton steps kept inside it (no evaluations).
   double t_lo = cold.t;
   double t_hi = warm.t;
@@ -1217,21 +1181,90 @@ bool mixture_by_nodes(double h, double s, bool vapour_side, Outcome& out) {
     const double g = sat.h_liquid + x * (sat.h_vapour - sat.h_liquid) - h;
     const double slope = (sat.v_liquid + x * (sat.v_vapour - sat.v_liquid)) * sat.dpdt;
     const double step = g / slope;
-    if (g == 0.0 || std::fabs(step) <= kMixtureStep) {
+    // Settled: the step below kMixtureStep, or the mixture's enthalpy at h to the rounding of
+    // the saturated states' (a mixture of little vapour has a small slope, and there a step of
+    // kMixtureStep moves h by less than that rounding), or the bracket below kMixtureStep.
+    const double rounding = kMixtureRounding * std::fmax(std::fabs(sat.h_liquid),
+                                                         std::fabs(sat.h_vapour));
+    bool settled = g == 0.0 || std::fabs(step) <= kMixtureStep || std::fabs(g) <= rounding;
+    if (!settled) {
+      if (g < 0.0) {
+        t_lo = t;
+      } else {
+        t_hi = t;
+      }
+      settled = t_hi - t_lo <= kMixtureStep;
+    }
+    if (settled) {
       if (!(x >= 0.0 && x <= 1.0)) return false;
       out = two_phase_outcome(sat, x);
       return true;
-    }
-    if (g < 0.0) {
-      t_lo = t;
-    } else {
-      t_hi = t;
     }
     double next = t - step;
     if (!std::isfinite(next) || !(next > t_lo && next < t_hi)) next = 0.5 * (t_lo + t_hi);
     t = next;
   }
   return false;
+}
+
+// The mixture of the given entropy and enthalpy where the saturation table's nodes, which are
+// the equation's own saturated states, decide it. Along the line at the given entropy the
+// mixture's enthalpy rises with the temperature, dh = v dp, so dh/dt = v_mix dp/dt with
+// dp/dt = (s_v - s_l)/(v_v - v_l); every node colder than the node interval in which the
+// saturated entropy of that side meets the given entropy has a mixture of quality in (0, 1).
+// If one of them has its mixture above h, the state is a mixture for certain, and the first
+// colder node whose mixture is at or below h brackets the temperature with it: the very bracket
+// the search from the exact saturated state of the given entropy finds, without that search's
+// exact saturations; the temperature in it by mixture_newton. False (nothing decided) where the
+// nodes do not decide it or the steps do not settle: the exact search then decides as before.
+template <EquationOfState E>
+bool mixture_by_nodes(double h, double s, bool vapour_side, Outcome& out) {
+  using T = SatTable<E>;
+  const T& table = T::instance();
+  const int N = T::kIntervals;
+  const typename T::Field fs = vapour_side ? T::kSv : T::kSl;
+  // The node interval [lo, hi] (lo warmer) in which the saturated entropy meets s.
+  const double a0 = table.node(0, fs);
+  const double aN = table.node(N, fs);
+  const bool rising = aN > a0;
+  if (rising ? !(s >= a0 && s <= aN) : !(s <= a0 && s >= aN)) return false;
+  int lo = 0;
+  int hi = N;
+  while (hi - lo > 1) {
+    const int mid = (lo + hi) / 2;
+    if ((table.node(mid, fs) < s) == rising) {
+      lo = mid;
+    } else {
+      hi = mid;
+    }
+  }
+  auto node_at = [&](int k) {
+    const double sl = table.node(k, T::kSl);
+    const double sv = table.node(k, T::kSv);
+    const double vl = table.node(k, T::kVl);
+    const double vv = table.node(k, T::kVv);
+    const double hl = table.node(k, T::kHl);
+    const double x = (s - sl) / (sv - sl);
+    const double t = k == N ? table.t_min() : table.t_of(static_cast<double>(k) / N);
+    return MixtureEnd{t, hl + x * (table.node(k, T::kHv) - hl) - h,
+                      mixture_slope(s, sl, sv, vl, vv)};
+  };
+  if (!table.at(table.t_of(static_cast<double>(hi) / N)).ok) return false;
+  MixtureEnd warm = node_at(hi);
+  if (!(warm.g > 0.0)) return false;
+  MixtureEnd cold{};
+  bool bracketed = false;
+  for (int k = hi + 1; k <= N; ++k) {
+    cold = node_at(k);
+    if (!std::isfinite(cold.g) || !std::isfinite(cold.slope)) return false;
+    if (cold.g <= 0.0) {
+      bracketed = true;
+      break;
+    }
+    warm = cold;
+  }
+  if (!bracketed) return false;
+  return mixture_newton<E>(h, s, cold, warm, out);
 }
 
 // The single-phase state of the given enthalpy and entropy by Newton steps on (h, s) in
@@ -1421,10 +1454,21 @@ Outcome flash_enthalpy_entropy(Job<E>& job) {
           const double hl = table.node(k, T::kHl);
           return hl + (s - sl) / (sv - sl) * (table.node(k, T::kHv) - hl) - h;
         };
+        // The slopes of the bracket's ends, v_mix dp/dt, for the Newton steps below.
+        auto node_slope = [&](int k) {
+          return mixture_slope(s, table.node(k, T::kSl), table.node(k, T::kSv),
+                               table.node(k, T::kVl), table.node(k, T::kVv));
+        };
+        auto sat_slope = [&](const SaturatedStates& at) {
+          return mixture_slope(s, at.s_liquid, at.s_vapour, at.v_liquid, at.v_vapour);
+        };
+        const double d_e = sat_slope(sat);
         double t_hi = t_e;
         double g_hi = h_e - h;
+        double d_hi = d_e;
         double t_lo = kNaN;
         double g_lo = kNaN;
+        double d_lo = kNaN;
         for (int k = 1; k <= N; ++k) {
           const double t_k = k == N ? table.t_min() : table.t_of(static_cast<double>(k) / N);
           if (!(t_k < t_e)) continue;
@@ -1433,10 +1477,12 @@ Outcome flash_enthalpy_entropy(Job<E>& job) {
           if (g_k <= 0.0) {
             t_lo = t_k;
             g_lo = g_k;
+            d_lo = node_slope(k);
             break;
           }
           t_hi = t_k;
           g_hi = g_k;
+          d_hi = node_slope(k);
         }
         if (std::isnan(t_lo)) {
           // No node decided (or the given entropy is off the table): the whole line, exactly.
@@ -1444,13 +1490,21 @@ Outcome flash_enthalpy_entropy(Job<E>& job) {
           if (!gm(table.t_min(), g0)) return no_state(Kind::no_convergence, "no saturation");
           t_lo = table.t_min();
           g_lo = g0;
+          d_lo = sat_slope(sat);
           t_hi = t_e;
           g_hi = h_e - h;
+          d_hi = d_e;
         }
         if (g_lo > 0.0) {
           return no_state(Kind::out_of_range,
                           "the enthalpy is below that of the mixture of the given entropy at "
                           "the triple point");
+        }
+        // Newton steps from the cubic through the bracket's ends first; the secant where they
+        // do not settle.
+        Outcome mixture{};
+        if (mixture_newton<E>(h, s, {t_lo, g_lo, d_lo}, {t_hi, g_hi, d_hi}, mixture)) {
+          return mixture;
         }
         const Root m = bracketed_secant(gm, t_lo, g_lo, t_hi, g_hi, 1e-10);
         if (!m.found) return no_state(Kind::no_convergence, "the mixture did not settle");
