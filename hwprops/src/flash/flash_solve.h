@@ -1277,23 +1277,26 @@ bool mixture_by_nodes(double h, double s, bool vapour_side, Outcome& out) {
 // gas's start (gas_start) the first step goes all the way, unlimited: there h hardly depends on
 // the pressure, and the step is the ideal gas's, T by h with the start's cp and v along
 // T v^(R/cv) = const, within a few per cent of the state. False where a step leaves the stable
-// fluid or the steps run out; the caller then searches as before.
-// The reach and the step limits: over the whole vapour side, from the dilute gas into the dense
-// supercritical fluid, these took fewer evaluations than shorter steps (which need more of them)
-// or longer ones (whose points stray from the isentrope, and the polish needs more steps).
+// fluid, goes far beyond the range or the steps run out; the caller then searches as before.
+// The reach (of a vapour-side entropy, of a liquid-side one) and the step limits: over each side,
+// from the dilute gas or the saturated liquid into the dense supercritical fluid, these took
+// fewer evaluations than shorter steps (which need more of them) or longer ones (whose points
+// stray from the isentrope, and the polish needs more steps).
 inline constexpr double kMarchReach = 2.0;
+inline constexpr double kMarchReachLiquid = 1.0;
 inline constexpr double kMarchLnV = 1.5;
 inline constexpr double kMarchLnT = 0.4;
 inline constexpr int kMarchSteps = 12;
+inline constexpr double kMarchBeyond = 100.0;  // K above the range, or twice its pressure
 
 template <EquationOfState E>
-bool march_isentrope(Work<E>& w, double h, double s, Point at, bool gas_start, double& t_end,
-                     double& v_end) {
+bool march_isentrope(Work<E>& w, double h, double s, Point at, bool gas_start, double reach_ln_p,
+                     double& t_end, double& v_end) {
   for (int i = 0; i < kMarchSteps; ++i) {
     const FreeEnergy& z = at.z;
     const double T = kelvin(at.t);
     const bool free = gas_start && i == 0;
-    const double reach = kMarchReach * at.v * value(Q::pressure, at);
+    const double reach = reach_ln_p * at.v * value(Q::pressure, at);
     double dh = h - value(Q::enthalpy, at);
     const bool last = !free && std::fabs(dh) <= reach;
     if (!last && !free) dh = dh > 0.0 ? reach : -reach;
@@ -1332,6 +1335,11 @@ bool march_isentrope(Work<E>& w, double h, double s, Point at, bool gas_start, d
       next = w.at(t_at(c), v_at(c));
     }
     if (!mechanically_stable(next.z)) return false;
+    // Far beyond the range: the state, if any, is out of it, which the searches tell.
+    if (!(next.t <= max_temperature<E>() + kMarchBeyond &&
+          value(Q::pressure, next) <= 2.0 * max_pressure<E>())) {
+      return false;
+    }
     at = next;
   }
   return false;
@@ -1530,35 +1538,41 @@ Outcome flash_enthalpy_entropy(Job<E>& job) {
       have_saturated_end &&
       (!vapour_side || std::fabs(value(Q::enthalpy, saturated_end) - h) <=
                            kDirectReach * saturated_end.v * value(Q::pressure, saturated_end));
-  // A vapour-side entropy: the march up the isentrope from the saturated vapour, or, above the
-  // saturated vapour's entropy at the triple point, from the dilute gas of the given entropy at
-  // the triple point's temperature (the saturated vapour there, expanded at that temperature
-  // by ln v = (s - s_v)/R). A state it finds that checks and lies in range, strictly, and at or
-  // above kFloorPressure (the searches below tell a state on the range's edge from one beyond
-  // it, and do not look below that pressure), is the one state of the given values.
-  if (vapour_side) {
-    Point start{};
-    bool gas_start = false;
-    bool have_start = have_saturated_end;
-    if (have_saturated_end) {
-      start = saturated_end;
-    } else if (table.at(table.t_min()).ok && s > table.node(N, T::kSv)) {
-      const double t0 = table.t_min();
-      start = w.at(t0, table.node(N, T::kVv) *
-                           std::exp((s - table.node(N, T::kSv)) / E::gas_constant()));
-      gas_start = true;
-      have_start = mechanically_stable(start.z);
-    }
+  // The march up the isentrope (march_isentrope). A state it finds that checks and lies in
+  // range by more than the range's slack, and above kFloorPressure by as much, is the one state
+  // of the given values. Nearer an edge the searches below decide, as they did before the march:
+  // they tell a state on the edge from one just beyond it by the isentrope's state on the edge,
+  // and do not look below that pressure.
+  auto march_from = [&](const Point& start, bool gas_start, Outcome& out) {
     double t_m = kNaN;
     double v_m = kNaN;
-    if (have_start && march_isentrope(w, h, s, start, gas_start, t_m, v_m)) {
-      Accepted<E> marched = accept(job, t_m, v_m, PhaseDemand::stable, kDirectSteps);
-      if (marched.valid && marched.outcome.t >= min_temperature<E>() &&
-          marched.outcome.t <= max_temperature<E>() &&
-          -marched.outcome.z.Z2 <= max_pressure<E>() &&
-          -marched.outcome.z.Z2 >= kFloorPressure) {
-        return marched.outcome;
-      }
+    const double reach = vapour_side ? kMarchReach : kMarchReachLiquid;
+    if (!march_isentrope(w, h, s, start, gas_start, reach, t_m, v_m)) return false;
+    Accepted<E> marched = accept(job, t_m, v_m, PhaseDemand::stable, kDirectSteps);
+    const double t_o = marched.outcome.t;
+    const double p_o = -marched.outcome.z.Z2;
+    if (!(marched.valid && t_o > min_temperature<E>() + kRangeSlackTemperature &&
+          t_o < max_temperature<E>() - kRangeSlackTemperature &&
+          p_o < max_pressure<E>() * (1.0 - kRangeSlackPressure) &&
+          p_o > kFloorPressure * (1.0 + kRangeSlackPressure))) {
+      return false;
+    }
+    out = marched.outcome;
+    return true;
+  };
+  Outcome marched{};
+  // A vapour-side entropy: the march from the saturated vapour first, or, above the saturated
+  // vapour's entropy at the triple point, from the dilute gas of the given entropy at the triple
+  // point's temperature (the saturated vapour there, expanded at that temperature by
+  // ln v = (s - s_v)/R).
+  if (vapour_side) {
+    if (have_saturated_end) {
+      if (march_from(saturated_end, false, marched)) return marched;
+    } else if (table.at(table.t_min()).ok && s > table.node(N, T::kSv)) {
+      const Point gas = w.at(table.t_min(), table.node(N, T::kVv) *
+                                                std::exp((s - table.node(N, T::kSv)) /
+                                                         E::gas_constant()));
+      if (mechanically_stable(gas.z) && march_from(gas, true, marched)) return marched;
     }
   }
   if (direct_near) {
@@ -1566,6 +1580,11 @@ Outcome flash_enthalpy_entropy(Job<E>& job) {
     Accepted<E> direct =
         accept(job, saturated_end.t, saturated_end.v, PhaseDemand::stable, kDirectSteps);
     if (direct.valid) return direct.outcome;
+  }
+  // A liquid-side entropy whose iteration from the saturated liquid did not settle (the dense
+  // fluid above the critical temperature, far up its isentrope): the march from there.
+  if (!vapour_side && have_saturated_end && march_from(saturated_end, false, marched)) {
+    return marched;
   }
   // A vapour-side entropy: the isentrope's state at 800 C bounds it from above (temperature and
   // enthalpy rise together along it there), and it is where a hot fluid's Newton iteration
