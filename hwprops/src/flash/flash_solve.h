@@ -1144,7 +1144,8 @@ inline double mixture_slope(double s, double sl, double sv, double vl, double vv
 // The mixture's temperature in the bracket [cold, warm] (g below and above zero): from the root
 // of the cubic through the ends' values and slopes, Newton steps on the exact saturation (a
 // microsecond each) with the slope the saturated states give, kept inside the bracket, until a
-// step is below kMixtureStep. False where they do not settle or the quality is not in [0, 1].
+// step or the bracket is below kMixtureStep (or g at the rounding). False where they do not
+// settle or the quality is not in [0, 1].
 template <EquationOfState E>
 bool mixture_newton(double h, double s, const MixtureEnd& cold, const MixtureEnd& warm,
                     Outcome& out) {
@@ -1269,7 +1270,7 @@ bool mixture_by_nodes(double h, double s, bool vapour_side, Outcome& out) {
 
 // The single-phase state of the given enthalpy and entropy by Newton steps on (h, s) in
 // (ln T, ln v) from a point on or near the isentrope (the saturated state of the given entropy):
-// each step aims at an enthalpy at most kMarchReach in ln p along the isentrope from the point
+// each step aims at an enthalpy at most reach_ln_p in ln p along the isentrope from the point
 // (dh = v dp) and corrects the entropy on the way, one evaluation a step where the walk in ln p
 // costs a pressure-entropy polish a point. In the logarithms a gas's isentrope is nearly straight
 // (exactly so in ln v for the ideal gas), so the steps stay near it. The first step aimed at h
@@ -1295,11 +1296,11 @@ bool march_isentrope(Work<E>& w, double h, double s, Point at, bool gas_start, d
   for (int i = 0; i < kMarchSteps; ++i) {
     const FreeEnergy& z = at.z;
     const double T = kelvin(at.t);
-    const bool free = gas_start && i == 0;
+    const bool gas_step = gas_start && i == 0;
     const double reach = reach_ln_p * at.v * value(Q::pressure, at);
     double dh = h - value(Q::enthalpy, at);
-    const bool last = !free && std::fabs(dh) <= reach;
-    if (!last && !free) dh = dh > 0.0 ? reach : -reach;
+    const bool last = !gas_step && std::fabs(dh) <= reach;
+    if (!last && !gas_step) dh = dh > 0.0 ? reach : -reach;
     // The Jacobian of (h, s) in (ln T, ln v); its determinant T v^2 (Z12^2 - Z11 Z22) is
     // positive on the stable fluid, the critical point included.
     const double f1 = -dh;
@@ -1311,7 +1312,7 @@ bool march_isentrope(Work<E>& w, double h, double s, Point at, bool gas_start, d
     const double det = a11 * a22 - a12 * a21;
     double d_ln_t = -(f1 * a22 - f2 * a12) / det;
     double d_ln_v = -(f2 * a11 - f1 * a21) / det;
-    if (free) {
+    if (gas_step) {
       // The dilute gas's h is nearly linear in T and its s in ln T and ln v: the temperature by
       // the step in T, the volume by the entropy's row at that temperature.
       d_ln_t = std::log1p(d_ln_t);
@@ -1320,8 +1321,8 @@ bool march_isentrope(Work<E>& w, double h, double s, Point at, bool gas_start, d
     if (!std::isfinite(d_ln_t) || !std::isfinite(d_ln_v)) return false;
     // A step kept to kMarchLnV in ln v and kMarchLnT in ln T.
     double c = 1.0;
-    if (!free && std::fabs(d_ln_v) > kMarchLnV) c = std::fmin(c, kMarchLnV / std::fabs(d_ln_v));
-    if (!free && std::fabs(d_ln_t) > kMarchLnT) c = std::fmin(c, kMarchLnT / std::fabs(d_ln_t));
+    if (!gas_step && std::fabs(d_ln_v) > kMarchLnV) c = std::fmin(c, kMarchLnV / std::fabs(d_ln_v));
+    if (!gas_step && std::fabs(d_ln_t) > kMarchLnT) c = std::fmin(c, kMarchLnT / std::fabs(d_ln_t));
     auto t_at = [&](double k) { return T * std::exp(k * d_ln_t) - kTZero; };
     auto v_at = [&](double k) { return at.v * std::exp(k * d_ln_v); };
     if (last && c == 1.0) {
