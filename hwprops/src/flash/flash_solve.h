@@ -1582,6 +1582,230 @@ Outcome flash_pressure_value(Job<E>& job) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// The mixture of an enthalpy and an entropy: its temperature settles at a Newton step below
+// kMixtureStep, or where the mixture's enthalpy meets the given one to kMixtureRounding of the
+// saturated enthalpies, within kMixtureSteps exact saturations.
+inline constexpr double kMixtureStep = 1e-10;  // K
+inline constexpr double kMixtureRounding = 1e-14;
+inline constexpr int kMixtureSteps = 8;
+
+// An end of a bracket of the mixture's temperature: t, the mixture's enthalpy there less the
+// given one, and its slope along the line at the given entropy, v_mix dp/dt.
+struct MixtureEnd {
+  double t, g, slope;
+};
+
+inline double mixture_slope(double s, double sl, double sv, double vl, double vv) noexcept {
+  const double x = (s - sl) / (sv - sl);
+  return (vl + x * (vv - vl)) * (sv - sl) / (vv - vl);
+}
+
+// The mixture's temperature in the bracket [cold, warm] (g below and above zero): from the root
+// of the cubic through the ends' values and slopes, Newton steps on the exact saturation (a
+// microsecond each) with the slope the saturated states give, kept inside the bracket, until a
+// step or the bracket is below kMixtureStep (or g at the rounding). False where they do not
+// settle or the quality is not in [0, 1].
+template <EquationOfState E>
+bool mixture_newton(double h, double s, const MixtureEnd& cold, const MixtureEnd& warm,
+                    Outcome& out) {
+  if (!(cold.g <= 0.0 && warm.g > 0.0) || !(warm.slope > 0.0) || !(cold.slope > 0.0) ||
+      !(warm.t > cold.t)) {
+    return false;
+  }
+  // The cubic's root in the bracket by Newton steps kept inside it (no evaluations).
+  double t_lo = cold.t;
+  double t_hi = warm.t;
+  const double d = t_hi - t_lo;
+  auto cubic = [&](double t, double& c, double& dc) {
+    const double y = (t - t_lo) / d;
+    const double y2 = y * y;
+    const double y3 = y2 * y;
+    c = (2 * y3 - 3 * y2 + 1) * cold.g + (y3 - 2 * y2 + y) * d * cold.slope +
+        (-2 * y3 + 3 * y2) * warm.g + (y3 - y2) * d * warm.slope;
+    dc = (6 * y2 - 6 * y) / d * cold.g + (3 * y2 - 4 * y + 1) * cold.slope +
+         (-6 * y2 + 6 * y) / d * warm.g + (3 * y2 - 2 * y) * warm.slope;
+  };
+  double t = t_lo - cold.g * d / (warm.g - cold.g);
+  for (int i = 0; i < 6; ++i) {
+    double c = 0.0;
+    double dc = 0.0;
+    cubic(t, c, dc);
+    const double next = t - c / dc;
+    if (!(next > t_lo && next < t_hi)) break;
+    t = next;
+  }
+  for (int i = 0; i < kMixtureSteps; ++i) {
+    const SaturatedStates sat = E::saturation_at_temperature(t);
+    if (sat.status != SaturationStatus::ok) return false;
+    const double x = (s - sat.s_liquid) / (sat.s_vapour - sat.s_liquid);
+    const double g = sat.h_liquid + x * (sat.h_vapour - sat.h_liquid) - h;
+    const double slope = (sat.v_liquid + x * (sat.v_vapour - sat.v_liquid)) * sat.dpdt;
+    const double step = g / slope;
+    // Settled: the step below kMixtureStep, or the mixture's enthalpy at h to the rounding of
+    // the saturated states' (a mixture of little vapour has a small slope, and there a step of
+    // kMixtureStep moves h by less than that rounding), or the bracket below kMixtureStep.
+    const double rounding = kMixtureRounding * std::fmax(std::fabs(sat.h_liquid),
+                                                         std::fabs(sat.h_vapour));
+    bool settled = g == 0.0 || std::fabs(step) <= kMixtureStep || std::fabs(g) <= rounding;
+    if (!settled) {
+      if (g < 0.0) {
+        t_lo = t;
+      } else {
+        t_hi = t;
+      }
+      settled = t_hi - t_lo <= kMixtureStep;
+    }
+    if (settled) {
+      if (!(x >= 0.0 && x <= 1.0)) return false;
+      out = two_phase_outcome(sat, x);
+      return true;
+    }
+    double next = t - step;
+    if (!std::isfinite(next) || !(next > t_lo && next < t_hi)) next = 0.5 * (t_lo + t_hi);
+    t = next;
+  }
+  return false;
+}
+
+// The mixture of the given entropy and enthalpy where the saturation table's nodes, which are
+// the equation's own saturated states, decide it. Along the line at the given entropy the
+// mixture's enthalpy rises with the temperature, dh = v dp, so dh/dt = v_mix dp/dt with
+// dp/dt = (s_v - s_l)/(v_v - v_l); every node colder than the node interval in which the
+// saturated entropy of that side meets the given entropy has a mixture of quality in (0, 1).
+// If one of them has its mixture above h, the state is a mixture for certain, and the first
+// colder node whose mixture is at or below h brackets the temperature with it: the very bracket
+// the search from the exact saturated state of the given entropy finds, without that search's
+// exact saturations; the temperature in it by mixture_newton. False (nothing decided) where the
+// nodes do not decide it or the steps do not settle: the exact search then decides as before.
+template <EquationOfState E>
+bool mixture_by_nodes(double h, double s, bool vapour_side, Outcome& out) {
+  using T = SatTable<E>;
+  const T& table = T::instance();
+  const int N = T::kIntervals;
+  const typename T::Field fs = vapour_side ? T::kSv : T::kSl;
+  // The node interval [lo, hi] (lo warmer) in which the saturated entropy meets s.
+  const double a0 = table.node(0, fs);
+  const double aN = table.node(N, fs);
+  const bool rising = aN > a0;
+  if (rising ? !(s >= a0 && s <= aN) : !(s <= a0 && s >= aN)) return false;
+  int lo = 0;
+  int hi = N;
+  while (hi - lo > 1) {
+    const int mid = (lo + hi) / 2;
+    if ((table.node(mid, fs) < s) == rising) {
+      lo = mid;
+    } else {
+      hi = mid;
+    }
+  }
+  auto node_at = [&](int k) {
+    const double sl = table.node(k, T::kSl);
+    const double sv = table.node(k, T::kSv);
+    const double vl = table.node(k, T::kVl);
+    const double vv = table.node(k, T::kVv);
+    const double hl = table.node(k, T::kHl);
+    const double x = (s - sl) / (sv - sl);
+    const double t = k == N ? table.t_min() : table.t_of(static_cast<double>(k) / N);
+    return MixtureEnd{t, hl + x * (table.node(k, T::kHv) - hl) - h,
+                      mixture_slope(s, sl, sv, vl, vv)};
+  };
+  if (!table.at(table.t_of(static_cast<double>(hi) / N)).ok) return false;
+  MixtureEnd warm = node_at(hi);
+  if (!(warm.g > 0.0)) return false;
+  MixtureEnd cold{};
+  bool bracketed = false;
+  for (int k = hi + 1; k <= N; ++k) {
+    cold = node_at(k);
+    if (!std::isfinite(cold.g) || !std::isfinite(cold.slope)) return false;
+    if (cold.g <= 0.0) {
+      bracketed = true;
+      break;
+    }
+    warm = cold;
+  }
+  if (!bracketed) return false;
+  return mixture_newton<E>(h, s, cold, warm, out);
+}
+
+// The single-phase state of the given enthalpy and entropy by Newton steps on (h, s) in
+// (ln T, ln v) from a point on or near the isentrope (the saturated state of the given entropy):
+// each step aims at an enthalpy at most reach_ln_p in ln p along the isentrope from the point
+// (dh = v dp) and corrects the entropy on the way, one evaluation a step where the walk in ln p
+// costs a pressure-entropy polish a point. In the logarithms a gas's isentrope is nearly straight
+// (exactly so in ln v for the ideal gas), so the steps stay near it. The first step aimed at h
+// itself ends the march: its point, not evaluated here, is the polish's start. From a dilute
+// gas's start (gas_start) the first step goes all the way, unlimited: there h hardly depends on
+// the pressure, and the step is the ideal gas's, T by h with the start's cp and v along
+// T v^(R/cv) = const, within a few per cent of the state. False where a step leaves the stable
+// fluid, goes far beyond the range or the steps run out; the caller then searches as before.
+// The reach (of a vapour-side entropy, of a liquid-side one) and the step limits: over each side,
+// from the dilute gas or the saturated liquid into the dense supercritical fluid, these took
+// fewer evaluations than shorter steps (which need more of them) or longer ones (whose points
+// stray from the isentrope, and the polish needs more steps).
+inline constexpr double kMarchReach = 2.0;
+inline constexpr double kMarchReachLiquid = 1.0;
+inline constexpr double kMarchLnV = 1.5;
+inline constexpr double kMarchLnT = 0.4;
+inline constexpr int kMarchSteps = 12;
+inline constexpr double kMarchBeyond = 100.0;  // K above the range, or twice its pressure
+
+template <EquationOfState E>
+bool march_isentrope(Work<E>& w, double h, double s, Point at, bool gas_start, double reach_ln_p,
+                     double& t_end, double& v_end) {
+  for (int i = 0; i < kMarchSteps; ++i) {
+    const FreeEnergy& z = at.z;
+    const double T = kelvin(at.t);
+    const bool gas_step = gas_start && i == 0;
+    const double reach = reach_ln_p * at.v * value(Q::pressure, at);
+    double dh = h - value(Q::enthalpy, at);
+    const bool last = !gas_step && std::fabs(dh) <= reach;
+    if (!last && !gas_step) dh = dh > 0.0 ? reach : -reach;
+    // The Jacobian of (h, s) in (ln T, ln v); its determinant T v^2 (Z12^2 - Z11 Z22) is
+    // positive on the stable fluid, the critical point included.
+    const double f1 = -dh;
+    const double f2 = value(Q::entropy, at) - s;
+    const double a11 = -(at.v * z.Z12 + T * z.Z11) * T;
+    const double a12 = -(at.v * z.Z22 + T * z.Z12) * at.v;
+    const double a21 = -z.Z11 * T;
+    const double a22 = -z.Z12 * at.v;
+    const double det = a11 * a22 - a12 * a21;
+    double d_ln_t = -(f1 * a22 - f2 * a12) / det;
+    double d_ln_v = -(f2 * a11 - f1 * a21) / det;
+    if (gas_step) {
+      // The dilute gas's h is nearly linear in T and its s in ln T and ln v: the temperature by
+      // the step in T, the volume by the entropy's row at that temperature.
+      d_ln_t = std::log1p(d_ln_t);
+      d_ln_v = -(f2 + a21 * d_ln_t) / a22;
+    }
+    if (!std::isfinite(d_ln_t) || !std::isfinite(d_ln_v)) return false;
+    // A step kept to kMarchLnV in ln v and kMarchLnT in ln T.
+    double c = 1.0;
+    if (!gas_step && std::fabs(d_ln_v) > kMarchLnV) c = std::fmin(c, kMarchLnV / std::fabs(d_ln_v));
+    if (!gas_step && std::fabs(d_ln_t) > kMarchLnT) c = std::fmin(c, kMarchLnT / std::fabs(d_ln_t));
+    auto t_at = [&](double k) { return T * std::exp(k * d_ln_t) - kTZero; };
+    auto v_at = [&](double k) { return at.v * std::exp(k * d_ln_v); };
+    if (last && c == 1.0) {
+      t_end = t_at(1.0);
+      v_end = v_at(1.0);
+      return true;
+    }
+    Point next = w.at(t_at(c), v_at(c));
+    for (int k = 0; k < 4 && !mechanically_stable(next.z); ++k) {
+      c *= 0.5;
+      next = w.at(t_at(c), v_at(c));
+    }
+    if (!mechanically_stable(next.z)) return false;
+    // Far beyond the range: the state, if any, is out of it, which the searches tell.
+    if (!(next.t <= max_temperature<E>() + kMarchBeyond &&
+          value(Q::pressure, next) <= 2.0 * max_pressure<E>())) {
+      return false;
+    }
+    at = next;
+  }
+  return false;
+}
+
+// ---------------------------------------------------------------------------------------------
 // Enthalpy with entropy: along the isentrope the enthalpy rises with pressure (dh = v dp), so the
 // pressure is the root of h(p, s) = h in ln p, each point the pressure-entropy flash. The isentrope
 // meets the saturation line once, at the saturated state of the given entropy (vapour above the
@@ -1635,6 +1859,10 @@ Outcome flash_enthalpy_entropy(Job<E>& job) {
         t_e = kNaN;  // the exact search below is not needed
       }
     }
+  }
+  if (!std::isnan(t_e)) {
+    Outcome mixture{};
+    if (mixture_by_nodes<E>(h, s, vapour_side, mixture)) return mixture;
   }
   if (!std::isnan(t_e)) {
     // The saturated state of the given entropy, exactly, by secant steps on the exact saturation.
@@ -1694,10 +1922,21 @@ Outcome flash_enthalpy_entropy(Job<E>& job) {
           const double hl = table.node(k, T::kHl);
           return hl + (s - sl) / (sv - sl) * (table.node(k, T::kHv) - hl) - h;
         };
+        // The slopes of the bracket's ends, v_mix dp/dt, for the Newton steps below.
+        auto node_slope = [&](int k) {
+          return mixture_slope(s, table.node(k, T::kSl), table.node(k, T::kSv),
+                               table.node(k, T::kVl), table.node(k, T::kVv));
+        };
+        auto sat_slope = [&](const SaturatedStates& at) {
+          return mixture_slope(s, at.s_liquid, at.s_vapour, at.v_liquid, at.v_vapour);
+        };
+        const double d_e = sat_slope(sat);
         double t_hi = t_e;
         double g_hi = h_e - h;
+        double d_hi = d_e;
         double t_lo = kNaN;
         double g_lo = kNaN;
+        double d_lo = kNaN;
         for (int k = 1; k <= N; ++k) {
           const double t_k = k == N ? table.t_min() : table.t_of(static_cast<double>(k) / N);
           if (!(t_k < t_e)) continue;
@@ -1706,10 +1945,12 @@ Outcome flash_enthalpy_entropy(Job<E>& job) {
           if (g_k <= 0.0) {
             t_lo = t_k;
             g_lo = g_k;
+            d_lo = node_slope(k);
             break;
           }
           t_hi = t_k;
           g_hi = g_k;
+          d_hi = node_slope(k);
         }
         if (std::isnan(t_lo)) {
           // No node decided (or the given entropy is off the table): the whole line, exactly.
@@ -1717,13 +1958,21 @@ Outcome flash_enthalpy_entropy(Job<E>& job) {
           if (!gm(table.t_min(), g0)) return no_state(Kind::no_convergence, "no saturation");
           t_lo = table.t_min();
           g_lo = g0;
+          d_lo = sat_slope(sat);
           t_hi = t_e;
           g_hi = h_e - h;
+          d_hi = d_e;
         }
         if (g_lo > 0.0) {
           return no_state(Kind::out_of_range,
                           "the enthalpy is below that of the mixture of the given entropy at "
                           "the triple point");
+        }
+        // Newton steps from the cubic through the bracket's ends first; the secant where they
+        // do not settle.
+        Outcome mixture{};
+        if (mixture_newton<E>(h, s, {t_lo, g_lo, d_lo}, {t_hi, g_hi, d_hi}, mixture)) {
+          return mixture;
         }
         const Root m = bracketed_secant(gm, t_lo, g_lo, t_hi, g_hi, 1e-10);
         if (!m.found) return no_state(Kind::no_convergence, "the mixture did not settle");
@@ -1738,7 +1987,7 @@ Outcome flash_enthalpy_entropy(Job<E>& job) {
   }
   // Single phase. One state at most has the given values (along the isentrope h rises with p),
   // so a Newton polish from the saturated state of the given entropy that ends on a valid state
-  // in range has found it: the short way, tried first.
+  // in range has found it: the short way, tried first (on the vapour side after the march).
   // On the vapour side only from near it, though: where the first step of the search in ln p
   // below (dh = v dp) already moves the pressure by more than kDirectReach, the iteration from
   // the saturated vapour rarely settles within its kDirectSteps, and those evaluations are lost.
@@ -1749,11 +1998,53 @@ Outcome flash_enthalpy_entropy(Job<E>& job) {
       have_saturated_end &&
       (!vapour_side || std::fabs(value(Q::enthalpy, saturated_end) - h) <=
                            kDirectReach * saturated_end.v * value(Q::pressure, saturated_end));
+  // The march up the isentrope (march_isentrope). A state it finds that checks and lies in
+  // range by more than the range's slack, and above kFloorPressure by as much, is the one state
+  // of the given values. Nearer an edge the searches below decide, as they did before the march:
+  // they tell a state on the edge from one just beyond it by the isentrope's state on the edge,
+  // and do not look below that pressure.
+  auto march_from = [&](const Point& start, bool gas_start, Outcome& out) {
+    double t_m = kNaN;
+    double v_m = kNaN;
+    const double reach = vapour_side ? kMarchReach : kMarchReachLiquid;
+    if (!march_isentrope(w, h, s, start, gas_start, reach, t_m, v_m)) return false;
+    Accepted<E> marched = accept(job, t_m, v_m, PhaseDemand::stable, kDirectSteps);
+    const double t_o = marched.outcome.t;
+    const double p_o = -marched.outcome.z.Z2;
+    if (!(marched.valid && t_o > min_temperature<E>() + kRangeSlackTemperature &&
+          t_o < max_temperature<E>() - kRangeSlackTemperature &&
+          p_o < max_pressure<E>() * (1.0 - kRangeSlackPressure) &&
+          p_o > kFloorPressure * (1.0 + kRangeSlackPressure))) {
+      return false;
+    }
+    out = marched.outcome;
+    return true;
+  };
+  Outcome marched{};
+  // A vapour-side entropy: the march from the saturated vapour first, or, above the saturated
+  // vapour's entropy at the triple point, from the dilute gas of the given entropy at the triple
+  // point's temperature (the saturated vapour there, expanded at that temperature by
+  // ln v = (s - s_v)/R).
+  if (vapour_side) {
+    if (have_saturated_end) {
+      if (march_from(saturated_end, false, marched)) return marched;
+    } else if (table.at(table.t_min()).ok && s > table.node(N, T::kSv)) {
+      const Point gas = w.at(table.t_min(), table.node(N, T::kVv) *
+                                                std::exp((s - table.node(N, T::kSv)) /
+                                                         E::gas_constant()));
+      if (mechanically_stable(gas.z) && march_from(gas, true, marched)) return marched;
+    }
+  }
   if (direct_near) {
     w.note("the Newton iteration from the saturated state of the given entropy");
     Accepted<E> direct =
         accept(job, saturated_end.t, saturated_end.v, PhaseDemand::stable, kDirectSteps);
     if (direct.valid) return direct.outcome;
+  }
+  // A liquid-side entropy whose iteration from the saturated liquid did not settle (the dense
+  // fluid above the critical temperature, far up its isentrope): the march from there.
+  if (!vapour_side && have_saturated_end && march_from(saturated_end, false, marched)) {
+    return marched;
   }
   // A vapour-side entropy: the isentrope's state at 800 C bounds it from above (temperature and
   // enthalpy rise together along it there), and it is where a hot fluid's Newton iteration
