@@ -888,6 +888,9 @@ Outcome flash_volume_value(Job<E>& job) {
   // The mixture: pressure given, by the saturation at that pressure; otherwise the temperature at
   // which the mixture of volume v has the given value, by secant steps on exact saturations from
   // the table's nodes that bracket it, or where they do not decide, from the table's estimate.
+  // The given value lies below the mixture's at the low end of the dome, so below every value of
+  // the isochore from there up (energy, enthalpy and entropy rise with t along it).
+  bool below_dome = false;
   auto mixture = [&](Outcome& out) {
     if (!dome) return false;
     if (q == Q::pressure) {
@@ -923,7 +926,10 @@ Outcome flash_volume_value(Job<E>& job) {
       const double g_a = g_table(t_a);
       const double guard = 4.0 * (s_a.dev[T::field(q, false)] + s_a.dev[T::field(q, true)]) +
                            1e-6 * std::fabs(s_a.f[T::field(q, true)]);
-      if (s_a.ok && g_a > guard) return false;
+      if (s_a.ok && g_a > guard) {
+        below_dome = true;
+        return false;
+      }
     }
     // The short way first: the bracket from the table's nodes, which are the equation's own
     // saturated states (the same values the exact saturation gives there), by bisection on the
@@ -1173,24 +1179,40 @@ Outcome flash_volume_value(Job<E>& job) {
     }
     return found;
   };
-  if (!pass(t_b) && dome && !(answer.kind == Kind::out_of_range && !answer.reason.empty())) {
+  if (!pass(t_b) && dome && !below_dome &&
+      !(answer.kind == Kind::out_of_range && !answer.reason.empty())) {
     // The table's boundary may be off near the critical point: the exact one, where the
-    // saturated volume of the isochore's side is the given volume.
+    // saturated volume of the isochore's side is the given volume. (Not for a value below the
+    // dome's: no boundary brings a state of it.)
     const bool vapour = v >= cp.v;
+    // Within a kelvin of the critical point the saturated volumes are resolved to a few 1e-8 of
+    // themselves only (dp/dv tends to zero there; closer still, worse): a volume within 1e-7 of
+    // v is the boundary, to within a few 1e-7 K.
+    const double t_c = table.t_c();
+    constexpr double kVolumeResolutionNearCritical = 1e-7;
     auto g = [&](double t, double& gt) {
       const SaturatedStates sat = E::saturation_at_temperature(t);
       if (sat.status != SaturationStatus::ok) return false;
       gt = (vapour ? sat.v_vapour : sat.v_liquid) - v;
+      if (t_c - t < kExactNearCritical && std::fabs(gt) <= kVolumeResolutionNearCritical * v) {
+        gt = 0.0;
+      }
       return true;
     };
+    // In u = sqrt(t_c - t), in which the saturated volumes leave the critical point linearly
+    // (in t their slope grows without bound there and the secant creeps, each step a saturation
+    // near the critical point); the tolerance 1e-10 K in t at the table's boundary.
     const double a = std::fmax(table.t_min(), t_b - 2.0);
-    const double b = table.t_c();
+    auto t_at = [&](double u) { return std::fmax(table.t_min(), t_c - u * u); };
+    auto gu = [&](double u, double& gt) { return g(t_at(u), gt); };
+    const double ua = std::sqrt(t_c - a);
+    const double u_table = std::sqrt(std::fmax(t_c - t_b, 0.0));
     double ga = 0.0;
     double gb = 0.0;
     w.note("the exact boundary of the dome");
-    if (g(a, ga) && g(b, gb)) {
-      const Root r = bracketed_secant(g, a, ga, b, gb, 1e-10);
-      if (r.found) pass(r.y);
+    if (ua > 0.0 && gu(ua, ga) && gu(0.0, gb)) {
+      const Root r = bracketed_secant(gu, ua, ga, 0.0, gb, 0.5e-10 / std::fmax(u_table, 1e-4));
+      if (r.found) pass(t_at(r.y));
     }
   }
   if (found) return answer;
