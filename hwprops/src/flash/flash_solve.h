@@ -2030,7 +2030,7 @@ Outcome flash_enthalpy_entropy(Job<E>& job) {
     double v_m = kNaN;
     const double reach = vapour_side ? kMarchReach : kMarchReachLiquid;
     if (!march_isentrope(w, h, s, start, gas_start, reach, t_m, v_m)) return false;
-    Accepted<E> marched = accept(job, t_m, v_m, PhaseDemand::stable, kDirectSteps);
+    Accepted<E> marched = accept_valid_only(job, t_m, v_m, PhaseDemand::stable, kDirectSteps);
     const double t_o = marched.outcome.t;
     const double p_o = -marched.outcome.z.Z2;
     if (!(marched.valid && t_o > min_temperature<E>() + kRangeSlackTemperature &&
@@ -2060,7 +2060,7 @@ Outcome flash_enthalpy_entropy(Job<E>& job) {
   if (direct_near) {
     w.note("the Newton iteration from the saturated state of the given entropy");
     Accepted<E> direct =
-        accept(job, saturated_end.t, saturated_end.v, PhaseDemand::stable, kDirectSteps);
+        accept_valid_only(job, saturated_end.t, saturated_end.v, PhaseDemand::stable, kDirectSteps);
     if (direct.valid) return direct.outcome;
   }
   // A liquid-side entropy whose iteration from the saturated liquid did not settle (the dense
@@ -2083,7 +2083,7 @@ Outcome flash_enthalpy_entropy(Job<E>& job) {
                              max_temperature<E>()));
       }
       w.note("the Newton iteration from the state of the given entropy at the highest temperature");
-      Accepted<E> direct = accept(job, top.t, top.v, PhaseDemand::stable, kDirectSteps);
+      Accepted<E> direct = accept_valid_only(job, top.t, top.v, PhaseDemand::stable, kDirectSteps);
       if (direct.valid) return direct.outcome;
     }
   }
@@ -2117,7 +2117,7 @@ Outcome flash_enthalpy_entropy(Job<E>& job) {
     const LazyRoot lr =
         newton_from_near_end(eval_warm, std::log(p_lo), std::log(max_pressure<E>()), 1e-5, 0.7);
     if (lr.found) {
-      Accepted<E> acc = accept(job, cur.t, cur.v, PhaseDemand::stable);
+      Accepted<E> acc = accept_valid_only(job, cur.t, cur.v, PhaseDemand::stable, kPolishSteps);
       if (acc.valid) return acc.outcome;
     }
   }
@@ -2191,10 +2191,10 @@ Outcome flash_enthalpy_entropy(Job<E>& job) {
     // may.
     const Point& from = std::fabs(fa) < std::fabs(fb) ? a : b;
     w.note("the Newton iteration from the nearer end");
-    Accepted<E> direct = accept(job, from.t, from.v, PhaseDemand::stable);
+    Accepted<E> direct = accept_valid_only(job, from.t, from.v, PhaseDemand::stable, kPolishSteps);
     if (direct.valid) return direct.outcome;
     const Point& other = std::fabs(fa) < std::fabs(fb) ? b : a;
-    direct = accept(job, other.t, other.v, PhaseDemand::stable);
+    direct = accept_valid_only(job, other.t, other.v, PhaseDemand::stable, kPolishSteps);
     if (direct.valid) return direct.outcome;
     return no_state(Kind::no_convergence, "no root on the isentrope");
   }
