@@ -1887,6 +1887,22 @@ Outcome flash_enthalpy_entropy(Job<E>& job) {
     if (mixture_by_nodes<E>(h, s, vapour_side, mixture)) return mixture;
   }
   if (!std::isnan(t_e)) {
+    // The exact search below takes several saturations, each microseconds near the critical
+    // point. An enthalpy above that of the given entropy at the highest pressure lies above the
+    // range whatever it finds (along the isentrope h rises with p): told first, by the
+    // isentrope's state there (the same state the search along the isentrope ends at), where it
+    // is clearly above, by more than a state of the range's slack in pressure could make up.
+    constexpr double kClearlyAbove = 1e-6;
+    Job<E> inner{*pair_info(Pair::pressure_entropy), max_pressure<E>(), s, Phase::automatic, {}};
+    const Outcome top = flash_pressure_value(inner);
+    w.evaluations += inner.work.evaluations;
+    if (top.kind == Kind::single_phase &&
+        h - value(Q::enthalpy, Point{top.t, top.v, top.z}) > kClearlyAbove * std::fabs(h)) {
+      return no_state(Kind::out_of_range,
+                      "the enthalpy is above that of the given entropy at the highest pressure");
+    }
+  }
+  if (!std::isnan(t_e)) {
     // The saturated state of the given entropy, exactly, by secant steps on the exact saturation.
     SaturatedStates sat{};
     auto g = [&](double t, double& gt) {
