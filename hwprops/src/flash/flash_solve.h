@@ -1157,7 +1157,12 @@ Outcome flash_volume_value(Job<E>& job) {
         if (f_at(in) <= 0.0 && solve_between(in, lo, t) && take(t, answer)) found = true;
       }
     }
-    if (!found && dome && !tried_mixture && mixture(answer)) found = true;
+    // A state of the single phase that checks but lies outside the range has the given energy,
+    // enthalpy or entropy on this isochore, and they rise with t along it through the mixture as
+    // well: no mixture has it too.
+    const bool stable_beyond_range = q != Q::pressure && answer.kind == Kind::out_of_range &&
+                                     !answer.reason.empty();
+    if (!found && dome && !tried_mixture && !stable_beyond_range && mixture(answer)) found = true;
     // The liquid piece below the dome (or below the pressure's minimum).
     if (!std::isnan(t_cold_end)) {
       const double ta = min_temperature<E>();
