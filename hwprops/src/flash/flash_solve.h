@@ -336,6 +336,56 @@ struct IsothermPiece {
   Point a, b;
 };
 
+// The volume of the state at the highest pressure of the range along the isotherms, built once:
+// ln v at kNodes + 1 temperatures equally spaced over the range (the liquid's branch below the
+// critical temperature, the supercritical one above; at that pressure they are one smooth
+// surface), interpolated linearly in t. A node whose volume the search does not find (this
+// library's liquid beyond its spurious pressure maximum) is NaN, and so is every interpolation
+// that uses it. The interpolated volume is a guess only: whoever uses it evaluates it.
+template <EquationOfState E>
+class TopVolumes {
+ public:
+  static constexpr int kNodes = 160;
+
+  static const TopVolumes& instance() {
+    static const TopVolumes table;
+    return table;
+  }
+
+  double ln_v(double t) const noexcept {
+    const double x = (t - t0_) / dt_;
+    if (!(x >= 0.0 && x <= kNodes)) return kNaN;
+    int k = static_cast<int>(x);
+    if (k >= kNodes) k = kNodes - 1;
+    const double w = x - k;
+    return node_[k] + w * (node_[k + 1] - node_[k]);
+  }
+
+ private:
+  TopVolumes() {
+    t0_ = min_temperature<E>();
+    dt_ = (max_temperature<E>() - t0_) / kNodes;
+    const double t_c = E::critical_point().t;
+    for (int k = 0; k <= kNodes; ++k) {
+      const double t = k == kNodes ? max_temperature<E>() : t0_ + k * dt_;
+      Work<E> w;
+      const Side side = t < t_c ? Side::liquid : Side::supercritical;
+      const BranchVolume<E> b = volume_on_side(w, t, max_pressure<E>(), side, kNaN);
+      node_[k] = b.ok ? std::log(b.point.v) : kNaN;
+    }
+  }
+
+  double t0_, dt_;
+  double node_[kNodes + 1];
+};
+
+// The tabulated volume at the highest pressure is made this much smaller in ln v, so that the
+// point evaluated there lies beyond that pressure (the interpolation is good to about 1e-4).
+inline constexpr double kBeyondTop = 2e-3;
+// A root within this (relative) below the highest pressure is left to the pieces: whether the
+// state found lies inside the range is theirs to tell, with the volume at that pressure solved.
+inline constexpr double kBelowTop = 1e-6;
+
 template <EquationOfState E>
 Outcome flash_temperature_value(Job<E>& job) {
   const double t = job.x1;
@@ -386,6 +436,58 @@ Outcome flash_temperature_value(Job<E>& job) {
     v = std::exp(r.y);
     return true;
   };
+  // A root between a near end (the branch's lowest pressure) and a far end where f has the other
+  // sign: bracketed Newton from the near end's own step. The energy and enthalpy of a gas depart
+  // from the ideal gas's linearly in the density, its entropy linearly in ln v: the steps are
+  // taken in those, so that the first one from the low-pressure end lands near the root. A
+  // liquid's volumes span a few per cent: either serves there.
+  auto root_from_near_end = [&](const Point& near, const Point& far, double& v) {
+    const double fa = f_at(near);
+    const double fb = f_at(far);
+    if ((fa > 0.0) == (fb > 0.0) && fa != 0.0 && fb != 0.0) return false;
+    const bool in_density = q != Q::entropy;
+    auto y_of = [&](double x) { return in_density ? 1.0 / x : std::log(x); };
+    auto slope = [&](const Point& p) {
+      return in_density ? -d_dv(q, p) * p.v * p.v : d_dv(q, p) * p.v;
+    };
+    auto eval = [&](double y, double& f, double& df) {
+      const Point at = w.at(t, in_density ? 1.0 / y : std::exp(y));
+      f = f_at(at);
+      df = slope(at);
+      return std::isfinite(f);
+    };
+    const double ya = y_of(near.v);
+    const double yb = y_of(far.v);
+    const double y0 = ya - fa / slope(near);
+    const double dy = in_density ? 1e-12 * std::fmax(std::fabs(ya), std::fabs(yb)) : 1e-12;
+    const Root r = bracketed_newton(eval, ya, fa, yb, fb, y0, dy);
+    if (!r.found) return false;
+    v = in_density ? 1.0 / r.y : std::exp(r.y);
+    return true;
+  };
+  // The first state of a branch from its low-pressure end la, without the pieces, where that is
+  // provably the state they give: a point just beyond the highest pressure (the tabulated
+  // volume there) with f of the other sign than at la. The value is monotone from la there or
+  // turns once (the pieces), so that f changes sign exactly once between: the one root in the
+  // range, and no second state to flag. The same f on both sides (no root, or one on each
+  // piece), a root at the highest pressure, or one that does not check: the pieces decide.
+  auto first_state_direct = [&](const Point& la, Outcome& answer) {
+    const double ln_top = TopVolumes<E>::instance().ln_v(t);
+    if (!std::isfinite(ln_top)) return false;
+    const Point hi = w.at(t, std::exp(ln_top - kBeyondTop));
+    if (!mechanically_stable(hi.z) || !(value(Q::pressure, hi) >= max_pressure<E>())) {
+      return false;
+    }
+    const double fa = f_at(la);
+    const double fb = f_at(hi);
+    if (!((fa > 0.0 && fb < 0.0) || (fa < 0.0 && fb > 0.0))) return false;
+    double v = 0.0;
+    if (!root_from_near_end(la, hi, v)) return false;
+    const Accepted<E> a = accept(job, t, v, PhaseDemand::stable);
+    if (!a.valid || !(-a.outcome.z.Z2 < max_pressure<E>() * (1.0 - kBelowTop))) return false;
+    answer = a.outcome;
+    return true;
+  };
   auto has_root = [&](const IsothermPiece<E>& piece) {
     const double fa = f_at(piece.a);
     const double fb = f_at(piece.b);
@@ -412,8 +514,10 @@ Outcome flash_temperature_value(Job<E>& job) {
 
   const double floor_v = E::gas_constant() * kelvin(t) / kFloorPressure;
   if (t >= cp.t) {
-    w.note("the supercritical isotherm from 1 Pa to the highest pressure");
     const Point la = w.at(t, floor_v);
+    Outcome direct{};
+    if (first_state_direct(la, direct)) return direct;
+    w.note("the supercritical isotherm from 1 Pa to the highest pressure");
     const BranchVolume<E> top = volume_on_side(w, t, max_pressure<E>(), Side::supercritical, kNaN);
     if (!top.ok) return no_state(Kind::no_convergence, "no state of the isotherm at 100 MPa");
     IsothermPiece<E> pieces[2];
@@ -476,9 +580,8 @@ Outcome flash_temperature_value(Job<E>& job) {
       w.note("the vapour isotherm");
       const Point a = w.at(t, floor_v);
       const Point b = w.at(t, vv);
-      const IsothermPiece<E> piece{std::log(floor_v), std::log(vv), a, b};
       double v = 0.0;
-      if (root_in(piece, v)) {
+      if (root_from_near_end(a, b, v)) {
         Accepted<E> acc = accept(job, t, v, PhaseDemand::stable);
         if (acc.valid) {
           answer = acc.outcome;
@@ -496,11 +599,15 @@ Outcome flash_temperature_value(Job<E>& job) {
     if (look_liquid && target <= qv) {
       w.note("the liquid isotherm up to the highest pressure");
       const Point la = w.at(t, vl);
-      const BranchVolume<E> top = volume_on_side(w, t, max_pressure<E>(), Side::liquid, kNaN);
-      if (top.ok) {
-        IsothermPiece<E> pieces[2];
-        const int n = pieces_of(la, top.point, pieces);
-        take_first_state(pieces, n, found, answer);
+      if (!found && first_state_direct(la, answer)) {
+        found = true;
+      } else {
+        const BranchVolume<E> top = volume_on_side(w, t, max_pressure<E>(), Side::liquid, kNaN);
+        if (top.ok) {
+          IsothermPiece<E> pieces[2];
+          const int n = pieces_of(la, top.point, pieces);
+          take_first_state(pieces, n, found, answer);
+        }
       }
     }
     // 4. A vapour's enthalpy met again by the compressed liquid: (dh/dP)_T = v (1 - alpha T)
