@@ -379,6 +379,52 @@ class TopVolumes {
   double node_[kNodes + 1];
 };
 
+// Newton in one variable inside a bracket, as bracketed_newton, but handing on a start for the
+// polish as soon as the value at a point is within `near` of the given one: the Newton step
+// from there, not evaluated, meets the polish's tolerance (its residual is of the order of the
+// square of this one), and the polish evaluates it anyway. The step is taken only where it stays
+// inside the bracket; otherwise the search goes on.
+template <class Eval>
+Root near_root_in_bracket(Eval&& eval, double ya, double fa, double yb, double fb, double y0,
+                          double near) {
+  if (fa == 0.0) return {true, ya};
+  if (fb == 0.0) return {true, yb};
+  if ((fa > 0.0) == (fb > 0.0) || !std::isfinite(fa) || !std::isfinite(fb)) return {false, kNaN};
+  double lo = fa < 0.0 ? ya : yb;
+  double hi = fa < 0.0 ? yb : ya;
+  double y = (y0 > std::fmin(ya, yb) && y0 < std::fmax(ya, yb)) ? y0 : 0.5 * (ya + yb);
+  double last_step = std::fabs(yb - ya);
+  for (int i = 0; i < kRootSteps; ++i) {
+    double f = 0.0;
+    double df = 0.0;
+    if (!eval(y, f, df) || !std::isfinite(f)) {
+      const double mid = 0.5 * (lo + hi);
+      if (y == mid) return {false, kNaN};
+      y = mid;
+      continue;
+    }
+    if (f == 0.0) return {true, y};
+    if (f < 0.0) {
+      lo = y;
+    } else {
+      hi = y;
+    }
+    double next = y - f / df;
+    const bool inside = std::isfinite(next) && (next - lo) * (next - hi) < 0.0;
+    if (inside && std::fabs(f) <= near) return {true, next};
+    if (!inside || std::fabs(next - y) > 0.5 * last_step) next = 0.5 * (lo + hi);
+    last_step = std::fabs(next - y);
+    if (last_step == 0.0 || next == lo || next == hi) return {true, y};
+    y = next;
+  }
+  return {false, kNaN};
+}
+
+// The residual below which near_root_in_bracket hands on its Newton step, relative to the given
+// value (floored as the polish floors its tolerance): a hundredth of the polish's own tolerance
+// after the step for any but a sharply bent value.
+inline constexpr double kNearRoot = 1e-5;
+
 // The tabulated volume at the highest pressure is made this much smaller in ln v, so that the
 // point evaluated there lies beyond that pressure (the interpolation is good to about 1e-4).
 inline constexpr double kBeyondTop = 2e-3;
@@ -458,12 +504,20 @@ Outcome flash_temperature_value(Job<E>& job) {
     };
     const double ya = y_of(near.v);
     const double yb = y_of(far.v);
-    const double y0 = ya - fa / slope(near);
-    const double dy = in_density ? 1e-12 * std::fmax(std::fabs(ya), std::fabs(yb)) : 1e-12;
-    const Root r = bracketed_newton(eval, ya, fa, yb, fb, y0, dy);
+    // From the end nearer the root by its value: a root by the saturated vapour or the highest
+    // pressure is nearer the far end's step.
+    const double y0 = std::fabs(fa) <= std::fabs(fb) ? ya - fa / slope(near) : yb - fb / slope(far);
+    const double floor = q == Q::entropy ? kEntropyFloor : kEnergyFloor;
+    const double near_value = kNearRoot * std::fmax(std::fabs(target), floor);
+    const Root r = near_root_in_bracket(eval, ya, fa, yb, fb, y0, near_value);
     if (!r.found) return false;
     v = in_density ? 1.0 / r.y : std::exp(r.y);
     return true;
+  };
+  // The polish starts from near the root (near_root_in_bracket): a state it reaches outside the
+  // bracket, or none, sends the search back to the root resolved in full.
+  auto between = [](double v, const Point& a, const Point& b) {
+    return v > std::fmin(a.v, b.v) && v < std::fmax(a.v, b.v);
   };
   // The first state of a branch from its low-pressure end la, without the pieces, where that is
   // provably the state they give: a point just beyond the highest pressure (the tabulated
@@ -484,7 +538,10 @@ Outcome flash_temperature_value(Job<E>& job) {
     double v = 0.0;
     if (!root_from_near_end(la, hi, v)) return false;
     const Accepted<E> a = accept(job, t, v, PhaseDemand::stable);
-    if (!a.valid || !(-a.outcome.z.Z2 < max_pressure<E>() * (1.0 - kBelowTop))) return false;
+    if (!a.valid || !between(a.outcome.v, la, hi) ||
+        !(-a.outcome.z.Z2 < max_pressure<E>() * (1.0 - kBelowTop))) {
+      return false;
+    }
     answer = a.outcome;
     return true;
   };
@@ -583,6 +640,10 @@ Outcome flash_temperature_value(Job<E>& job) {
       double v = 0.0;
       if (root_from_near_end(a, b, v)) {
         Accepted<E> acc = accept(job, t, v, PhaseDemand::stable);
+        const IsothermPiece<E> piece{std::log(floor_v), std::log(vv), a, b};
+        if ((!acc.valid || !between(acc.outcome.v, a, b)) && root_in(piece, v)) {
+          acc = accept(job, t, v, PhaseDemand::stable);
+        }
         if (acc.valid) {
           answer = acc.outcome;
           found = true;
