@@ -519,31 +519,57 @@ Outcome flash_temperature_value(Job<E>& job) {
   auto between = [](double v, const Point& a, const Point& b) {
     return v > std::fmin(a.v, b.v) && v < std::fmax(a.v, b.v);
   };
-  // The first state of a branch from its low-pressure end la, without the pieces, where that is
-  // provably the state they give: a point just beyond the highest pressure (the tabulated
-  // volume there) with f of the other sign than at la. The value is monotone from la there or
-  // turns once (the pieces), so that f changes sign exactly once between: the one root in the
-  // range, and no second state to flag. The same f on both sides (no root, or one on each
-  // piece), a root at the highest pressure, or one that does not check: the pieces decide.
-  auto first_state_direct = [&](const Point& la, Outcome& answer) {
+  // The roots of a branch between its low-pressure end la and a point hi just beyond the highest
+  // pressure (the tabulated volume there). The value is monotone from la there or turns once
+  // (the pieces): where f has the other sign at hi than at la it changes sign exactly once
+  // between (1, the root in v); where f and the value's slope have the same signs at both ends it
+  // has none (0). Otherwise (no root, or one on each piece) -1: the pieces decide.
+  auto single_root = [&](const Point& la, Point& hi, double& v) {
     const double ln_top = TopVolumes<E>::instance().ln_v(t);
-    if (!std::isfinite(ln_top)) return false;
-    const Point hi = w.at(t, std::exp(ln_top - kBeyondTop));
-    if (!mechanically_stable(hi.z) || !(value(Q::pressure, hi) >= max_pressure<E>())) {
-      return false;
-    }
+    if (!std::isfinite(ln_top)) return -1;
+    hi = w.at(t, std::exp(ln_top - kBeyondTop));
+    if (!mechanically_stable(hi.z) || !(value(Q::pressure, hi) >= max_pressure<E>())) return -1;
     const double fa = f_at(la);
     const double fb = f_at(hi);
-    if (!((fa > 0.0 && fb < 0.0) || (fa < 0.0 && fb > 0.0))) return false;
+    if ((fa > 0.0 && fb < 0.0) || (fa < 0.0 && fb > 0.0)) {
+      return root_from_near_end(la, hi, v) ? 1 : -1;
+    }
+    const double sa = d_dv(q, la);
+    const double sb = d_dv(q, hi);
+    const bool same_f = (fa > 0.0 && fb > 0.0) || (fa < 0.0 && fb < 0.0);
+    const bool same_slope = (sa > 0.0 && sb > 0.0) || (sa < 0.0 && sb < 0.0);
+    return same_f && same_slope ? 0 : -1;
+  };
+  // The first state of a branch from la without the pieces, where that is provably what they
+  // give: 1 the single root, below the highest pressure, and no second state to flag (answer
+  // set); 0 no root up to the highest pressure; -1 for the pieces to decide (a root at the
+  // highest pressure, or one that does not check, among others).
+  auto first_state_direct = [&](const Point& la, Outcome& answer) {
+    Point hi{};
     double v = 0.0;
-    if (!root_from_near_end(la, hi, v)) return false;
+    const int roots = single_root(la, hi, v);
+    if (roots != 1) return roots;
     const Accepted<E> a = accept(job, t, v, PhaseDemand::stable);
     if (!a.valid || !between(a.outcome.v, la, hi) ||
         !(-a.outcome.z.Z2 < max_pressure<E>() * (1.0 - kBelowTop))) {
-      return false;
+      return -1;
     }
     answer = a.outcome;
-    return true;
+    return 1;
+  };
+  // Whether the branch from la has a state besides one found at a lower pressure (the mixture
+  // whose value a compressed liquid shares): 1 yes (the single root lies below the highest
+  // pressure), 0 no, -1 for the pieces to decide. Only the flag depends on it: the root is not
+  // polished.
+  auto second_state_direct = [&](const Point& la) {
+    Point hi{};
+    double v = 0.0;
+    const int roots = single_root(la, hi, v);
+    if (roots != 1) return roots;
+    const double p = value(Q::pressure, w.at(t, v));
+    if (p < max_pressure<E>() * (1.0 - kBelowTop)) return 1;
+    if (p > max_pressure<E>() * (1.0 + kBelowTop)) return 0;
+    return -1;
   };
   auto has_root = [&](const IsothermPiece<E>& piece) {
     const double fa = f_at(piece.a);
@@ -569,11 +595,18 @@ Outcome flash_temperature_value(Job<E>& job) {
     }
   };
 
+  auto not_reached = [&] {
+    return no_state(Kind::out_of_range,
+                    text("the %s %.12g is not reached on the isotherm between 1 Pa and %.6g MPa",
+                         quantity_name(q), target, max_pressure<E>() * 1e-6));
+  };
   const double floor_v = E::gas_constant() * kelvin(t) / kFloorPressure;
   if (t >= cp.t) {
     const Point la = w.at(t, floor_v);
     Outcome direct{};
-    if (first_state_direct(la, direct)) return direct;
+    const int direct_roots = first_state_direct(la, direct);
+    if (direct_roots == 1) return direct;
+    if (direct_roots == 0) return not_reached();
     w.note("the supercritical isotherm from 1 Pa to the highest pressure");
     const BranchVolume<E> top = volume_on_side(w, t, max_pressure<E>(), Side::supercritical, kNaN);
     if (!top.ok) return no_state(Kind::no_convergence, "no state of the isotherm at 100 MPa");
@@ -583,9 +616,7 @@ Outcome flash_temperature_value(Job<E>& job) {
     Outcome answer{};
     take_first_state(pieces, n, found, answer);
     if (found) return answer;
-    return no_state(Kind::out_of_range,
-                    text("the %s %.12g is not reached on the isotherm between 1 Pa and %.6g MPa",
-                         quantity_name(q), target, max_pressure<E>() * 1e-6));
+    return not_reached();
   }
 
   // Below the critical temperature: which side of the saturation, from the table where clear.
@@ -660,9 +691,17 @@ Outcome flash_temperature_value(Job<E>& job) {
     if (look_liquid && target <= qv) {
       w.note("the liquid isotherm up to the highest pressure");
       const Point la = w.at(t, vl);
-      if (!found && first_state_direct(la, answer)) {
-        found = true;
+      bool decided = false;
+      if (!found) {
+        const int roots = first_state_direct(la, answer);
+        decided = roots >= 0;
+        found = roots == 1;
       } else {
+        const int second = second_state_direct(la);
+        decided = second >= 0;
+        if (second == 1) answer.multiple_states = true;
+      }
+      if (!decided) {
         const BranchVolume<E> top = volume_on_side(w, t, max_pressure<E>(), Side::liquid, kNaN);
         if (top.ok) {
           IsothermPiece<E> pieces[2];
@@ -693,9 +732,7 @@ Outcome flash_temperature_value(Job<E>& job) {
     return no_state(Kind::no_convergence, "no state of the phase asked for has the given values");
   }
   if (found) return answer;
-  return no_state(Kind::out_of_range,
-                  text("the %s %.12g is not reached on the isotherm between 1 Pa and %.6g MPa",
-                       quantity_name(q), target, max_pressure<E>() * 1e-6));
+  return not_reached();
 }
 
 // ---------------------------------------------------------------------------------------------
