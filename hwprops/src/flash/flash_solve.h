@@ -522,8 +522,10 @@ Outcome flash_temperature_value(Job<E>& job) {
   // The roots of a branch between its low-pressure end la and a point hi just beyond the highest
   // pressure (the tabulated volume there). The value is monotone from la there or turns once
   // (the pieces): where f has the other sign at hi than at la it changes sign exactly once
-  // between (1, the root in v); where f and the value's slope have the same signs at both ends it
-  // has none (0). Otherwise (no root, or one on each piece) -1: the pieces decide.
+  // between (1, the root in v). Where f has the same sign at both ends and the value is monotone
+  // (its slope of one sign at both ends), or leaves zero behind from la on (then it turns, and
+  // comes back to hi without reaching zero), there is none (0). Otherwise (no root, or one on
+  // each piece) -1: the pieces decide.
   auto single_root = [&](const Point& la, Point& hi, double& v) {
     const double ln_top = TopVolumes<E>::instance().ln_v(t);
     if (!std::isfinite(ln_top)) return -1;
@@ -538,7 +540,9 @@ Outcome flash_temperature_value(Job<E>& job) {
     const double sb = d_dv(q, hi);
     const bool same_f = (fa > 0.0 && fb > 0.0) || (fa < 0.0 && fb < 0.0);
     const bool same_slope = (sa > 0.0 && sb > 0.0) || (sa < 0.0 && sb < 0.0);
-    return same_f && same_slope ? 0 : -1;
+    // Along rising pressure v falls: the value moves from la as -sa does.
+    const bool leaves_zero = (fa > 0.0 && sa < 0.0) || (fa < 0.0 && sa > 0.0);
+    return same_f && (same_slope || leaves_zero) ? 0 : -1;
   };
   // The first state of a branch from la without the pieces, where that is provably what they
   // give: 1 the single root, below the highest pressure, and no second state to flag (answer
