@@ -722,8 +722,14 @@ Outcome flash_temperature_value(Job<E>& job) {
     //    liquid stay below the saturated vapour's.
     if (look_liquid && found && answer.kind == Kind::single_phase && q == Q::enthalpy &&
         target > qv && !answer.multiple_states && max_pressure<E>() > kMaxPressure) {
-      const BranchVolume<E> top = volume_on_side(w, t, max_pressure<E>(), Side::liquid, kNaN);
-      if (top.ok && f_at(top.point) >= 0.0) answer.multiple_states = true;
+      // The liquid's enthalpy at the highest pressure against the given one: from the ends of
+      // the liquid's branch where they tell it, else from the state at that pressure.
+      const int second = second_state_direct(w.at(t, vl));
+      if (second == 1) answer.multiple_states = true;
+      if (second < 0) {
+        const BranchVolume<E> top = volume_on_side(w, t, max_pressure<E>(), Side::liquid, kNaN);
+        if (top.ok && f_at(top.point) >= 0.0) answer.multiple_states = true;
+      }
     }
   }
   const bool on_branch_asked = found && answer.kind == Kind::single_phase &&
