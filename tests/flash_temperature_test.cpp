@@ -4,7 +4,6 @@
 // ways must give the same state and the same flag; the short way must be the one taken where
 // nothing stands in its way.
 #include <gtest/gtest.h>
-
 #include <hwprops/api.h>
 #include <hwprops/by_equation.h>
 
@@ -56,9 +55,9 @@ TEST(FlashTemperaturePairs, SecondStatesOnTheIsothermAreFlagged) {
       {Equation::iapws2017, Pair::temperature_energy, 500.0, 30.0e6, Status::ok, false},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "equation " << static_cast<int>(c.eq) << " pair "
-                                    << static_cast<int>(c.pair) << " at " << c.t << " C, "
-                                    << c.p << " Pa");
+    SCOPED_TRACE(testing::Message()
+                 << "equation " << static_cast<int>(c.eq) << " pair " << static_cast<int>(c.pair)
+                 << " at " << c.t << " C, " << c.p << " Pa");
     const Result state = hwprops::solve(c.eq, Pair::pressure_temperature, c.p, c.t);
     ASSERT_EQ(state.status, Status::ok) << state.message;
     const double x2 = given_value(c.pair, state.state);
@@ -97,9 +96,9 @@ TEST(FlashTemperaturePairs, OnePhaseStatesCostFewEvaluations) {
     for (const Pair pair :
          {Pair::temperature_enthalpy, Pair::temperature_entropy, Pair::temperature_energy}) {
       const Result r = hwprops::solve(b.eq, pair, b.t, given_value(pair, state.state));
-      SCOPED_TRACE(testing::Message() << "equation " << static_cast<int>(b.eq) << " pair "
-                                      << static_cast<int>(pair) << " at " << b.t << " C, "
-                                      << b.p << " Pa");
+      SCOPED_TRACE(testing::Message()
+                   << "equation " << static_cast<int>(b.eq) << " pair " << static_cast<int>(pair)
+                   << " at " << b.t << " C, " << b.p << " Pa");
       if (r.status != Status::ok) continue;  // a mixture's enthalpy: the flagged mixture
       EXPECT_FALSE(r.multiple_states);
       EXPECT_NEAR(r.state.pressure, b.p, 1e-7 * b.p);

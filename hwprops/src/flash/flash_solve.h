@@ -421,13 +421,15 @@ Root near_root_in_bracket(Eval&& eval, double ya, double fa, double yb, double f
 }
 
 // The residual below which near_root_in_bracket hands on its Newton step, relative to the given
-// value (floored as the polish floors its tolerance): a hundredth of the polish's own tolerance
-// after the step for any but a sharply bent value.
+// value (floored as the polish floors its tolerance): the residual after the step, of the order
+// of its square, lies far inside the polish's tolerance (a part in 1e6 of the given value) for
+// any but a sharply bent value; where it does not, the polish takes a step more.
 inline constexpr double kNearRoot = 1e-5;
 
 // The tabulated volume at the highest pressure is made this much smaller in ln v, so that the
-// point evaluated there lies beyond that pressure (the interpolation is good to about 1e-4).
-inline constexpr double kBeyondTop = 2e-3;
+// point evaluated there lies beyond that pressure (the interpolation is good to 4e-5 on either
+// equation), and no farther than needed.
+inline constexpr double kBeyondTop = 5e-4;
 // A root within this (relative) below the highest pressure is left to the pieces: whether the
 // state found lies inside the range is theirs to tell, with the volume at that pressure solved.
 inline constexpr double kBelowTop = 1e-6;
@@ -483,10 +485,11 @@ Outcome flash_temperature_value(Job<E>& job) {
     return true;
   };
   // A root between a near end (the branch's lowest pressure) and a far end where f has the other
-  // sign: bracketed Newton from the near end's own step. The energy and enthalpy of a gas depart
-  // from the ideal gas's linearly in the density, its entropy linearly in ln v: the steps are
-  // taken in those, so that the first one from the low-pressure end lands near the root. A
-  // liquid's volumes span a few per cent: either serves there.
+  // sign, as a start for the polish: bracketed Newton from the step of the end whose value is
+  // nearer the given one. The energy and enthalpy of a gas depart from the ideal gas's linearly
+  // in the density, its entropy linearly in ln v: the steps are taken in those, so that the first
+  // one from the low-pressure end lands near the root. A liquid's volumes span a few per cent:
+  // either serves there.
   auto root_from_near_end = [&](const Point& near, const Point& far, double& v) {
     const double fa = f_at(near);
     const double fb = f_at(far);
@@ -504,8 +507,7 @@ Outcome flash_temperature_value(Job<E>& job) {
     };
     const double ya = y_of(near.v);
     const double yb = y_of(far.v);
-    // From the end nearer the root by its value: a root by the saturated vapour or the highest
-    // pressure is nearer the far end's step.
+    // A root by the saturated vapour or by the highest pressure is nearer the far end's step.
     const double y0 = std::fabs(fa) <= std::fabs(fb) ? ya - fa / slope(near) : yb - fb / slope(far);
     const double floor = q == Q::entropy ? kEntropyFloor : kEnergyFloor;
     const double near_value = kNearRoot * std::fmax(std::fabs(target), floor);
