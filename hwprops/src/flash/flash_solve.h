@@ -601,6 +601,8 @@ Outcome flash_temperature_value(Job<E>& job) {
     }
   };
 
+  // The tabulated volume at the highest pressure as the start of the volume solved there.
+  auto top_seed = [&] { return std::exp(TopVolumes<E>::instance().ln_v(t)); };
   auto not_reached = [&] {
     return no_state(Kind::out_of_range,
                     text("the %s %.12g is not reached on the isotherm between 1 Pa and %.6g MPa",
@@ -614,7 +616,8 @@ Outcome flash_temperature_value(Job<E>& job) {
     if (direct_roots == 1) return direct;
     if (direct_roots == 0) return not_reached();
     w.note("the supercritical isotherm from 1 Pa to the highest pressure");
-    const BranchVolume<E> top = volume_on_side(w, t, max_pressure<E>(), Side::supercritical, kNaN);
+    const BranchVolume<E> top =
+        volume_on_side(w, t, max_pressure<E>(), Side::supercritical, top_seed());
     if (!top.ok) return no_state(Kind::no_convergence, "no state of the isotherm at 100 MPa");
     IsothermPiece<E> pieces[2];
     const int n = pieces_of(la, top.point, pieces);
@@ -708,7 +711,7 @@ Outcome flash_temperature_value(Job<E>& job) {
         if (second == 1) answer.multiple_states = true;
       }
       if (!decided) {
-        const BranchVolume<E> top = volume_on_side(w, t, max_pressure<E>(), Side::liquid, kNaN);
+        const BranchVolume<E> top = volume_on_side(w, t, max_pressure<E>(), Side::liquid, top_seed());
         if (top.ok) {
           IsothermPiece<E> pieces[2];
           const int n = pieces_of(la, top.point, pieces);
@@ -729,7 +732,7 @@ Outcome flash_temperature_value(Job<E>& job) {
       const int second = second_state_direct(w.at(t, vl));
       if (second == 1) answer.multiple_states = true;
       if (second < 0) {
-        const BranchVolume<E> top = volume_on_side(w, t, max_pressure<E>(), Side::liquid, kNaN);
+        const BranchVolume<E> top = volume_on_side(w, t, max_pressure<E>(), Side::liquid, top_seed());
         if (top.ok && f_at(top.point) >= 0.0) answer.multiple_states = true;
       }
     }
