@@ -711,7 +711,8 @@ Outcome flash_temperature_value(Job<E>& job) {
         if (second == 1) answer.multiple_states = true;
       }
       if (!decided) {
-        const BranchVolume<E> top = volume_on_side(w, t, max_pressure<E>(), Side::liquid, top_seed());
+        const BranchVolume<E> top =
+            volume_on_side(w, t, max_pressure<E>(), Side::liquid, top_seed());
         if (top.ok) {
           IsothermPiece<E> pieces[2];
           const int n = pieces_of(la, top.point, pieces);
@@ -732,7 +733,8 @@ Outcome flash_temperature_value(Job<E>& job) {
       const int second = second_state_direct(w.at(t, vl));
       if (second == 1) answer.multiple_states = true;
       if (second < 0) {
-        const BranchVolume<E> top = volume_on_side(w, t, max_pressure<E>(), Side::liquid, top_seed());
+        const BranchVolume<E> top =
+            volume_on_side(w, t, max_pressure<E>(), Side::liquid, top_seed());
         if (top.ok && f_at(top.point) >= 0.0) answer.multiple_states = true;
       }
     }
