@@ -598,6 +598,104 @@ struct IsothermPiece {
   Point a, b;
 };
 
+// The volume of the state at the highest pressure of the range along the isotherms, built once:
+// ln v at kNodes + 1 temperatures equally spaced over the range (the liquid's branch below the
+// critical temperature, the supercritical one above; at that pressure they are one smooth
+// surface), interpolated linearly in t. A node whose volume the search does not find (this
+// library's liquid beyond its spurious pressure maximum) is NaN, and so is every interpolation
+// that uses it. The interpolated volume is a guess only: whoever uses it evaluates it.
+template <EquationOfState E>
+class TopVolumes {
+ public:
+  static constexpr int kNodes = 160;
+
+  static const TopVolumes& instance() {
+    static const TopVolumes table;
+    return table;
+  }
+
+  double ln_v(double t) const noexcept {
+    const double x = (t - t0_) / dt_;
+    if (!(x >= 0.0 && x <= kNodes)) return kNaN;
+    int k = static_cast<int>(x);
+    if (k >= kNodes) k = kNodes - 1;
+    const double w = x - k;
+    return node_[k] + w * (node_[k + 1] - node_[k]);
+  }
+
+ private:
+  TopVolumes() {
+    t0_ = min_temperature<E>();
+    dt_ = (max_temperature<E>() - t0_) / kNodes;
+    const double t_c = E::critical_point().t;
+    for (int k = 0; k <= kNodes; ++k) {
+      const double t = k == kNodes ? max_temperature<E>() : t0_ + k * dt_;
+      Work<E> w;
+      const Side side = t < t_c ? Side::liquid : Side::supercritical;
+      const BranchVolume<E> b = volume_on_side(w, t, max_pressure<E>(), side, kNaN);
+      node_[k] = b.ok ? std::log(b.point.v) : kNaN;
+    }
+  }
+
+  double t0_, dt_;
+  double node_[kNodes + 1];
+};
+
+// Newton in one variable inside a bracket, as bracketed_newton, but handing on a start for the
+// polish as soon as the value at a point is within `near` of the given one: the Newton step
+// from there, not evaluated, meets the polish's tolerance (its residual is of the order of the
+// square of this one), and the polish evaluates it anyway. The step is taken only where it stays
+// inside the bracket; otherwise the search goes on.
+template <class Eval>
+Root near_root_in_bracket(Eval&& eval, double ya, double fa, double yb, double fb, double y0,
+                          double near) {
+  if (fa == 0.0) return {true, ya};
+  if (fb == 0.0) return {true, yb};
+  if ((fa > 0.0) == (fb > 0.0) || !std::isfinite(fa) || !std::isfinite(fb)) return {false, kNaN};
+  double lo = fa < 0.0 ? ya : yb;
+  double hi = fa < 0.0 ? yb : ya;
+  double y = (y0 > std::fmin(ya, yb) && y0 < std::fmax(ya, yb)) ? y0 : 0.5 * (ya + yb);
+  double last_step = std::fabs(yb - ya);
+  for (int i = 0; i < kRootSteps; ++i) {
+    double f = 0.0;
+    double df = 0.0;
+    if (!eval(y, f, df) || !std::isfinite(f)) {
+      const double mid = 0.5 * (lo + hi);
+      if (y == mid) return {false, kNaN};
+      y = mid;
+      continue;
+    }
+    if (f == 0.0) return {true, y};
+    if (f < 0.0) {
+      lo = y;
+    } else {
+      hi = y;
+    }
+    double next = y - f / df;
+    const bool inside = std::isfinite(next) && (next - lo) * (next - hi) < 0.0;
+    if (inside && std::fabs(f) <= near) return {true, next};
+    if (!inside || std::fabs(next - y) > 0.5 * last_step) next = 0.5 * (lo + hi);
+    last_step = std::fabs(next - y);
+    if (last_step == 0.0 || next == lo || next == hi) return {true, y};
+    y = next;
+  }
+  return {false, kNaN};
+}
+
+// The residual below which near_root_in_bracket hands on its Newton step, relative to the given
+// value (floored as the polish floors its tolerance): the residual after the step, of the order
+// of its square, lies far inside the polish's tolerance (a part in 1e6 of the given value) for
+// any but a sharply bent value; where it does not, the polish takes a step more.
+inline constexpr double kNearRoot = 1e-5;
+
+// The tabulated volume at the highest pressure is made this much smaller in ln v, so that the
+// point evaluated there lies beyond that pressure (the interpolation is good to 4e-5 on either
+// equation), and no farther than needed.
+inline constexpr double kBeyondTop = 5e-4;
+// A root within this (relative) below the highest pressure is left to the pieces: whether the
+// state found lies inside the range is theirs to tell, with the volume at that pressure solved.
+inline constexpr double kBelowTop = 1e-6;
+
 template <EquationOfState E>
 Outcome flash_temperature_value(Job<E>& job) {
   const double t = job.x1;
@@ -648,6 +746,99 @@ Outcome flash_temperature_value(Job<E>& job) {
     v = std::exp(r.y);
     return true;
   };
+  // A root between a near end (the branch's lowest pressure) and a far end where f has the other
+  // sign, as a start for the polish: bracketed Newton from the step of the end whose value is
+  // nearer the given one. The energy and enthalpy of a gas depart from the ideal gas's linearly
+  // in the density, its entropy linearly in ln v: the steps are taken in those, so that the first
+  // one from the low-pressure end lands near the root. A liquid's volumes span a few per cent:
+  // either serves there.
+  auto root_from_near_end = [&](const Point& near, const Point& far, double& v) {
+    const double fa = f_at(near);
+    const double fb = f_at(far);
+    if ((fa > 0.0) == (fb > 0.0) && fa != 0.0 && fb != 0.0) return false;
+    const bool in_density = q != Q::entropy;
+    auto y_of = [&](double x) { return in_density ? 1.0 / x : std::log(x); };
+    auto slope = [&](const Point& p) {
+      return in_density ? -d_dv(q, p) * p.v * p.v : d_dv(q, p) * p.v;
+    };
+    auto eval = [&](double y, double& f, double& df) {
+      const Point at = w.at(t, in_density ? 1.0 / y : std::exp(y));
+      f = f_at(at);
+      df = slope(at);
+      return std::isfinite(f);
+    };
+    const double ya = y_of(near.v);
+    const double yb = y_of(far.v);
+    // A root by the saturated vapour or by the highest pressure is nearer the far end's step.
+    const double y0 = std::fabs(fa) <= std::fabs(fb) ? ya - fa / slope(near) : yb - fb / slope(far);
+    const double floor = q == Q::entropy ? kEntropyFloor : kEnergyFloor;
+    const double near_value = kNearRoot * std::fmax(std::fabs(target), floor);
+    const Root r = near_root_in_bracket(eval, ya, fa, yb, fb, y0, near_value);
+    if (!r.found) return false;
+    v = in_density ? 1.0 / r.y : std::exp(r.y);
+    return true;
+  };
+  // The polish starts from near the root (near_root_in_bracket): a state it reaches outside the
+  // bracket, or none, sends the search back to the root resolved in full.
+  auto between = [](double v, const Point& a, const Point& b) {
+    return v > std::fmin(a.v, b.v) && v < std::fmax(a.v, b.v);
+  };
+  // The roots of a branch between its low-pressure end la and a point hi just beyond the highest
+  // pressure (the tabulated volume there). The value is monotone from la there or turns once
+  // (the pieces): where f has the other sign at hi than at la it changes sign exactly once
+  // between (1, the root in v). Where f has the same sign at both ends and the value is monotone
+  // (its slope of one sign at both ends), or leaves zero behind from la on (then it turns, and
+  // comes back to hi without reaching zero), there is none (0). Otherwise (no root, or one on
+  // each piece) -1: the pieces decide.
+  auto single_root = [&](const Point& la, Point& hi, double& v) {
+    const double ln_top = TopVolumes<E>::instance().ln_v(t);
+    if (!std::isfinite(ln_top)) return -1;
+    hi = w.at(t, std::exp(ln_top - kBeyondTop));
+    if (!mechanically_stable(hi.z) || !(value(Q::pressure, hi) >= max_pressure<E>())) return -1;
+    const double fa = f_at(la);
+    const double fb = f_at(hi);
+    if ((fa > 0.0 && fb < 0.0) || (fa < 0.0 && fb > 0.0)) {
+      return root_from_near_end(la, hi, v) ? 1 : -1;
+    }
+    const double sa = d_dv(q, la);
+    const double sb = d_dv(q, hi);
+    const bool same_f = (fa > 0.0 && fb > 0.0) || (fa < 0.0 && fb < 0.0);
+    const bool same_slope = (sa > 0.0 && sb > 0.0) || (sa < 0.0 && sb < 0.0);
+    // Along rising pressure v falls: the value moves from la as -sa does.
+    const bool leaves_zero = (fa > 0.0 && sa < 0.0) || (fa < 0.0 && sa > 0.0);
+    return same_f && (same_slope || leaves_zero) ? 0 : -1;
+  };
+  // The first state of a branch from la without the pieces, where that is provably what they
+  // give: 1 the single root, below the highest pressure, and no second state to flag (answer
+  // set); 0 no root up to the highest pressure; -1 for the pieces to decide (a root at the
+  // highest pressure, or one that does not check, among others).
+  auto first_state_direct = [&](const Point& la, Outcome& answer) {
+    Point hi{};
+    double v = 0.0;
+    const int roots = single_root(la, hi, v);
+    if (roots != 1) return roots;
+    const Accepted<E> a = accept(job, t, v, PhaseDemand::stable);
+    if (!a.valid || !between(a.outcome.v, la, hi) ||
+        !(-a.outcome.z.Z2 < max_pressure<E>() * (1.0 - kBelowTop))) {
+      return -1;
+    }
+    answer = a.outcome;
+    return 1;
+  };
+  // Whether the branch from la has a state besides one found at a lower pressure (the mixture
+  // whose value a compressed liquid shares): 1 yes (the single root lies below the highest
+  // pressure), 0 no, -1 for the pieces to decide. Only the flag depends on it: the root is not
+  // polished.
+  auto second_state_direct = [&](const Point& la) {
+    Point hi{};
+    double v = 0.0;
+    const int roots = single_root(la, hi, v);
+    if (roots != 1) return roots;
+    const double p = value(Q::pressure, w.at(t, v));
+    if (p < max_pressure<E>() * (1.0 - kBelowTop)) return 1;
+    if (p > max_pressure<E>() * (1.0 + kBelowTop)) return 0;
+    return -1;
+  };
   auto has_root = [&](const IsothermPiece<E>& piece) {
     const double fa = f_at(piece.a);
     const double fb = f_at(piece.b);
@@ -672,11 +863,23 @@ Outcome flash_temperature_value(Job<E>& job) {
     }
   };
 
+  // The tabulated volume at the highest pressure as the start of the volume solved there.
+  auto top_seed = [&] { return std::exp(TopVolumes<E>::instance().ln_v(t)); };
+  auto not_reached = [&] {
+    return no_state(Kind::out_of_range,
+                    text("the %s %.12g is not reached on the isotherm between 1 Pa and %.6g MPa",
+                         quantity_name(q), target, max_pressure<E>() * 1e-6));
+  };
   const double floor_v = E::gas_constant() * kelvin(t) / kFloorPressure;
   if (t >= cp.t) {
-    w.note("the supercritical isotherm from 1 Pa to the highest pressure");
     const Point la = w.at(t, floor_v);
-    const BranchVolume<E> top = volume_on_side(w, t, max_pressure<E>(), Side::supercritical, kNaN);
+    Outcome direct{};
+    const int direct_roots = first_state_direct(la, direct);
+    if (direct_roots == 1) return direct;
+    if (direct_roots == 0) return not_reached();
+    w.note("the supercritical isotherm from 1 Pa to the highest pressure");
+    const BranchVolume<E> top =
+        volume_on_side(w, t, max_pressure<E>(), Side::supercritical, top_seed());
     if (!top.ok) return no_state(Kind::no_convergence, "no state of the isotherm at 100 MPa");
     IsothermPiece<E> pieces[2];
     const int n = pieces_of(la, top.point, pieces);
@@ -684,9 +887,7 @@ Outcome flash_temperature_value(Job<E>& job) {
     Outcome answer{};
     take_first_state(pieces, n, found, answer);
     if (found) return answer;
-    return no_state(Kind::out_of_range,
-                    text("the %s %.12g is not reached on the isotherm between 1 Pa and %.6g MPa",
-                         quantity_name(q), target, max_pressure<E>() * 1e-6));
+    return not_reached();
   }
 
   // Below the critical temperature: which side of the saturation, from the table where clear.
@@ -738,10 +939,13 @@ Outcome flash_temperature_value(Job<E>& job) {
       w.note("the vapour isotherm");
       const Point a = w.at(t, floor_v);
       const Point b = w.at(t, vv);
-      const IsothermPiece<E> piece{std::log(floor_v), std::log(vv), a, b};
       double v = 0.0;
-      if (root_in(piece, v)) {
+      if (root_from_near_end(a, b, v)) {
         Accepted<E> acc = accept(job, t, v, PhaseDemand::stable);
+        const IsothermPiece<E> piece{std::log(floor_v), std::log(vv), a, b};
+        if ((!acc.valid || !between(acc.outcome.v, a, b)) && root_in(piece, v)) {
+          acc = accept(job, t, v, PhaseDemand::stable);
+        }
         if (acc.valid) {
           answer = acc.outcome;
           found = true;
@@ -758,11 +962,24 @@ Outcome flash_temperature_value(Job<E>& job) {
     if (look_liquid && target <= qv) {
       w.note("the liquid isotherm up to the highest pressure");
       const Point la = w.at(t, vl);
-      const BranchVolume<E> top = volume_on_side(w, t, max_pressure<E>(), Side::liquid, kNaN);
-      if (top.ok) {
-        IsothermPiece<E> pieces[2];
-        const int n = pieces_of(la, top.point, pieces);
-        take_first_state(pieces, n, found, answer);
+      bool decided = false;
+      if (!found) {
+        const int roots = first_state_direct(la, answer);
+        decided = roots >= 0;
+        found = roots == 1;
+      } else {
+        const int second = second_state_direct(la);
+        decided = second >= 0;
+        if (second == 1) answer.multiple_states = true;
+      }
+      if (!decided) {
+        const BranchVolume<E> top =
+            volume_on_side(w, t, max_pressure<E>(), Side::liquid, top_seed());
+        if (top.ok) {
+          IsothermPiece<E> pieces[2];
+          const int n = pieces_of(la, top.point, pieces);
+          take_first_state(pieces, n, found, answer);
+        }
       }
     }
     // 4. A vapour's enthalpy met again by the compressed liquid: (dh/dP)_T = v (1 - alpha T)
@@ -773,8 +990,15 @@ Outcome flash_temperature_value(Job<E>& job) {
     //    liquid stay below the saturated vapour's.
     if (look_liquid && found && answer.kind == Kind::single_phase && q == Q::enthalpy &&
         target > qv && !answer.multiple_states && max_pressure<E>() > kMaxPressure) {
-      const BranchVolume<E> top = volume_on_side(w, t, max_pressure<E>(), Side::liquid, kNaN);
-      if (top.ok && f_at(top.point) >= 0.0) answer.multiple_states = true;
+      // The liquid's enthalpy at the highest pressure against the given one: from the ends of
+      // the liquid's branch where they tell it, else from the state at that pressure.
+      const int second = second_state_direct(w.at(t, vl));
+      if (second == 1) answer.multiple_states = true;
+      if (second < 0) {
+        const BranchVolume<E> top =
+            volume_on_side(w, t, max_pressure<E>(), Side::liquid, top_seed());
+        if (top.ok && f_at(top.point) >= 0.0) answer.multiple_states = true;
+      }
     }
   }
   const bool on_branch_asked = found && answer.kind == Kind::single_phase &&
@@ -787,9 +1011,7 @@ Outcome flash_temperature_value(Job<E>& job) {
     return no_state(Kind::no_convergence, "no state of the phase asked for has the given values");
   }
   if (found) return answer;
-  return no_state(Kind::out_of_range,
-                  text("the %s %.12g is not reached on the isotherm between 1 Pa and %.6g MPa",
-                       quantity_name(q), target, max_pressure<E>() * 1e-6));
+  return not_reached();
 }
 
 // ---------------------------------------------------------------------------------------------
