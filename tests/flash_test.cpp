@@ -148,6 +148,11 @@ TEST(Flash, FailuresSayWhy) {
        Status::no_convergence,
        "(tried: the saturation at the given pressure; the liquid isobar; the liquid isobar; a "
        "metastable liquid from the saturated liquid)"},
+      // A forced vapour with an entropy of the wet region: the iteration from the saturated
+      // vapour leaves the domain of the free energy, which the count must not take for a
+      // thousand evaluations.
+      {Pair::pressure_entropy, 26645.4874434, 5278.23437858, Phase::vapour,
+       Status::no_convergence, "a metastable vapour from the saturated vapour"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.says);

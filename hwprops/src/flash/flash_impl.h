@@ -483,7 +483,13 @@ Polished polish(const PairInfo& info, double x1, double x2, double t0, double v0
   const PairDescriptor& row = *info.row;
   SolverRecord s{};
   NewtonVariables n{x1, x2, t0, v0, {}, 0, 0};
-  auto evaluate = [](double t, double v) { return E::free_energy(t, v); };
+  // Counted here, not read off L: an iteration that leaves the domain of the free energy sets L
+  // to the give-up count, which is no count of evaluations.
+  std::int32_t evaluations = 0;
+  auto evaluate = [&evaluations](double t, double v) {
+    ++evaluations;
+    return E::free_energy(t, v);
+  };
   auto no_report = [](const NoConvergenceReport&) {};
   row.set_up(s, n);
   s.TOL1 = floored_tolerance(s.TOL1, info.q1, x1);
@@ -495,7 +501,7 @@ Polished polish(const PairInfo& info, double x1, double x2, double t0, double v0
   }
   const bool converged = n.MORE == 0 && n.L <= max_steps &&
                          start_point_in_domain(n.VO1, n.VO2) && std::isfinite(n.z.Z);
-  Polished r{converged, n.VO1, n.VO2, {}, n.L - 1};
+  Polished r{converged, n.VO1, n.VO2, {}, evaluations};
   if (converged) {
     r.z = E::free_energy(r.t, r.v);
     ++r.evaluations;
