@@ -172,7 +172,22 @@ inline constexpr double kPolishedNearCritical = 1e-5;  // K
 inline constexpr std::int32_t kDirectSteps = 10;
 
 template <EquationOfState E>
+SaturatedStates saturation_at_pressure_polished_anew(double p);
+
+// The same, keeping each thread's last answer: a chart's isobar, or the qualities of one
+// pressure, asks for the saturated states at one pressure call after call.
+template <EquationOfState E>
 SaturatedStates saturation_at_pressure_polished(double p) {
+  thread_local double last_p = kNaN;
+  thread_local SaturatedStates last{};
+  if (p == last_p) return last;
+  last = saturation_at_pressure_polished_anew<E>(p);
+  last_p = p;
+  return last;
+}
+
+template <EquationOfState E>
+SaturatedStates saturation_at_pressure_polished_anew(double p) {
   using T = SatTable<E>;
   const T& table = T::instance();
   const CriticalPoint cp = E::critical_point();
