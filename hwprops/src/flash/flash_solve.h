@@ -237,20 +237,27 @@ struct Accepted {
   Outcome outcome;
 };
 
+// valid_only: the caller takes a valid state and nothing else (the direct Newton tries and the
+// forced phase's metastable state). The range of the polished state is then tested before the
+// equation's check, which near the ends of the range (a cold liquid, the classification of its
+// isotherm's branches) costs tens of microseconds; valid exactly as without it, but a state out
+// of range is not reported with its place.
 template <EquationOfState E>
 Accepted<E> accept(Job<E>& job, double t, double v, PhaseDemand demand,
-                   std::int32_t max_steps = kPolishSteps) {
+                   std::int32_t max_steps = kPolishSteps, bool valid_only = false) {
   const Polished p = polish<E>(job.info, job.x1, job.x2, t, v, max_steps);
   job.work.evaluations += p.evaluations;
   if (!p.converged) {
     return {false, RootVerdict::undefined, no_state(Kind::no_convergence, "the Newton polish")};
   }
-  const RootVerdict verdict = E::check(p.t, p.v, p.z, demand);
-  if (verdict != RootVerdict::valid) return {false, verdict, no_state(Kind::no_convergence, {})};
   const double pressure = -p.z.Z2;
   // A stretched liquid (p <= 0) is at best metastable: returned only for the forced liquid.
   const bool stretched_allowed = demand == PhaseDemand::liquid;
-  if (!in_range<E>(p.t, pressure, stretched_allowed)) {
+  const bool in = in_range<E>(p.t, pressure, stretched_allowed);
+  if (valid_only && !in) return {false, RootVerdict::undefined, no_state(Kind::out_of_range, {})};
+  const RootVerdict verdict = E::check(p.t, p.v, p.z, demand);
+  if (verdict != RootVerdict::valid) return {false, verdict, no_state(Kind::no_convergence, {})};
+  if (!in) {
     return {false, verdict,
             no_state(Kind::out_of_range,
                      text("the state it has lies at %.9g C and %.9g Pa, outside the range", p.t,
@@ -287,28 +294,10 @@ Accepted<E> metastable_on_branch(Job<E>& job, const SaturatedStates& sat) {
   return accept(job, sat.t, v, job.demand(), kMetastableSteps);
 }
 
-// accept() where only a valid state counts (the direct Newton tries and the forced phase's
-// metastable state): the range of the polished state is tested before the equation's check, which
-// near the ends of the range (a cold liquid, the classification of its isotherm's branches) costs
-// tens of microseconds. Valid exactly when accept() is: polished, in range and checked.
 template <EquationOfState E>
 Accepted<E> accept_valid_only(Job<E>& job, double t, double v, PhaseDemand demand,
                               std::int32_t max_steps) {
-  const Polished p = polish<E>(job.info, job.x1, job.x2, t, v, max_steps);
-  job.work.evaluations += p.evaluations;
-  if (!p.converged) {
-    return {false, RootVerdict::undefined, no_state(Kind::no_convergence, "the Newton polish")};
-  }
-  if (!in_range<E>(p.t, -p.z.Z2, demand == PhaseDemand::liquid)) {
-    return {false, RootVerdict::undefined, no_state(Kind::out_of_range, {})};
-  }
-  const RootVerdict verdict = E::check(p.t, p.v, p.z, demand);
-  if (verdict != RootVerdict::valid) return {false, verdict, no_state(Kind::no_convergence, {})};
-  Outcome o = no_state(Kind::single_phase, {});
-  o.t = p.t;
-  o.v = p.v;
-  o.z = p.z;
-  return {true, verdict, o};
+  return accept(job, t, v, demand, max_steps, true);
 }
 
 // ---------------------------------------------------------------------------------------------
