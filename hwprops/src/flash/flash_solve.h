@@ -268,8 +268,9 @@ Accepted<E> metastable_on_branch(Job<E>& job, const SaturatedStates& sat) {
   job.work.note(text("a metastable %s from the saturated %s", vapour ? "vapour" : "liquid",
                      vapour ? "vapour" : "liquid"));
   // A metastable state the iteration reaches from the saturated one lies near it; one it does
-  // not reach within kMetastableSteps is not looked for further.
-  return accept(job, sat.t, v, job.demand(), kMetastableSteps);
+  // not reach within kMetastableSteps is not looked for further. Only a valid state counts: the
+  // range is tested before the check.
+  return accept_valid_only(job, sat.t, v, job.demand(), kMetastableSteps);
 }
 
 // accept() where only a valid state counts (the direct Newton tries and the forced phase's
@@ -817,7 +818,7 @@ Outcome flash_temperature_value(Job<E>& job) {
     double v = 0.0;
     const int roots = single_root(la, hi, v);
     if (roots != 1) return roots;
-    const Accepted<E> a = accept(job, t, v, PhaseDemand::stable);
+    const Accepted<E> a = accept_valid_only(job, t, v, PhaseDemand::stable, kPolishSteps);
     if (!a.valid || !between(a.outcome.v, la, hi) ||
         !(-a.outcome.z.Z2 < max_pressure<E>() * (1.0 - kBelowTop))) {
       return -1;
@@ -855,7 +856,7 @@ Outcome flash_temperature_value(Job<E>& job) {
       }
       double v = 0.0;
       if (!root_in(pieces[i], v)) continue;
-      Accepted<E> a = accept(job, t, v, PhaseDemand::stable);
+      Accepted<E> a = accept_valid_only(job, t, v, PhaseDemand::stable, kPolishSteps);
       if (a.valid) {
         answer = a.outcome;
         found = true;
@@ -941,10 +942,10 @@ Outcome flash_temperature_value(Job<E>& job) {
       const Point b = w.at(t, vv);
       double v = 0.0;
       if (root_from_near_end(a, b, v)) {
-        Accepted<E> acc = accept(job, t, v, PhaseDemand::stable);
+        Accepted<E> acc = accept_valid_only(job, t, v, PhaseDemand::stable, kPolishSteps);
         const IsothermPiece<E> piece{std::log(floor_v), std::log(vv), a, b};
         if ((!acc.valid || !between(acc.outcome.v, a, b)) && root_in(piece, v)) {
-          acc = accept(job, t, v, PhaseDemand::stable);
+          acc = accept_valid_only(job, t, v, PhaseDemand::stable, kPolishSteps);
         }
         if (acc.valid) {
           answer = acc.outcome;
@@ -1340,7 +1341,7 @@ Outcome flash_volume_value(Job<E>& job) {
       // steps found below the root (a given value above the top's: two points more).
       const Direct direct = newton_up_isochore(lo);
       if (direct.settled) {
-        Accepted<E> a = accept(job, direct.t, v, PhaseDemand::stable);
+        Accepted<E> a = accept_valid_only(job, direct.t, v, PhaseDemand::stable, kPolishSteps);
         if (a.valid && on_piece(a.outcome.t)) {
           answer = a.outcome;
           found = true;
