@@ -265,8 +265,8 @@ template <EquationOfState E>
 Accepted<E> metastable_on_branch(Job<E>& job, const SaturatedStates& sat) {
   const bool vapour = job.phase == Phase::vapour;
   const double v = vapour ? sat.v_vapour : sat.v_liquid;
-  job.work.note(text("a metastable %s from the saturated %s", vapour ? "vapour" : "liquid",
-                     vapour ? "vapour" : "liquid"));
+  job.work.note(vapour ? "a metastable vapour from the saturated vapour"
+                       : "a metastable liquid from the saturated liquid");
   // A metastable state the iteration reaches from the saturated one lies near it; one it does
   // not reach within kMetastableSteps is not looked for further. Only a valid state counts: the
   // range is tested before the check.
@@ -1901,8 +1901,8 @@ Outcome flash_pressure_value(Job<E>& job) {
     if (have_sat) {
       // metastable_on_branch's state, its range tested before the check: only a valid one counts.
       const bool vapour = job.phase == Phase::vapour;
-      job.work.note(text("a metastable %s from the saturated %s", vapour ? "vapour" : "liquid",
-                         vapour ? "vapour" : "liquid"));
+      job.work.note(vapour ? "a metastable vapour from the saturated vapour"
+                           : "a metastable liquid from the saturated liquid");
       const double v_start = vapour ? sat.v_vapour : sat.v_liquid;
       const bool continued = direct && direct->t0 == sat.t && direct->v0 == v_start;
       Accepted<E> m =
