@@ -287,11 +287,12 @@ template <EquationOfState E>
 Accepted<E> metastable_on_branch(Job<E>& job, const SaturatedStates& sat) {
   const bool vapour = job.phase == Phase::vapour;
   const double v = vapour ? sat.v_vapour : sat.v_liquid;
-  job.work.note(text("a metastable %s from the saturated %s", vapour ? "vapour" : "liquid",
-                     vapour ? "vapour" : "liquid"));
+  job.work.note(vapour ? "a metastable vapour from the saturated vapour"
+                       : "a metastable liquid from the saturated liquid");
   // A metastable state the iteration reaches from the saturated one lies near it; one it does
-  // not reach within kMetastableSteps is not looked for further.
-  return accept(job, sat.t, v, job.demand(), kMetastableSteps);
+  // not reach within kMetastableSteps is not looked for further. Only a valid state counts: the
+  // range is tested before the check.
+  return accept_valid_only(job, sat.t, v, job.demand(), kMetastableSteps);
 }
 
 template <EquationOfState E>
@@ -821,7 +822,7 @@ Outcome flash_temperature_value(Job<E>& job) {
     double v = 0.0;
     const int roots = single_root(la, hi, v);
     if (roots != 1) return roots;
-    const Accepted<E> a = accept(job, t, v, PhaseDemand::stable);
+    const Accepted<E> a = accept_valid_only(job, t, v, PhaseDemand::stable, kPolishSteps);
     if (!a.valid || !between(a.outcome.v, la, hi) ||
         !(-a.outcome.z.Z2 < max_pressure<E>() * (1.0 - kBelowTop))) {
       return -1;
@@ -859,7 +860,7 @@ Outcome flash_temperature_value(Job<E>& job) {
       }
       double v = 0.0;
       if (!root_in(pieces[i], v)) continue;
-      Accepted<E> a = accept(job, t, v, PhaseDemand::stable);
+      Accepted<E> a = accept_valid_only(job, t, v, PhaseDemand::stable, kPolishSteps);
       if (a.valid) {
         answer = a.outcome;
         found = true;
@@ -945,10 +946,10 @@ Outcome flash_temperature_value(Job<E>& job) {
       const Point b = w.at(t, vv);
       double v = 0.0;
       if (root_from_near_end(a, b, v)) {
-        Accepted<E> acc = accept(job, t, v, PhaseDemand::stable);
+        Accepted<E> acc = accept_valid_only(job, t, v, PhaseDemand::stable, kPolishSteps);
         const IsothermPiece<E> piece{std::log(floor_v), std::log(vv), a, b};
         if ((!acc.valid || !between(acc.outcome.v, a, b)) && root_in(piece, v)) {
-          acc = accept(job, t, v, PhaseDemand::stable);
+          acc = accept_valid_only(job, t, v, PhaseDemand::stable, kPolishSteps);
         }
         if (acc.valid) {
           answer = acc.outcome;
@@ -1344,7 +1345,7 @@ Outcome flash_volume_value(Job<E>& job) {
       // steps found below the root (a given value above the top's: two points more).
       const Direct direct = newton_up_isochore(lo);
       if (direct.settled) {
-        Accepted<E> a = accept(job, direct.t, v, PhaseDemand::stable);
+        Accepted<E> a = accept_valid_only(job, direct.t, v, PhaseDemand::stable, kPolishSteps);
         if (a.valid && on_piece(a.outcome.t)) {
           answer = a.outcome;
           found = true;
@@ -1516,6 +1517,79 @@ RoughVolume<E> rough_volume(Work<E>& w, double t, double p, double v0, double ro
   return {false, {}, kNaN};
 }
 
+// The polish from one start, to be continued: polish()'s iteration, which is the same whatever
+// its limit of steps, run to a first limit and later, where asked, on to a higher one. A forced
+// phase's metastable try from the saturated state of its side starts where the direct try from
+// that state started: it goes on from the direct try's last step instead of taking those steps
+// again. Each result is, to the bit, polish()'s with that limit; evaluations counts those made
+// since the last result.
+template <EquationOfState E>
+struct ContinuedPolish {
+  const PairInfo& info;
+  double x1, x2;
+  double t0, v0;  // the start
+  SolverRecord s{};
+  NewtonVariables n{};
+  std::int32_t evaluations = 0;
+  bool have_z = false;
+  FreeEnergy z{};
+
+  ContinuedPolish(const PairInfo& pair, double given1, double given2, double t, double v)
+      : info(pair), x1(given1), x2(given2), t0(t), v0(v) {
+    n = NewtonVariables{x1, x2, t0, v0, {}, 0, 0};
+    auto no_report = [](const NoConvergenceReport&) {};
+    info.row->set_up(s, n);
+    s.TOL1 = floored_tolerance(s.TOL1, info.q1, x1);
+    s.TOL2 = floored_tolerance(s.TOL2, info.q2, x2);
+    newton_start(s, n, evaluator(), kNoEstimateStep, no_report);
+  }
+
+  auto evaluator() {
+    return [this](double t, double v) {
+      ++evaluations;
+      return E::free_energy(t, v);
+    };
+  }
+
+  Polished run(std::int32_t max_steps) {
+    auto no_report = [](const NoConvergenceReport&) {};
+    while (n.MORE > 0 && n.L <= max_steps) {
+      info.row->step_entries(s, n, s.TOLD + kNumbers.TZERO, s.VOLD);
+      newton_step(s, n, evaluator(), no_report);
+    }
+    const bool converged = n.MORE == 0 && n.L <= max_steps &&
+                           start_point_in_domain(n.VO1, n.VO2) && std::isfinite(n.z.Z);
+    if (converged && !have_z) {
+      z = E::free_energy(n.VO1, n.VO2);
+      ++evaluations;
+      have_z = true;
+    }
+    Polished r{converged, n.VO1, n.VO2, {}, evaluations};
+    if (converged) r.z = z;
+    evaluations = 0;
+    return r;
+  }
+};
+
+// accept_valid_only() on a polish already run: the range first, then the equation's check.
+template <EquationOfState E>
+Accepted<E> valid_only_polished(Job<E>& job, const Polished& p, PhaseDemand demand) {
+  job.work.evaluations += p.evaluations;
+  if (!p.converged) {
+    return {false, RootVerdict::undefined, no_state(Kind::no_convergence, "the Newton polish")};
+  }
+  if (!in_range<E>(p.t, -p.z.Z2, demand == PhaseDemand::liquid)) {
+    return {false, RootVerdict::undefined, no_state(Kind::out_of_range, {})};
+  }
+  const RootVerdict verdict = E::check(p.t, p.v, p.z, demand);
+  if (verdict != RootVerdict::valid) return {false, verdict, no_state(Kind::no_convergence, {})};
+  Outcome o = no_state(Kind::single_phase, {});
+  o.t = p.t;
+  o.v = p.v;
+  o.z = p.z;
+  return {true, verdict, o};
+}
+
 template <EquationOfState E>
 Outcome flash_pressure_value(Job<E>& job) {
   const bool pressure_first = job.info.q1 == Q::pressure;
@@ -1533,6 +1607,15 @@ Outcome flash_pressure_value(Job<E>& job) {
 
   SaturatedStates sat{};
   bool have_sat = false;
+  // The direct try's polish from the saturated state of the side, continued by the metastable
+  // try where that starts at the same state.
+  std::optional<ContinuedPolish<E>> direct;
+  // A forced phase below the critical pressure returns no reason of a pass (only its state, or
+  // its own reason): the passes' reasons are not written out then.
+  const bool reasons_dropped = forced && dome;
+  auto say = [reasons_dropped](const char* format, const char* name, double value, double t) {
+    return reasons_dropped ? std::string{} : text(format, name, value, t);
+  };
   // Whether the last pass took its side from the saturation at p (not the table), and the isobar
   // it noted.
   bool side_by_saturation = false;
@@ -1672,8 +1755,8 @@ Outcome flash_pressure_value(Job<E>& job) {
       // if it ends on a valid state on that side, has found it: a few evaluations where the
       // state is near the line, tried with a short limit first.
       if (dome && std::isfinite(seed_at_saturation)) {
-        Accepted<E> d = accept_valid_only(job, from_low ? ta : tb, seed_at_saturation,
-                                          PhaseDemand::stable, kDirectSteps);
+        direct.emplace(job.info, job.x1, job.x2, from_low ? ta : tb, seed_at_saturation);
+        Accepted<E> d = valid_only_polished(job, direct->run(kDirectSteps), PhaseDemand::stable);
         const bool on_side = d.valid && (from_low ? d.outcome.t >= ta - 1e-6
                                                   : d.outcome.t <= tb + 1e-6);
         if (on_side) return d.outcome;
@@ -1753,10 +1836,10 @@ Outcome flash_pressure_value(Job<E>& job) {
       } else if (lr.far_same_side) {
         retry = !exact && dome;
         return no_state(Kind::out_of_range,
-                        text(from_low ? "the %s %.12g is above that at %.6g C on the given pressure"
-                                      : "the %s %.12g is below that at %.6g C on the given pressure",
-                             quantity_name(q), target,
-                             from_low ? max_temperature<E>() : min_temperature<E>()));
+                        say(from_low ? "the %s %.12g is above that at %.6g C on the given pressure"
+                                     : "the %s %.12g is below that at %.6g C on the given pressure",
+                            quantity_name(q), target,
+                            from_low ? max_temperature<E>() : min_temperature<E>()));
       }
       // Else the bracketed search over the whole side.
       v_seed = kNaN;
@@ -1772,14 +1855,14 @@ Outcome flash_pressure_value(Job<E>& job) {
     if (fa > 0.0) {
       retry = !exact && dome;
       return no_state(Kind::out_of_range,
-                      text("the %s %.12g is below that at %.6g C on the given pressure",
-                           quantity_name(q), target, min_temperature<E>()));
+                      say("the %s %.12g is below that at %.6g C on the given pressure",
+                          quantity_name(q), target, min_temperature<E>()));
     }
     if (fb < 0.0) {
       retry = !exact && dome;
       return no_state(Kind::out_of_range,
-                      text("the %s %.12g is above that at %.6g C on the given pressure",
-                           quantity_name(q), target, max_temperature<E>()));
+                      say("the %s %.12g is above that at %.6g C on the given pressure",
+                          quantity_name(q), target, max_temperature<E>()));
     }
     // Start at the end whose volume is known, by the secant of the bracket.
     v_seed = std::isnan(va) ? v_seed : va;
@@ -1822,10 +1905,13 @@ Outcome flash_pressure_value(Job<E>& job) {
     if (have_sat) {
       // metastable_on_branch's state, its range tested before the check: only a valid one counts.
       const bool vapour = job.phase == Phase::vapour;
-      job.work.note(text("a metastable %s from the saturated %s", vapour ? "vapour" : "liquid",
-                         vapour ? "vapour" : "liquid"));
-      Accepted<E> m = accept_valid_only(job, sat.t, vapour ? sat.v_vapour : sat.v_liquid,
-                                        job.demand(), kMetastableSteps);
+      job.work.note(vapour ? "a metastable vapour from the saturated vapour"
+                           : "a metastable liquid from the saturated liquid");
+      const double v_start = vapour ? sat.v_vapour : sat.v_liquid;
+      const bool continued = direct && direct->t0 == sat.t && direct->v0 == v_start;
+      Accepted<E> m =
+          continued ? valid_only_polished(job, direct->run(kMetastableSteps), job.demand())
+                    : accept_valid_only(job, sat.t, v_start, job.demand(), kMetastableSteps);
       if (m.valid) return m.outcome;
     }
     if (o.kind == Kind::single_phase) return o;
