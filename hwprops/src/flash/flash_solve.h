@@ -1116,8 +1116,11 @@ Outcome flash_volume_value(Job<E>& job) {
   // which the mixture of volume v has the given value, by secant steps on exact saturations from
   // the table's nodes that bracket it, or where they do not decide, from the table's estimate.
   // The given value lies below the mixture's at the low end of the dome, so below every value of
-  // the isochore from there up (energy, enthalpy and entropy rise with t along it).
-  bool below_dome = false;
+  // the isochore from there up (energy, enthalpy and entropy rise with t along it). So does a
+  // pressure below the triple point's on a vapour-side isochore: the mixture's pressure is the
+  // saturation pressure, and above the dome the vapour's rises with t.
+  bool below_dome = q == Q::pressure && v >= cp.v &&
+                    target < std::exp(table.node(N, T::kLnP)) * (1.0 - 1e-9);
   auto mixture = [&](Outcome& out) {
     if (!dome) return false;
     if (q == Q::pressure) {
