@@ -1117,10 +1117,11 @@ Outcome flash_volume_value(Job<E>& job) {
   // the table's nodes that bracket it, or where they do not decide, from the table's estimate.
   // The given value lies below the mixture's at the low end of the dome, so below every value of
   // the isochore from there up (energy, enthalpy and entropy rise with t along it). So does a
-  // pressure below the triple point's on a vapour-side isochore: the mixture's pressure is the
-  // saturation pressure, and above the dome the vapour's rises with t.
-  bool below_dome = q == Q::pressure && v >= cp.v &&
-                    target < std::exp(table.node(N, T::kLnP)) * (1.0 - 1e-9);
+  // pressure below the triple point's: the mixture's pressure is the saturation pressure, and
+  // above the dome's edge (at or above the liquid's density maximum on a liquid isochore) the
+  // pressure rises with t from the saturation pressure there.
+  bool below_dome =
+      q == Q::pressure && target < std::exp(table.node(N, T::kLnP)) * (1.0 - 1e-9);
   auto mixture = [&](Outcome& out) {
     if (!dome) return false;
     if (q == Q::pressure) {
