@@ -186,15 +186,142 @@ SaturatedStates saturation_at_pressure_polished(double p) {
   return last;
 }
 
+// The saturated states at p by one Newton iteration on the temperature and both volumes at once,
+// with the free energy alone: F1 = p_l - p, F2 = p_v - p, F3 = g_l - g_v (g = Z - v Z2). Taking
+// the volumes' steps out of the system leaves dt = -(F3 - v_l F1 + v_v F2) / (s_v - s_l), then
+// dv = (F - Z12 dt) / Z22 for each phase. Two free energies a step, both at one temperature,
+// where the Newton on the temperature pays a whole saturation at a temperature for each step.
+// The plain Gibbs difference loses its digits within kJointNearCritical of the critical point
+// (the two volumes close in and s_v - s_l tends to zero), as in the fitted curve's polish: there
+// the Newton on the temperature stays.
+inline constexpr double kJointNearCritical = 1.0;  // K
+inline constexpr int kJointSteps = 6;
+
+// The start of the joint iteration: the table's ln p, v_l and ln v_v through the four nodes
+// around the interval of the table's temperature t0, cubic in u. The table's own interpolation is
+// linear: 2e-2 K off in t toward the triple point, where an interval spans 4 K, and 1e-2 in
+// v_v; the cubic is 2e-5 K off, and ln v_v follows the temperature to the same order, so
+// three steps settle it. False where the cubic does not invert inside its nodes.
+template <EquationOfState E>
+bool joint_saturation_start(const SatTable<E>& table, double ln_p, double t0, double& t,
+                            double& vl, double& vv) {
+  using T = SatTable<E>;
+  const double x0 = table.u_of(t0) * T::kIntervals;
+  int k = static_cast<int>(x0);
+  if (k < 1) k = 1;
+  if (k > T::kIntervals - 2) k = T::kIntervals - 2;
+  double lp[4], l[4], lv[4];
+  for (int a = 0; a < 4; ++a) {
+    lp[a] = table.node(k - 1 + a, T::kLnP);
+    l[a] = table.node(k - 1 + a, T::kVl);
+    lv[a] = std::log(table.node(k - 1 + a, T::kVv));
+  }
+  // Lagrange weights (and their x-derivatives) at x on the nodes k - 1 ... k + 2.
+  auto weights = [k](double x, double* w, double* dw) {
+    for (int a = 0; a < 4; ++a) {
+      w[a] = 1.0;
+      dw[a] = 0.0;
+      for (int b = 0; b < 4; ++b) {
+        if (b == a) continue;
+        const double factor = (x - (k - 1 + b)) / (a - b);
+        dw[a] = dw[a] * factor + w[a] / (a - b);
+        w[a] *= factor;
+      }
+    }
+  };
+  double w[4], dw[4];
+  double x = x0;
+  for (int i = 0; i < 3; ++i) {
+    weights(x, w, dw);
+    double y = 0.0;
+    double dy = 0.0;
+    for (int a = 0; a < 4; ++a) {
+      y += w[a] * lp[a];
+      dy += dw[a] * lp[a];
+    }
+    x -= (y - ln_p) / dy;
+    if (!(x >= k - 1 && x <= k + 2)) return false;
+  }
+  weights(x, w, dw);
+  double sl = 0.0;
+  double sv = 0.0;
+  for (int a = 0; a < 4; ++a) {
+    sl += w[a] * l[a];
+    sv += w[a] * lv[a];
+  }
+  t = table.t_of(x / T::kIntervals);
+  vl = sl;
+  vv = std::exp(sv);
+  return std::isfinite(t) && vl > 0.0 && vv > vl;
+}
+
+// The joint iteration from (t, vl, vv); true with s the saturated states at p, filled as the
+// equation's saturation fills them from its two volumes (the vapour's pressure, h = u + p v,
+// dp/dt by Clapeyron: the library's saturated_states, which the 2017 equation's own filling
+// matches term for term). False where it does not settle in kJointSteps, a step leaves
+// (t_lo, t_hi) or the stable branches (Z22 > 0 at both volumes, v_l < v_v), or it moves farther
+// from the start than the start's own error could account for (0.1 K, 1 % of a volume): the
+// Newton on the temperature then decides.
+template <EquationOfState E>
+bool saturation_at_pressure_joint(double p, double t, double vl, double vv, double t_lo,
+                                  double t_hi, SaturatedStates& s) {
+  const double t_start = t;
+  const double vl_start = vl;
+  const double vv_start = vv;
+  FreeEnergy zl = E::free_energy(t, vl);
+  FreeEnergy zv = E::free_energy(t, vv);
+  bool settled = false;
+  for (int i = 0; i < kJointSteps && !settled; ++i) {
+    if (!(zl.Z22 > 0.0 && zv.Z22 > 0.0)) return false;
+    const double f1 = -zl.Z2 - p;
+    const double f2 = -zv.Z2 - p;
+    const double f3 = (zl.Z - vl * zl.Z2) - (zv.Z - vv * zv.Z2);
+    const double dt = -(f3 - vl * f1 + vv * f2) / (zl.Z1 - zv.Z1);
+    const double dvl = (f1 - zl.Z12 * dt) / zl.Z22;
+    const double dvv = (f2 - zv.Z12 * dt) / zv.Z22;
+    if (!std::isfinite(dt) || !std::isfinite(dvl) || !std::isfinite(dvv)) return false;
+    // Quadratic convergence: after steps at this level what is left is the free energy's rounding.
+    settled = std::fabs(dt) <= 1e-12 * kelvin(t) && std::fabs(dvl) <= 1e-11 * vl &&
+              std::fabs(dvv) <= 1e-11 * vv;
+    t += dt;
+    vl += dvl;
+    vv += dvv;
+    if (!(t > t_lo && t < t_hi && vl > 0.0 && vv > vl)) return false;
+    if (!(std::fabs(t - t_start) <= 0.1 && std::fabs(vl - vl_start) <= 0.01 * vl_start &&
+          std::fabs(vv - vv_start) <= 0.01 * vv_start)) {
+      return false;
+    }
+    zl = E::free_energy(t, vl);
+    zv = E::free_energy(t, vv);
+  }
+  if (!settled || !(zl.Z22 > 0.0 && zv.Z22 > 0.0)) return false;
+  s = saturated_states(t, vl, vv, zl, zv);
+  if (!(std::fabs(std::log(s.p / p)) <= kSettledPressure)) return false;
+  s.p = p;
+  return true;
+}
+
 template <EquationOfState E>
 SaturatedStates saturation_at_pressure_polished_anew(double p) {
   using T = SatTable<E>;
   const T& table = T::instance();
   const CriticalPoint cp = E::critical_point();
   if (!(p > 0.0 && p < cp.p)) return E::saturation_at_pressure(p);
-  double t = table.invert(T::kLnP, std::log(p), 0, T::kIntervals);
+  const double ln_p = std::log(p);
+  double t = table.invert(T::kLnP, ln_p, 0, T::kIntervals);
   if (!(t > table.t_min() && t < table.t_c() - kPolishedNearCritical)) {
     return E::saturation_at_pressure(p);
+  }
+  if (t < table.t_c() - kJointNearCritical) {
+    double t1 = 0.0;
+    double vl = 0.0;
+    double vv = 0.0;
+    SaturatedStates s{};
+    if (joint_saturation_start<E>(table, ln_p, t, t1, vl, vv) &&
+        saturation_at_pressure_joint<E>(p, t1, vl, vv, table.t_min(),
+                                        table.t_c() - kJointNearCritical, s)) {
+      return s;
+    }
   }
   for (int i = 0; i < 8; ++i) {
     SaturatedStates s = E::saturation_at_temperature(t);
