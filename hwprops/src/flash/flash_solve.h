@@ -216,39 +216,31 @@ bool joint_saturation_start(const SatTable<E>& table, double ln_p, double t0, do
     l[a] = table.node(k - 1 + a, T::kVl);
     lv[a] = std::log(table.node(k - 1 + a, T::kVv));
   }
-  // Lagrange weights (and their x-derivatives) at x on the nodes k - 1 ... k + 2.
-  auto weights = [k](double x, double* w, double* dw) {
-    for (int a = 0; a < 4; ++a) {
-      w[a] = 1.0;
-      dw[a] = 0.0;
-      for (int b = 0; b < 4; ++b) {
-        if (b == a) continue;
-        const double factor = (x - (k - 1 + b)) / (a - b);
-        dw[a] = dw[a] * factor + w[a] / (a - b);
-        w[a] *= factor;
-      }
-    }
-  };
-  double w[4], dw[4];
-  double x = x0;
+  // ln p as a cubic in s = x - (k - 1), the nodes at s = 0, 1, 2, 3 (Newton's divided
+  // differences), inverted by Newton from the table's own point.
+  const double d1 = lp[1] - lp[0];
+  const double d2 = 0.5 * ((lp[2] - lp[1]) - d1);
+  const double d3 = (0.5 * ((lp[3] - lp[2]) - (lp[2] - lp[1])) - d2) / 3.0;
+  const double c3 = d3;
+  const double c2 = d2 - 3.0 * d3;
+  const double c1 = d1 - d2 + 2.0 * d3;
+  double x = x0 - (k - 1);
   for (int i = 0; i < 3; ++i) {
-    weights(x, w, dw);
-    double y = 0.0;
-    double dy = 0.0;
-    for (int a = 0; a < 4; ++a) {
-      y += w[a] * lp[a];
-      dy += dw[a] * lp[a];
-    }
+    const double y = ((c3 * x + c2) * x + c1) * x + lp[0];
+    const double dy = (3.0 * c3 * x + 2.0 * c2) * x + c1;
     x -= (y - ln_p) / dy;
-    if (!(x >= k - 1 && x <= k + 2)) return false;
+    if (!(x >= 0.0 && x <= 3.0)) return false;
   }
-  weights(x, w, dw);
+  // Lagrange weights at x of the nodes at 0, 1, 2, 3.
+  const double w[4] = {-(x - 1.0) * (x - 2.0) * (x - 3.0) / 6.0, x * (x - 2.0) * (x - 3.0) / 2.0,
+                       -x * (x - 1.0) * (x - 3.0) / 2.0, x * (x - 1.0) * (x - 2.0) / 6.0};
   double sl = 0.0;
   double sv = 0.0;
   for (int a = 0; a < 4; ++a) {
     sl += w[a] * l[a];
     sv += w[a] * lv[a];
   }
+  x += k - 1;
   t = table.t_of(x / T::kIntervals);
   vl = sl;
   vv = std::exp(sv);
