@@ -283,6 +283,52 @@ TEST_P(FlashRoundTrip, EverySaturatedMixtureComesBackTwoPhaseWithItsQuality) {
   EXPECT_EQ(tally.failures, 0) << "of " << tally.states << " mixtures";
 }
 
+// A mixture given by its pressure is made of the equation's own saturated states at that pressure,
+// as the scanning routine at a pressure finds them: the flash polishes them from its table
+// instead, and a new pressure at every call keeps its per-thread answer out of it. Far from the
+// critical point both agree to the rounding of the free energy; within a few kelvin of it the
+// saturated volumes themselves settle only to 1e-11 or so, and within a kelvin to 1e-9. The
+// energies and entropies are compared on the larger of their own size and the phases'
+// difference, which near their zero (the liquid at the triple point) is the scale they carry.
+TEST_P(FlashRoundTrip, PressureMixturesAreTheSaturatedStatesAtTheirPressure) {
+  const Equation eq = GetParam();
+  const hwprops::CriticalPoint cp = hwprops::equation_critical_point(eq);
+  const double t_triple = eq == Equation::library ? 3.82 : 3.819;
+  const double p_low = hwprops::saturation_at_temperature(t_triple + 1e-6, eq).p;
+  const double p_high = hwprops::saturation_at_temperature(cp.t - 0.5, eq).p;
+  const int n = 600;
+  int failures = 0;
+  for (int i = 0; i <= n; ++i) {
+    const double p = p_low * std::pow(p_high / p_low, static_cast<double>(i) / n);
+    const hwprops::SaturatedStates sat = hwprops::saturation_at_pressure(p, eq);
+    ASSERT_EQ(sat.status, hwprops::SaturationStatus::ok) << p;
+    const Result r = hwprops::solve(eq, Pair::pressure_quality, p, 0.5);
+    ASSERT_EQ(r.status, Status::two_phase) << p << ": " << r.message;
+    const hwprops::SaturatedStates& got = r.saturation;
+    const double distance = cp.t - sat.t;
+    const double v_tolerance = distance > 10.0 ? 1e-11 : distance > 1.0 ? 1e-10 : 1e-8;
+    const double dh = sat.h_vapour - sat.h_liquid;
+    const double ds = sat.s_vapour - sat.s_liquid;
+    auto near = [](double a, double b, double tolerance) { return std::fabs(a - b) <= tolerance; };
+    const bool same =
+        near(got.t + 273.15, sat.t + 273.15, 1e-12 * (sat.t + 273.15)) &&
+        near(got.p, p, 1e-13 * p) &&
+        near(got.v_liquid, sat.v_liquid, v_tolerance * sat.v_liquid) &&
+        near(got.v_vapour, sat.v_vapour, v_tolerance * sat.v_vapour) &&
+        near(got.u_liquid, sat.u_liquid, v_tolerance * std::fmax(std::fabs(sat.u_liquid), dh)) &&
+        near(got.u_vapour, sat.u_vapour, v_tolerance * std::fmax(std::fabs(sat.u_vapour), dh)) &&
+        near(got.h_liquid, sat.h_liquid, v_tolerance * std::fmax(std::fabs(sat.h_liquid), dh)) &&
+        near(got.h_vapour, sat.h_vapour, v_tolerance * std::fmax(std::fabs(sat.h_vapour), dh)) &&
+        near(got.s_liquid, sat.s_liquid, v_tolerance * std::fmax(std::fabs(sat.s_liquid), ds)) &&
+        near(got.s_vapour, sat.s_vapour, v_tolerance * std::fmax(std::fabs(sat.s_vapour), ds));
+    if (!same && ++failures <= 10) {
+      std::printf("p %.17g: t %.17g / %.17g, v_liquid %.17g / %.17g, v_vapour %.17g / %.17g\n", p,
+                  got.t, sat.t, got.v_liquid, sat.v_liquid, got.v_vapour, sat.v_vapour);
+    }
+  }
+  EXPECT_EQ(failures, 0) << "of " << n + 1 << " pressures";
+}
+
 INSTANTIATE_TEST_SUITE_P(BothEquations, FlashRoundTrip,
                          ::testing::Values(Equation::library, Equation::iapws2017),
                          [](const ::testing::TestParamInfo<Equation>& info) {
