@@ -164,7 +164,9 @@ LazyRoot newton_from_near_end(Eval&& eval, double y_near, double y_far, double d
 // temperature holds to the equation's resolution much closer to the critical point than the
 // table's interpolation (kExactNearCritical), so the polish goes as far as 1e-5 K from it: a
 // pressure pair near the critical pressure then costs microseconds, not the scanning routine's
-// hundred.
+// hundred. Farther than kJointNearCritical from it, a Newton iteration on the temperature and both
+// volumes at once answers first (saturation_at_pressure_joint, below): the same states from six
+// free energies instead of three saturations at a temperature.
 inline constexpr double kSettledPressure = 1e-12;
 inline constexpr double kPolishedNearCritical = 1e-5;  // K
 
@@ -200,8 +202,9 @@ inline constexpr int kJointSteps = 6;
 // The start of the joint iteration: the table's ln p, v_l and ln v_v through the four nodes
 // around the interval of the table's temperature t0, cubic in u. The table's own interpolation is
 // linear: 2e-2 K off in t toward the triple point, where an interval spans 4 K, and 1e-2 in
-// v_v; the cubic is 2e-5 K off, and ln v_v follows the temperature to the same order, so
-// three steps settle it. False where the cubic does not invert inside its nodes.
+// v_v; the cubic is 2e-5 K off, and ln v_v follows the temperature to the same order, so two
+// steps settle it, the second already at the rounding level: six free energies in all. False
+// where the cubic does not invert inside its nodes.
 template <EquationOfState E>
 bool joint_saturation_start(const SatTable<E>& table, double ln_p, double t0, double& t,
                             double& vl, double& vv) {
