@@ -2270,6 +2270,73 @@ bool march_isentrope(Work<E>& w, double h, double s, Point at, bool gas_start, d
   return false;
 }
 
+// The saturated state of entropy s on one side of the line, estimated by the table: the side's
+// entropy through the four nodes around t0's interval, cubic in u, inverted by Newton from t0.
+// The nodes are the equation's own saturated states, so the cubic is far closer than the table's
+// linear interpolation; u_est is in the exact search's variable sqrt(t_c - t), slope that of the
+// entropy in it. False where the cubic does not invert inside its nodes.
+template <EquationOfState E>
+bool saturated_entropy_start(const SatTable<E>& table, typename SatTable<E>::Field f, double s,
+                             double t0, double& u_est, double& slope) {
+  using T = SatTable<E>;
+  const double x0 = table.u_of(t0) * T::kIntervals;
+  int k = static_cast<int>(x0);
+  if (k < 1) k = 1;
+  if (k > T::kIntervals - 2) k = T::kIntervals - 2;
+  double y[4];
+  for (int a = 0; a < 4; ++a) y[a] = table.node(k - 1 + a, f);
+  const double d1 = y[1] - y[0];
+  const double d2 = 0.5 * ((y[2] - y[1]) - d1);
+  const double d3 = (0.5 * ((y[3] - y[2]) - (y[2] - y[1])) - d2) / 3.0;
+  const double c3 = d3;
+  const double c2 = d2 - 3.0 * d3;
+  const double c1 = d1 - d2 + 2.0 * d3;
+  double x = x0 - (k - 1);
+  double dy = 0.0;
+  for (int i = 0; i < 4; ++i) {
+    const double v = ((c3 * x + c2) * x + c1) * x + y[0];
+    dy = (3.0 * c3 * x + 2.0 * c2) * x + c1;
+    x -= (v - s) / dy;
+    if (!(x >= 0.0 && x <= 3.0)) return false;
+  }
+  dy = (3.0 * c3 * x + 2.0 * c2) * x + c1;
+  const double scale = T::kIntervals / std::sqrt(table.t_c() - table.t_min());
+  u_est = (x + (k - 1)) / scale;
+  slope = dy * scale;
+  return std::isfinite(u_est) && std::isfinite(slope) && slope != 0.0;
+}
+
+// Secant steps from the cubic start u0 and the Newton step from it by the cubic's slope, without
+// a bracket, ended as the bracketed search ends (a step below dy) at the secant's last point:
+// the saturated entropy is smooth and monotone in u there, and from a start this close the
+// steps converge at once (four saturations where the bracket from the linear estimate takes
+// seven). False where a step fails, leaves [u_lo, u_hi] or does not settle in a few steps: the
+// bracketed search then decides.
+template <class G>
+Root secant_from_estimate(G&& g, double u0, double slope, double u_lo, double u_hi, double dy) {
+  constexpr int kSteps = 6;
+  double g0 = 0.0;
+  if (!g(u0, g0) || !std::isfinite(g0)) return {false, kNaN};
+  if (g0 == 0.0) return {true, u0};
+  double u1 = u0 - g0 / slope;
+  for (int i = 0; i < kSteps; ++i) {
+    if (!(u1 >= u_lo && u1 <= u_hi)) return {false, kNaN};
+    double g1 = 0.0;
+    if (!g(u1, g1) || !std::isfinite(g1)) return {false, kNaN};
+    if (g1 == 0.0) return {true, u1};
+    if (g1 == g0) return {false, kNaN};
+    const double u2 = (u0 * g1 - u1 * g0) / (g1 - g0);
+    if (std::fabs(u2 - u1) <= dy) {
+      if (!(u2 >= u_lo && u2 <= u_hi)) return {false, kNaN};
+      return {true, u2};
+    }
+    u0 = u1;
+    g0 = g1;
+    u1 = u2;
+  }
+  return {false, kNaN};
+}
+
 // ---------------------------------------------------------------------------------------------
 // Enthalpy with entropy: along the isentrope the enthalpy rises with pressure (dh = v dp), so the
 // pressure is the root of h(p, s) = h in ln p, each point the pressure-entropy flash. The isentrope
@@ -2368,7 +2435,15 @@ Outcome flash_enthalpy_entropy(Job<E>& job) {
     Root r{false, kNaN};
     const double ua = std::sqrt(t_c - a);
     const double ub = std::sqrt(t_c - b);
-    if (gu(ua, ga) && gu(ub, gb)) r = bracketed_secant(gu, ua, ga, ub, gb, 0.5e-9 / ua);
+    // First from the cubic through the table's nodes, inside the linear estimate's margin.
+    double u_est = 0.0;
+    double slope = 0.0;
+    if (saturated_entropy_start<E>(table, vapour_side ? T::kSv : T::kSl, s, t_e, u_est, slope)) {
+      r = secant_from_estimate(gu, u_est, slope, ub, ua, 0.5e-9 / ua);
+    }
+    if (!r.found && gu(ua, ga) && gu(ub, gb)) {
+      r = bracketed_secant(gu, ua, ga, ub, gb, 0.5e-9 / ua);
+    }
     if (!r.found) {
       // The table's estimate was off by more than its margin: the whole line.
       const double u_min = std::sqrt(t_c - table.t_min());
