@@ -2396,22 +2396,27 @@ Outcome flash_enthalpy_entropy(Job<E>& job) {
     Outcome mixture{};
     if (mixture_by_nodes<E>(h, s, vapour_side, mixture)) return mixture;
   }
-  if (!std::isnan(t_e)) {
-    // The exact search below takes several saturations, each microseconds near the critical
-    // point. An enthalpy above that of the given entropy at the highest pressure lies above the
-    // range whatever it finds (along the isentrope h rises with p): told first, by the
-    // isentrope's state there (the same state the search along the isentrope ends at), where it
-    // is clearly above, by more than a state of the range's slack in pressure could make up.
-    constexpr double kClearlyAbove = 1e-6;
+  // An enthalpy above that of the given entropy at the highest pressure lies above the range
+  // (along the isentrope h rises with p), and the search along the isentrope ends there: told by
+  // the isentrope's state at that pressure (the same state that search ends at), where the
+  // enthalpy is clearly above it, by more than a state of the range's slack in pressure could
+  // make up. Asked before the costly searches only: the exact saturated state of the entropy
+  // (several saturations, each microseconds near the critical point) and the walk up the
+  // isentrope.
+  constexpr double kClearlyAbove = 1e-6;
+  bool top_asked = false;
+  auto above_the_top = [&]() {
+    if (top_asked) return false;
+    top_asked = true;
     Job<E> inner{*pair_info(Pair::pressure_entropy), max_pressure<E>(), s, Phase::automatic, {}};
     const Outcome top = flash_pressure_value(inner);
     w.evaluations += inner.work.evaluations;
-    if (top.kind == Kind::single_phase &&
-        h - value(Q::enthalpy, Point{top.t, top.v, top.z}) > kClearlyAbove * std::fabs(h)) {
-      return no_state(Kind::out_of_range,
-                      "the enthalpy is above that of the given entropy at the highest pressure");
-    }
-  }
+    return top.kind == Kind::single_phase &&
+           h - value(Q::enthalpy, Point{top.t, top.v, top.z}) > kClearlyAbove * std::fabs(h);
+  };
+  const char* const kAboveTheTop =
+      "the enthalpy is above that of the given entropy at the highest pressure";
+  if (!std::isnan(t_e) && above_the_top()) return no_state(Kind::out_of_range, kAboveTheTop);
   if (!std::isnan(t_e)) {
     // The saturated state of the given entropy, exactly, by secant steps on the exact saturation.
     SaturatedStates sat{};
@@ -2621,7 +2626,9 @@ Outcome flash_enthalpy_entropy(Job<E>& job) {
       if (direct.valid) return direct.outcome;
     }
   }
-  // Else h along the isentrope from p_lo to 100 MPa.
+  // Else h along the isentrope from p_lo to 100 MPa (from the saturated state, once the enthalpy
+  // is known not to lie above its top).
+  if (have_saturated_end && above_the_top()) return no_state(Kind::out_of_range, kAboveTheTop);
   w.note("the isentrope in ln p");
   const PairInfo& ps_spec = *pair_info(Pair::pressure_entropy);
   // From the saturated state up the isentrope: each point by the Newton polish of the
