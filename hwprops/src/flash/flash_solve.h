@@ -199,6 +199,42 @@ SaturatedStates saturation_at_pressure_polished(double p) {
 inline constexpr double kJointNearCritical = 1.0;  // K
 inline constexpr int kJointSteps = 6;
 
+// A cubic through four values of the saturation table at the nodes k - 1 to k + 2 around the
+// interval of t0, in s = x - (k - 1) with x the table's node coordinate (the nodes at s = 0, 1,
+// 2, 3; Newton's divided differences): the table's nodes are the equation's own saturated
+// states, so the cubic is far closer than the table's linear interpolation. invert() takes
+// Newton steps from t0's own point for the value y, each kept within the four nodes.
+template <EquationOfState E>
+struct NodeCubic {
+  double s0;  // t0's point
+  double c0, c1, c2, c3;
+
+  static int first_node(const SatTable<E>& table, double t0, double& x0) noexcept {
+    using T = SatTable<E>;
+    x0 = table.u_of(t0) * T::kIntervals;
+    int k = static_cast<int>(x0);
+    if (k < 1) k = 1;
+    if (k > T::kIntervals - 2) k = T::kIntervals - 2;
+    return k;
+  }
+  static NodeCubic through(int k, double x0, const double (&y)[4]) noexcept {
+    const double d1 = y[1] - y[0];
+    const double d2 = 0.5 * ((y[2] - y[1]) - d1);
+    const double d3 = (0.5 * ((y[3] - y[2]) - (y[2] - y[1])) - d2) / 3.0;
+    return {x0 - (k - 1), y[0], d1 - d2 + 2.0 * d3, d2 - 3.0 * d3, d3};
+  }
+  double at(double x) const noexcept { return ((c3 * x + c2) * x + c1) * x + c0; }
+  double slope(double x) const noexcept { return (3.0 * c3 * x + 2.0 * c2) * x + c1; }
+  bool invert(double y, int steps, double& x) const noexcept {
+    x = s0;
+    for (int i = 0; i < steps; ++i) {
+      x -= (at(x) - y) / slope(x);
+      if (!(x >= 0.0 && x <= 3.0)) return false;
+    }
+    return true;
+  }
+};
+
 // The start of the joint iteration: the table's ln p, v_l and ln v_v through the four nodes
 // around the interval of the table's temperature t0, cubic in u. The table's own interpolation is
 // linear: 2e-2 K off in t toward the triple point, where an interval spans 4 K, and 1e-2 in
@@ -209,31 +245,17 @@ template <EquationOfState E>
 bool joint_saturation_start(const SatTable<E>& table, double ln_p, double t0, double& t,
                             double& vl, double& vv) {
   using T = SatTable<E>;
-  const double x0 = table.u_of(t0) * T::kIntervals;
-  int k = static_cast<int>(x0);
-  if (k < 1) k = 1;
-  if (k > T::kIntervals - 2) k = T::kIntervals - 2;
+  double x0 = 0.0;
+  const int k = NodeCubic<E>::first_node(table, t0, x0);
   double lp[4], l[4], lv[4];
   for (int a = 0; a < 4; ++a) {
     lp[a] = table.node(k - 1 + a, T::kLnP);
     l[a] = table.node(k - 1 + a, T::kVl);
     lv[a] = std::log(table.node(k - 1 + a, T::kVv));
   }
-  // ln p as a cubic in s = x - (k - 1), the nodes at s = 0, 1, 2, 3 (Newton's divided
-  // differences), inverted by Newton from the table's own point.
-  const double d1 = lp[1] - lp[0];
-  const double d2 = 0.5 * ((lp[2] - lp[1]) - d1);
-  const double d3 = (0.5 * ((lp[3] - lp[2]) - (lp[2] - lp[1])) - d2) / 3.0;
-  const double c3 = d3;
-  const double c2 = d2 - 3.0 * d3;
-  const double c1 = d1 - d2 + 2.0 * d3;
-  double x = x0 - (k - 1);
-  for (int i = 0; i < 3; ++i) {
-    const double y = ((c3 * x + c2) * x + c1) * x + lp[0];
-    const double dy = (3.0 * c3 * x + 2.0 * c2) * x + c1;
-    x -= (y - ln_p) / dy;
-    if (!(x >= 0.0 && x <= 3.0)) return false;
-  }
+  // ln p as the cubic, inverted from the table's own point.
+  double x = 0.0;
+  if (!NodeCubic<E>::through(k, x0, lp).invert(ln_p, 3, x)) return false;
   // Lagrange weights at x of the nodes at 0, 1, 2, 3.
   const double w[4] = {-(x - 1.0) * (x - 2.0) * (x - 3.0) / 6.0, x * (x - 2.0) * (x - 3.0) / 2.0,
                        -x * (x - 1.0) * (x - 3.0) / 2.0, x * (x - 1.0) * (x - 2.0) / 6.0};
@@ -2279,27 +2301,14 @@ template <EquationOfState E>
 bool saturated_entropy_start(const SatTable<E>& table, typename SatTable<E>::Field f, double s,
                              double t0, double& u_est, double& slope) {
   using T = SatTable<E>;
-  const double x0 = table.u_of(t0) * T::kIntervals;
-  int k = static_cast<int>(x0);
-  if (k < 1) k = 1;
-  if (k > T::kIntervals - 2) k = T::kIntervals - 2;
+  double x0 = 0.0;
+  const int k = NodeCubic<E>::first_node(table, t0, x0);
   double y[4];
   for (int a = 0; a < 4; ++a) y[a] = table.node(k - 1 + a, f);
-  const double d1 = y[1] - y[0];
-  const double d2 = 0.5 * ((y[2] - y[1]) - d1);
-  const double d3 = (0.5 * ((y[3] - y[2]) - (y[2] - y[1])) - d2) / 3.0;
-  const double c3 = d3;
-  const double c2 = d2 - 3.0 * d3;
-  const double c1 = d1 - d2 + 2.0 * d3;
-  double x = x0 - (k - 1);
-  double dy = 0.0;
-  for (int i = 0; i < 4; ++i) {
-    const double v = ((c3 * x + c2) * x + c1) * x + y[0];
-    dy = (3.0 * c3 * x + 2.0 * c2) * x + c1;
-    x -= (v - s) / dy;
-    if (!(x >= 0.0 && x <= 3.0)) return false;
-  }
-  dy = (3.0 * c3 * x + 2.0 * c2) * x + c1;
+  const NodeCubic<E> cubic = NodeCubic<E>::through(k, x0, y);
+  double x = 0.0;
+  if (!cubic.invert(s, 4, x)) return false;
+  const double dy = cubic.slope(x);
   const double scale = T::kIntervals / std::sqrt(table.t_c() - table.t_min());
   u_est = (x + (k - 1)) / scale;
   slope = dy * scale;
