@@ -477,36 +477,65 @@ struct Polished {
   std::int32_t evaluations;
 };
 
+// The polish from one start, to be continued: the iteration, which is the same whatever its
+// limit of steps, run to a first limit and later, where asked, on to a higher one. A forced
+// phase's metastable try from the saturated state of its side starts where the direct try from
+// that state started: it goes on from the direct try's last step instead of taking those steps
+// again. Each result is, to the bit, that of one run to its limit; evaluations counts those made
+// since the last result (counted here, not read off L: an iteration that leaves the domain of
+// the free energy sets L to the give-up count, which is no count of evaluations).
+template <EquationOfState E>
+struct ContinuedPolish {
+  const PairInfo& info;
+  double x1, x2;
+  double t0, v0;  // the start
+  SolverRecord s{};
+  NewtonVariables n{};
+  std::int32_t evaluations = 0;
+  bool have_z = false;
+  FreeEnergy z{};
+
+  ContinuedPolish(const PairInfo& pair, double given1, double given2, double t, double v)
+      : info(pair), x1(given1), x2(given2), t0(t), v0(v) {
+    n = NewtonVariables{x1, x2, t0, v0, {}, 0, 0};
+    auto no_report = [](const NoConvergenceReport&) {};
+    info.row->set_up(s, n);
+    s.TOL1 = floored_tolerance(s.TOL1, info.q1, x1);
+    s.TOL2 = floored_tolerance(s.TOL2, info.q2, x2);
+    newton_start(s, n, evaluator(), kNoEstimateStep, no_report);
+  }
+
+  auto evaluator() {
+    return [this](double t, double v) {
+      ++evaluations;
+      return E::free_energy(t, v);
+    };
+  }
+
+  Polished run(std::int32_t max_steps) {
+    auto no_report = [](const NoConvergenceReport&) {};
+    while (n.MORE > 0 && n.L <= max_steps) {
+      info.row->step_entries(s, n, s.TOLD + kNumbers.TZERO, s.VOLD);
+      newton_step(s, n, evaluator(), no_report);
+    }
+    const bool converged = n.MORE == 0 && n.L <= max_steps &&
+                           start_point_in_domain(n.VO1, n.VO2) && std::isfinite(n.z.Z);
+    if (converged && !have_z) {
+      z = E::free_energy(n.VO1, n.VO2);
+      ++evaluations;
+      have_z = true;
+    }
+    Polished r{converged, n.VO1, n.VO2, {}, evaluations};
+    if (converged) r.z = z;
+    evaluations = 0;
+    return r;
+  }
+};
+
 template <EquationOfState E>
 Polished polish(const PairInfo& info, double x1, double x2, double t0, double v0,
                 std::int32_t max_steps = kPolishSteps) {
-  const PairDescriptor& row = *info.row;
-  SolverRecord s{};
-  NewtonVariables n{x1, x2, t0, v0, {}, 0, 0};
-  // Counted here, not read off L: an iteration that leaves the domain of the free energy sets L
-  // to the give-up count, which is no count of evaluations.
-  std::int32_t evaluations = 0;
-  auto evaluate = [&evaluations](double t, double v) {
-    ++evaluations;
-    return E::free_energy(t, v);
-  };
-  auto no_report = [](const NoConvergenceReport&) {};
-  row.set_up(s, n);
-  s.TOL1 = floored_tolerance(s.TOL1, info.q1, x1);
-  s.TOL2 = floored_tolerance(s.TOL2, info.q2, x2);
-  newton_start(s, n, evaluate, kNoEstimateStep, no_report);
-  while (n.MORE > 0 && n.L <= max_steps) {
-    row.step_entries(s, n, s.TOLD + kNumbers.TZERO, s.VOLD);
-    newton_step(s, n, evaluate, no_report);
-  }
-  const bool converged = n.MORE == 0 && n.L <= max_steps &&
-                         start_point_in_domain(n.VO1, n.VO2) && std::isfinite(n.z.Z);
-  Polished r{converged, n.VO1, n.VO2, {}, evaluations};
-  if (converged) {
-    r.z = E::free_energy(r.t, r.v);
-    ++r.evaluations;
-  }
-  return r;
+  return ContinuedPolish<E>(info, x1, x2, t0, v0).run(max_steps);
 }
 
 }  // namespace hwprops::flash::detail

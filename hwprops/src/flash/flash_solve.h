@@ -387,9 +387,8 @@ struct Accepted {
 // isotherm's branches) costs tens of microseconds; valid exactly as without it, but a state out
 // of range is not reported with its place.
 template <EquationOfState E>
-Accepted<E> accept(Job<E>& job, double t, double v, PhaseDemand demand,
-                   std::int32_t max_steps = kPolishSteps, bool valid_only = false) {
-  const Polished p = polish<E>(job.info, job.x1, job.x2, t, v, max_steps);
+Accepted<E> accept_polished(Job<E>& job, const Polished& p, PhaseDemand demand,
+                            bool valid_only) {
   job.work.evaluations += p.evaluations;
   if (!p.converged) {
     return {false, RootVerdict::undefined, no_state(Kind::no_convergence, "the Newton polish")};
@@ -412,6 +411,13 @@ Accepted<E> accept(Job<E>& job, double t, double v, PhaseDemand demand,
   o.v = p.v;
   o.z = p.z;
   return {true, verdict, o};
+}
+
+template <EquationOfState E>
+Accepted<E> accept(Job<E>& job, double t, double v, PhaseDemand demand,
+                   std::int32_t max_steps = kPolishSteps, bool valid_only = false) {
+  return accept_polished(job, polish<E>(job.info, job.x1, job.x2, t, v, max_steps), demand,
+                         valid_only);
 }
 
 // The saturated states at t with a status the flash can use.
@@ -1665,79 +1671,6 @@ RoughVolume<E> rough_volume(Work<E>& w, double t, double p, double v0, double ro
   return {false, {}, kNaN};
 }
 
-// The polish from one start, to be continued: polish()'s iteration, which is the same whatever
-// its limit of steps, run to a first limit and later, where asked, on to a higher one. A forced
-// phase's metastable try from the saturated state of its side starts where the direct try from
-// that state started: it goes on from the direct try's last step instead of taking those steps
-// again. Each result is, to the bit, polish()'s with that limit; evaluations counts those made
-// since the last result.
-template <EquationOfState E>
-struct ContinuedPolish {
-  const PairInfo& info;
-  double x1, x2;
-  double t0, v0;  // the start
-  SolverRecord s{};
-  NewtonVariables n{};
-  std::int32_t evaluations = 0;
-  bool have_z = false;
-  FreeEnergy z{};
-
-  ContinuedPolish(const PairInfo& pair, double given1, double given2, double t, double v)
-      : info(pair), x1(given1), x2(given2), t0(t), v0(v) {
-    n = NewtonVariables{x1, x2, t0, v0, {}, 0, 0};
-    auto no_report = [](const NoConvergenceReport&) {};
-    info.row->set_up(s, n);
-    s.TOL1 = floored_tolerance(s.TOL1, info.q1, x1);
-    s.TOL2 = floored_tolerance(s.TOL2, info.q2, x2);
-    newton_start(s, n, evaluator(), kNoEstimateStep, no_report);
-  }
-
-  auto evaluator() {
-    return [this](double t, double v) {
-      ++evaluations;
-      return E::free_energy(t, v);
-    };
-  }
-
-  Polished run(std::int32_t max_steps) {
-    auto no_report = [](const NoConvergenceReport&) {};
-    while (n.MORE > 0 && n.L <= max_steps) {
-      info.row->step_entries(s, n, s.TOLD + kNumbers.TZERO, s.VOLD);
-      newton_step(s, n, evaluator(), no_report);
-    }
-    const bool converged = n.MORE == 0 && n.L <= max_steps &&
-                           start_point_in_domain(n.VO1, n.VO2) && std::isfinite(n.z.Z);
-    if (converged && !have_z) {
-      z = E::free_energy(n.VO1, n.VO2);
-      ++evaluations;
-      have_z = true;
-    }
-    Polished r{converged, n.VO1, n.VO2, {}, evaluations};
-    if (converged) r.z = z;
-    evaluations = 0;
-    return r;
-  }
-};
-
-// accept_valid_only() on a polish already run: the range first, then the equation's check.
-template <EquationOfState E>
-Accepted<E> valid_only_polished(Job<E>& job, const Polished& p, PhaseDemand demand) {
-  job.work.evaluations += p.evaluations;
-  if (!p.converged) {
-    return {false, RootVerdict::undefined, no_state(Kind::no_convergence, "the Newton polish")};
-  }
-  if (!in_range<E>(p.t, -p.z.Z2, demand == PhaseDemand::liquid)) {
-    return {false, RootVerdict::undefined, no_state(Kind::out_of_range, {})};
-  }
-  const RootVerdict verdict = E::check(p.t, p.v, p.z, demand);
-  if (verdict != RootVerdict::valid) return {false, verdict, no_state(Kind::no_convergence, {})};
-  Outcome o = no_state(Kind::single_phase, {});
-  o.t = p.t;
-  o.v = p.v;
-  o.z = p.z;
-  return {true, verdict, o};
-}
-
 template <EquationOfState E>
 Outcome flash_pressure_value(Job<E>& job) {
   const bool pressure_first = job.info.q1 == Q::pressure;
@@ -1904,7 +1837,7 @@ Outcome flash_pressure_value(Job<E>& job) {
       // state is near the line, tried with a short limit first.
       if (dome && std::isfinite(seed_at_saturation)) {
         direct.emplace(job.info, job.x1, job.x2, from_low ? ta : tb, seed_at_saturation);
-        Accepted<E> d = valid_only_polished(job, direct->run(kDirectSteps), PhaseDemand::stable);
+        Accepted<E> d = accept_polished(job, direct->run(kDirectSteps), PhaseDemand::stable, true);
         const bool on_side = d.valid && (from_low ? d.outcome.t >= ta - 1e-6
                                                   : d.outcome.t <= tb + 1e-6);
         if (on_side) return d.outcome;
@@ -2058,7 +1991,7 @@ Outcome flash_pressure_value(Job<E>& job) {
       const double v_start = vapour ? sat.v_vapour : sat.v_liquid;
       const bool continued = direct && direct->t0 == sat.t && direct->v0 == v_start;
       Accepted<E> m =
-          continued ? valid_only_polished(job, direct->run(kMetastableSteps), job.demand())
+          continued ? accept_polished(job, direct->run(kMetastableSteps), job.demand(), true)
                     : accept_valid_only(job, sat.t, v_start, job.demand(), kMetastableSteps);
       if (m.valid) return m.outcome;
     }
