@@ -4,6 +4,7 @@
 #include <hwprops/free_energy.h>
 #include <hwprops/relations.h>
 
+#include <charconv>
 #include <cstdio>
 #include <limits>
 
@@ -16,13 +17,25 @@ namespace {
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 std::string describe(const char* pair_name, double x1, double x2, const char* reason) {
-  // As long as the C interface's message: a flash's reason names what it tried.
+  // As long as the C interface's message: a flash's reason names what it tried. The given values
+  // as %.12g writes them, by std::to_chars (the same digits, defined so, at a fraction of
+  // printf's cost: a refusal costs little more than its message).
+  char v1[32];
+  char v2[32];
+  general_12(x1, v1);
+  general_12(x2, v2);
   char text[320];
-  std::snprintf(text, sizeof text, "%s x1 = %.12g, x2 = %.12g: %s", pair_name, x1, x2, reason);
+  std::snprintf(text, sizeof text, "%s x1 = %s, x2 = %s: %s", pair_name, v1, v2, reason);
   return text;
 }
 
 }  // namespace
+
+void general_12(double x, char (&out)[32]) noexcept {
+  const std::to_chars_result r =
+      std::to_chars(out, out + sizeof out - 1, x, std::chars_format::general, 12);
+  *r.ptr = '\0';
+}
 
 State nan_state(bool unstable) noexcept {
   const double n = kNaN;

@@ -28,6 +28,9 @@ Result state_result(const State& state, std::int32_t evaluations, bool multiple_
 Result mixture_result(const Saturation& sat, double quality, std::int32_t evaluations,
                       bool multiple_states);
 
+// x as printf's %.12g writes it, NUL-terminated.
+void general_12(double x, char (&out)[32]) noexcept;
+
 // A result without a state, its message naming the pair, the given values and the reason.
 Result failure(Status status, const char* pair_name, double x1, double x2, const char* reason,
                std::int32_t evaluations);

@@ -30,7 +30,9 @@ namespace hwprops::flash {
 //                                   policy may give a simpler test.
 // Optional: min_temperature(), max_temperature() (deg C) and max_pressure() (Pa), the range the
 // flash searches and reports states in; without them the library's (kMinTemperature,
-// kMaxTemperature, kMaxPressure).
+// kMaxTemperature, kMaxPressure). spinodals(t), the equation's own spinodals of the isotherm t
+// (phase_equilibrium.h): with them a forced phase's value that no metastable state of that
+// phase has is refused without the metastable try (metastable_bounds.h).
 template <class E>
 concept EquationOfState = requires(double t, double v, double p, const FreeEnergy& z,
                                    PhaseDemand demand) {
@@ -60,6 +62,7 @@ struct OwnEquation {
   static RootVerdict check(double t, double v, const FreeEnergy& z, PhaseDemand demand) {
     return check_root(t, v, &z, demand).verdict;
   }
+  static Spinodals spinodals(double t) { return spinodals_at_temperature(t); }
 };
 
 static_assert(EquationOfState<OwnEquation>);

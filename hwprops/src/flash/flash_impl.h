@@ -42,6 +42,24 @@ inline constexpr int kRootSteps = 200;
 // is not trusted to decide a side: the exact saturation does.
 inline constexpr double kExactNearCritical = 1.0;
 
+// The range an equation's flash searches and reports: the library's (kMinTemperature,
+// kMaxTemperature, kMaxPressure) unless the equation's policy gives its own.
+template <EquationOfState E>
+constexpr double min_temperature() noexcept {
+  if constexpr (requires { E::min_temperature(); }) return E::min_temperature();
+  return kMinTemperature;
+}
+template <EquationOfState E>
+constexpr double max_temperature() noexcept {
+  if constexpr (requires { E::max_temperature(); }) return E::max_temperature();
+  return kMaxTemperature;
+}
+template <EquationOfState E>
+constexpr double max_pressure() noexcept {
+  if constexpr (requires { E::max_pressure(); }) return E::max_pressure();
+  return kMaxPressure;
+}
+
 struct Point {
   double t, v;
   FreeEnergy z;
@@ -376,6 +394,12 @@ bool denser_than(Work<E>& w, double t, double p, Point& from) {
 }
 
 template <EquationOfState E>
+class MetastableBounds;  // metastable_bounds.h
+
+// The walk from the saturated vapour toward its spinodal, in steps of 1 % in v.
+inline constexpr int kVapourSteps = 60;
+
+template <EquationOfState E>
 BranchVolume<E> volume_on_side(Work<E>& w, double t, double p, Side side, double v_seed) {
   const CriticalPoint cp = E::critical_point();
   const double ideal = E::gas_constant() * kelvin(t) / p;
@@ -395,8 +419,20 @@ BranchVolume<E> volume_on_side(Work<E>& w, double t, double p, Side side, double
   } else if (side == Side::vapour) {
     const auto s = SatTable<E>::instance().at(t);
     dense = w.at(t, s.ok ? s.f[SatTable<E>::kVv] : cp.v);
-    // A metastable vapour above the saturation pressure: toward the spinodal.
-    for (int i = 0; i < 60 && mechanically_stable(dense.z) && value(Q::pressure, dense) <= p;
+    // A metastable vapour above the saturation pressure: toward the spinodal, kVapourSteps steps
+    // at most. Where the last of them still lies on the vapour branch (beyond the bound of the
+    // spinodal's volume) the walk's end is known at once: along the branch the pressure rises as
+    // the volume falls, so if it is below p there it is below p at every step before.
+    if (mechanically_stable(dense.z) && value(Q::pressure, dense) <= p) {
+      double v_last = dense.v;
+      for (int i = 0; i < kVapourSteps; ++i) v_last *= 0.99;
+      if (v_last > MetastableBounds<E>::instance().vapour_spinodal_volume_bound(t)) {
+        const Point last = w.at(t, v_last);
+        if (mechanically_stable(last.z) && value(Q::pressure, last) <= p) return {false, last};
+      }
+    }
+    for (int i = 0; i < kVapourSteps && mechanically_stable(dense.z) &&
+                    value(Q::pressure, dense) <= p;
          ++i) {
       dense = w.at(t, dense.v * 0.99);
     }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "flash_impl.h"
+#include "metastable_bounds.h"
 
 namespace hwprops::flash::detail {
 
@@ -40,24 +41,6 @@ inline Outcome two_phase_outcome(const SaturatedStates& sat, double quality) {
 // 3.82 or 800 C) lies on it to within the solver's tolerance, on either side: the slack admits it.
 inline constexpr double kRangeSlackTemperature = 1e-8;  // K
 inline constexpr double kRangeSlackPressure = 1e-8;     // relative
-
-// The range an equation's flash searches and reports: the library's (kMinTemperature,
-// kMaxTemperature, kMaxPressure) unless the equation's policy gives its own.
-template <EquationOfState E>
-constexpr double min_temperature() noexcept {
-  if constexpr (requires { E::min_temperature(); }) return E::min_temperature();
-  return kMinTemperature;
-}
-template <EquationOfState E>
-constexpr double max_temperature() noexcept {
-  if constexpr (requires { E::max_temperature(); }) return E::max_temperature();
-  return kMaxTemperature;
-}
-template <EquationOfState E>
-constexpr double max_pressure() noexcept {
-  if constexpr (requires { E::max_pressure(); }) return E::max_pressure();
-  return kMaxPressure;
-}
 
 template <EquationOfState E>
 bool in_range(double t, double p, bool stretched_allowed) noexcept {
@@ -851,6 +834,34 @@ inline constexpr double kBeyondTop = 5e-4;
 // state found lies inside the range is theirs to tell, with the volume at that pressure solved.
 inline constexpr double kBelowTop = 1e-6;
 
+// Whether a forced phase's metastable try on the isotherm t below the critical temperature can
+// find a state, once the search found no stable single-phase state. The try accepts a metastable
+// state of the phase asked for or a stable state of either phase: a value outside the ranges of
+// the metastable piece and of the stable liquid (metastable_bounds.h), and outside the stable
+// vapour's, has none. The stable vapour's value rises from the saturated vapour's toward zero
+// pressure; its energy and enthalpy end there at the dilute gas's, within far less than the
+// margin of their values at 1 Pa (one evaluation), its entropy grows without end.
+template <EquationOfState E>
+bool metastable_possible_on_isotherm(Work<E>& w, bool vapour, Q q, double t, double target,
+                                     const SaturatedStates& sat) {
+  using Bounds = MetastableBounds<E>;
+  const Bounds& bounds = Bounds::instance();
+  auto inside = [&](typename Bounds::Piece piece) {
+    const typename Bounds::Range r = bounds.on_isotherm(piece, q, t);
+    return target >= r.lo && target <= r.hi;
+  };
+  if (inside(vapour ? Bounds::kMetastableVapour : Bounds::kMetastableLiquid)) return true;
+  if (inside(Bounds::kStableLiquid)) return true;
+  const double ql = sat_value(q, sat, false);
+  const double qv = sat_value(q, sat, true);
+  const double margin = Bounds::kEndMargin * (std::fabs(ql) + std::fabs(qv - ql));
+  if (target < qv - margin) return false;
+  if (q != Q::energy && q != Q::enthalpy) return true;
+  const Point dilute = w.at(t, E::gas_constant() * kelvin(t) / kFloorPressure);
+  const double q_dilute = value(q, dilute);
+  return !(target > q_dilute + margin + Bounds::kEndMargin * std::fabs(q_dilute));
+}
+
 template <EquationOfState E>
 Outcome flash_temperature_value(Job<E>& job) {
   const double t = job.x1;
@@ -1160,6 +1171,13 @@ Outcome flash_temperature_value(Job<E>& job) {
                                ((job.phase == Phase::liquid && answer.v < vl * 1.5) ||
                                 (job.phase == Phase::vapour && answer.v > vv * 0.5));
   if (job.phase != Phase::automatic && !on_branch_asked && have_sat) {
+    const bool vapour = job.phase == Phase::vapour;
+    if (!(found && answer.kind == Kind::single_phase) &&
+        !metastable_possible_on_isotherm(w, vapour, q, t, target, sat)) {
+      w.note(vapour ? "a metastable vapour from the saturated vapour"
+                    : "a metastable liquid from the saturated liquid");
+      return no_state(Kind::no_convergence, "no state of the phase asked for has the given values");
+    }
     Accepted<E> m = metastable_on_branch(job, sat);
     if (m.valid) return m.outcome;
     if (found && answer.kind == Kind::single_phase) return answer;
@@ -1671,6 +1689,29 @@ RoughVolume<E> rough_volume(Work<E>& w, double t, double p, double v0, double ro
   return {false, {}, kNaN};
 }
 
+// Whether a forced phase's metastable try on the isobar p below the critical pressure can find
+// a state, once the stable search found no single-phase state (none_in_range: it proved the
+// value beyond the isobar's over the whole range). The try accepts what the check with the
+// forced phase passes: a metastable state of that phase, or a stable state of either phase. No
+// stable state has a value between the saturated ones (the isobar's value rises with
+// temperature, through the mixture too); a superheated liquid's value lies between the
+// saturated liquid's and the bound at the liquid spinodal, a subcooled vapour's between the
+// bound and the saturated vapour's (metastable_bounds.h). Outside both the try cannot succeed.
+template <EquationOfState E>
+bool metastable_possible(bool vapour, Q q, double p, double target, const SaturatedStates& sat,
+                         bool none_in_range) {
+  const double el = sat_value(q, sat, false);
+  const double ev = sat_value(q, sat, true);
+  const bool no_stable_state = none_in_range || (target > el && target < ev);
+  if (!no_stable_state) return true;
+  // The saturated state itself lies on the metastable piece's end: a value within the margin of
+  // it is left to the try.
+  const double margin = MetastableBounds<E>::kEndMargin * (std::fabs(el) + std::fabs(ev - el));
+  const MetastableBounds<E>& bounds = MetastableBounds<E>::instance();
+  if (vapour) return target > bounds.vapour_lower(q, p) && target < ev + margin;
+  return target > el - margin && target < bounds.liquid_upper(q, p);
+}
+
 template <EquationOfState E>
 Outcome flash_pressure_value(Job<E>& job) {
   const bool pressure_first = job.info.q1 == Q::pressure;
@@ -1835,6 +1876,15 @@ Outcome flash_pressure_value(Job<E>& job) {
       // temperature), so the Newton iteration of the pair from the saturated state of the side,
       // if it ends on a valid state on that side, has found it: a few evaluations where the
       // state is near the line, tried with a short limit first.
+      // A value above the fluid's at the top of the range has no state on the isobar (its value
+      // rises with temperature): what the search from the saturated vapour ends in, told by the
+      // table of the top's values without the direct try or the search.
+      if (dome && from_low && vapour_side && TopOfRange<E>::instance().above(q, p, target)) {
+        retry = !exact && dome;
+        return no_state(Kind::out_of_range,
+                        say("the %s %.12g is above that at %.6g C on the given pressure",
+                            quantity_name(q), target, max_temperature<E>()));
+      }
       if (dome && std::isfinite(seed_at_saturation)) {
         direct.emplace(job.info, job.x1, job.x2, from_low ? ta : tb, seed_at_saturation);
         Accepted<E> d = accept_polished(job, direct->run(kDirectSteps), PhaseDemand::stable, true);
@@ -1988,6 +2038,10 @@ Outcome flash_pressure_value(Job<E>& job) {
       const bool vapour = job.phase == Phase::vapour;
       job.work.note(vapour ? "a metastable vapour from the saturated vapour"
                            : "a metastable liquid from the saturated liquid");
+      if (!metastable_possible<E>(vapour, q, p, target, sat, o.kind == Kind::out_of_range)) {
+        return no_state(Kind::no_convergence,
+                        "no state of the phase asked for has the given values");
+      }
       const double v_start = vapour ? sat.v_vapour : sat.v_liquid;
       const bool continued = direct && direct->t0 == sat.t && direct->v0 == v_start;
       Accepted<E> m =

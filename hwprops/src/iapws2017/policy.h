@@ -37,6 +37,7 @@ struct Iapws2017Equation {
   static RootVerdict check(double t, double v, const FreeEnergy& z, PhaseDemand demand) {
     return iapws2017::check_root(t, v, z, demand);
   }
+  static Spinodals spinodals(double t) { return iapws2017::spinodals_at_temperature(t); }
   // The flash's range: from the triple point, where the equation's saturation line starts (below
   // it, the supercooled liquid and the vapour over ice are the pressure-temperature pair's), up
   // to 825 K and 1200 MPa. The solid region inside it is the interface's to turn away.
