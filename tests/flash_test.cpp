@@ -3,12 +3,18 @@
 // quality pairs, estimates first, and what a failure says.
 #include <gtest/gtest.h>
 
+#include "api/state_mapping.h"
 #include "flash/more_pairs.h"
 #include <hwprops/api.h>
 #include <hwprops/by_equation.h>
 #include <hwprops/phase_equilibrium.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -161,6 +167,36 @@ TEST(Flash, FailuresSayWhy) {
     EXPECT_NE(r.message.find(c.says), std::string::npos) << r.message;
     // Refused or settled by a short search, not by iterations run to their limit.
     EXPECT_LT(r.evaluations, 200);
+  }
+}
+
+// A message writes the given values as printf's %.12g would, digit for digit: at the switches
+// between fixed and exponent notation, for the values nobody gives (infinities, NaN, the
+// subnormals) and for random bit patterns and decimals of every size.
+TEST(Flash, MessagesWriteTheGivenValuesAsPrintfDoes) {
+  auto same = [](double x) {
+    char expected[64];
+    std::snprintf(expected, sizeof expected, "%.12g", x);
+    char got[32];
+    hwprops::api_detail::general_12(x, got);
+    EXPECT_STREQ(got, expected) << std::hexfloat << x;
+  };
+  using limits = std::numeric_limits<double>;
+  for (double x : {0.0, -0.0, 1.0, -1.0, 1e-5, 9.99999999999e-5, 0.0001, 9.999999999995e-5,
+                   1e11, 999999999999.0, 999999999999.5, 1e12, 1e15, 19397157.5781, -381.675434169,
+                   limits::infinity(), -limits::infinity(), limits::quiet_NaN(),
+                   -limits::quiet_NaN(), limits::max(), limits::lowest(), limits::min(),
+                   limits::denorm_min(), 0.5 * limits::min()}) {
+    same(x);
+  }
+  std::mt19937_64 rng(12);
+  std::uniform_real_distribution<double> exponent(-30.0, 30.0);
+  for (int i = 0; i < 100000; ++i) {
+    const std::uint64_t bits = rng();
+    double x = 0.0;
+    std::memcpy(&x, &bits, sizeof x);
+    same(x);
+    same(std::pow(10.0, exponent(rng)) * (i % 2 == 0 ? 1.0 : -1.0));
   }
 }
 

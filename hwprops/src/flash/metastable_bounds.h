@@ -409,8 +409,9 @@ namespace hwprops::flash::detail {
 
 // The fluid's values at the top temperature of the range on the isobars below the critical
 // pressure (above the critical temperature there: one gas branch), in a table over ln p built
-// once per equation at first use (about a hundred evaluations): linear between nodes, with a guard
-// of four times the largest deviation at the half-way nodes and a millionth of the value. The
+// once per equation at first use (about a hundred evaluations), with a guard
+// of four times the largest deviation at the half-way nodes of the interval and its neighbours
+// and a millionth of the value. The
 // energy, enthalpy and entropy rise with temperature along an isobar, so a value above the top's
 // has no state on the isobar in the range; the pressure pairs refuse it without a search.
 template <EquationOfState E>
@@ -431,8 +432,7 @@ class TopOfRange {
     const double x = (std::log(p) - ln_p0_) / step_;
     if (!(x >= 0.0 && x <= kIntervals)) return false;
     const int j = std::min(static_cast<int>(x), kIntervals - 1);
-    const double w = x - j;
-    const double top = q_[f][j] + w * (q_[f][j + 1] - q_[f][j]) + guard_[f];
+    const double top = interpolated(f, j, p) + guard_[f][j];
     return value - top > kRelativeMargin * std::fabs(value);
   }
 
@@ -447,6 +447,17 @@ class TopOfRange {
       case Q::entropy: return 2;
       default: return -1;
     }
+  }
+
+  // Between nodes j and j + 1 linear in p: the energy and enthalpy of a gas are nearly so (by its
+  // second virial coefficient), and so is its entropy less its ideal-gas part, -R ln p.
+  double interpolated(int f, int j, double p) const noexcept {
+    const double w = (p - p_[j]) / (p_[j + 1] - p_[j]);
+    if (f < 2) return q_[f][j] + w * (q_[f][j + 1] - q_[f][j]);
+    const double r = E::gas_constant();
+    const double a = q_[f][j] + r * std::log(p_[j]);
+    const double b = q_[f][j + 1] + r * std::log(p_[j + 1]);
+    return a + w * (b - a) - r * std::log(p);
   }
 
   static bool values_at(double p, double (&out)[3]) {
@@ -471,30 +482,42 @@ class TopOfRange {
     ln_p0_ = std::log(0.5 * sat.p);
     step_ = (std::log(cp.p) - ln_p0_) / kIntervals;
     double scale[3] = {0.0, 0.0, 0.0};
+    for (int j = 0; j <= kIntervals; ++j) p_[j] = std::exp(ln_p0_ + j * step_);
     for (int j = 0; j <= kIntervals; ++j) {
       double v[3];
-      if (!values_at(std::exp(ln_p0_ + j * step_), v)) return;
+      if (!values_at(p_[j], v)) return;
       for (int f = 0; f < 3; ++f) {
         q_[f][j] = v[f];
         scale[f] = std::fmax(scale[f], std::fabs(v[f]));
       }
     }
-    double excess[3] = {0.0, 0.0, 0.0};
+    double excess[3][kIntervals] = {};
     for (int j = 0; j < kIntervals; ++j) {
       double v[3];
-      if (!values_at(std::exp(ln_p0_ + (j + 0.5) * step_), v)) return;
+      const double p = std::exp(ln_p0_ + (j + 0.5) * step_);
+      if (!values_at(p, v)) return;
       for (int f = 0; f < 3; ++f) {
-        excess[f] = std::fmax(excess[f], v[f] - 0.5 * (q_[f][j] + q_[f][j + 1]));
+        excess[f][j] = std::fmax(0.0, v[f] - interpolated(f, j, p));
       }
     }
-    for (int f = 0; f < 3; ++f) guard_[f] = 4.0 * excess[f] + kRelativeMargin * scale[f];
+    // An interval's guard: four times the largest excess of its own and its neighbours'.
+    for (int f = 0; f < 3; ++f) {
+      for (int j = 0; j < kIntervals; ++j) {
+        double worst = 0.0;
+        for (int k = std::max(0, j - 1); k <= std::min(kIntervals - 1, j + 1); ++k) {
+          worst = std::fmax(worst, excess[f][k]);
+        }
+        guard_[f][j] = 4.0 * worst + kRelativeMargin * scale[f];
+      }
+    }
     ok_ = true;
   }
 
   bool ok_ = false;
   double ln_p0_ = 0.0, step_ = 1.0;
+  double p_[kIntervals + 1] = {};
   double q_[3][kIntervals + 1] = {};
-  double guard_[3] = {};
+  double guard_[3][kIntervals] = {};
 };
 
 }  // namespace hwprops::flash::detail
