@@ -118,6 +118,7 @@ class MetastableBounds {
   static constexpr double kBeyondHighest = 1e-4;  // relative, in v
   static constexpr int kSamples = 24;              // per piece of an isotherm at a node
   static constexpr double kAboveLowest = 1e-6;     // K
+  static constexpr int kMaxSamples = 2 * kSamples;  // at the half-way nodes
   static constexpr Q kQuantities[3] = {Q::energy, Q::enthalpy, Q::entropy};
 
   static int field(Q q) noexcept {
@@ -198,27 +199,44 @@ class MetastableBounds {
     return mechanically_stable(out.z);
   }
 
-  // The values over a piece of the isotherm t, from samples equally spaced in ln v (the ends
-  // included). False where a sample is no finite state.
+  // The values over a piece of the isotherm t, stable or not (every state the check passes lies
+  // on the piece, and the free energy is smooth across it, also where the liquid far in tension
+  // turns cv negative before its spinodal, as the 2017 equation's does): from samples equally
+  // spaced in ln v, the ends included, and at an interior extreme the vertex of the parabola
+  // through it and its neighbours (the energy and entropy rise along the metastable pieces, so
+  // their extremes are the ends; the enthalpy of a liquid has a minimum inside). False where a
+  // sample is no finite state.
   static bool sampled(double t, double v_a, double v_b, int samples, Range (&out)[3]) {
-    if (!(v_a > 0.0 && v_b > v_a)) return false;
-    for (Range& r : out) r = {kInf, -kInf};
+    if (!(v_a > 0.0 && v_b > v_a) || samples > kMaxSamples) return false;
+    double q[3][kMaxSamples + 1];
     const double ya = std::log(v_a);
     const double dy = (std::log(v_b) - ya) / samples;
     for (int j = 0; j <= samples; ++j) {
       const double v = j == 0 ? v_a : j == samples ? v_b : std::exp(ya + j * dy);
       const Point pt = at(t, v);
-      // Only a mechanically and thermally stable state passes the check: the liquid far in
-      // tension, where cv turns negative before the spinodal (the 2017 equation near its triple
-      // point), is none.
-      if (!mechanically_stable(pt.z)) continue;
       for (int f = 0; f < 3; ++f) {
-        const double q = value(kQuantities[f], pt);
-        if (!std::isfinite(q)) return false;
-        out[f] = {std::fmin(out[f].lo, q), std::fmax(out[f].hi, q)};
+        q[f][j] = value(kQuantities[f], pt);
+        if (!std::isfinite(q[f][j])) return false;
       }
     }
-    return out[0].lo <= out[0].hi;
+    for (int f = 0; f < 3; ++f) {
+      Range r{kInf, -kInf};
+      for (int j = 0; j <= samples; ++j) r = {std::fmin(r.lo, q[f][j]), std::fmax(r.hi, q[f][j])};
+      for (int j = 1; j < samples; ++j) {
+        const double a = q[f][j - 1];
+        const double b = q[f][j];
+        const double c = q[f][j + 1];
+        const double curvature = a - 2.0 * b + c;
+        if ((b <= a && b <= c) || (b >= a && b >= c)) {
+          if (curvature != 0.0) {
+            const double vertex = b - (c - a) * (c - a) / (8.0 * curvature);
+            r = {std::fmin(r.lo, vertex), std::fmax(r.hi, vertex)};
+          }
+        }
+      }
+      out[f] = r;
+    }
+    return true;
   }
 
   // The three pieces of the isotherm t with spinodals e; `samples` per piece.
