@@ -34,7 +34,7 @@ constexpr Q kQuantities[] = {Q::energy, Q::enthalpy, Q::entropy};
 
 // The volume at (t, p) on the liquid branch or the vapour branch, by bisection in ln v; NaN
 // where the branch has no state at p or the state is not mechanically and thermally stable. The
-// liquid's bracket from a walk in steps of 0.2 % in v out from the saturated liquid (the 2017
+// liquid's bracket from a walk in steps of 0.5 % in v out from the saturated liquid (the 2017
 // equation's liquid far in tension turns cv negative before its spinodal, and p(v) turns there),
 // the vapour's between its spinodal and ten times the ideal gas's volume.
 template <class E>
@@ -55,7 +55,7 @@ double branch_volume(double t, double p, bool liquid) {
     light = dense;
     if (!(pressure(dense) > p)) return NAN;
     while (true) {
-      light = dense * 1.002;
+      light = dense * 1.005;
       if (!(light < sp.v_liquid) || !stable(light)) return NAN;
       if (pressure(light) < p) break;
       dense = light;
@@ -125,8 +125,9 @@ void isotherm_ranges_hold(const char* name) {
   const Bounds& bounds = Bounds::instance();
   const double t_c = E::critical_point().t;
   const double t_min = hwprops::flash::detail::min_temperature<E>();
-  for (int k = 0; k < 30; ++k) {
-    const double t = t_min + (t_c - 2.0 - t_min) * (k + 0.41) / 30.0;
+  // Dense in t: the 2017 equation's liquid far in tension changes over a few kelvin.
+  for (int k = 0; k < 150; ++k) {
+    const double t = t_min + (t_c - 2.0 - t_min) * (k + 0.41) / 150.0;
     SCOPED_TRACE(t);
     const hwprops::SaturatedStates sat = E::saturation_at_temperature(t);
     const hwprops::Spinodals sp = E::spinodals(t);
@@ -148,12 +149,12 @@ void isotherm_ranges_hold(const char* name) {
       for (const Q q : kQuantities) {
         const typename Bounds::Range r = bounds.on_isotherm(piece.piece, q, t);
         ASSERT_TRUE(std::isfinite(r.lo) && std::isfinite(r.hi));
-        for (int j = 0; j <= 300; ++j) {
-          const double v = piece.v_a * std::pow(piece.v_b / piece.v_a, j / 300.0);
+        for (int j = 0; j <= 200; ++j) {
+          const double v = piece.v_a * std::pow(piece.v_b / piece.v_a, j / 200.0);
           const Point at{t, v, E::free_energy(t, v)};
           if (!(at.z.Z22 > 0.0 && at.z.Z11 < 0.0)) continue;
           const double x = value(q, at);
-          EXPECT_TRUE(x >= r.lo && x <= r.hi) << static_cast<int>(piece.piece) << " v " << v;
+          EXPECT_TRUE(x >= r.lo && x <= r.hi) << static_cast<int>(piece.piece) << " v " << v << " q " << static_cast<int>(q) << ": " << x << " not in " << r.lo << " .. " << r.hi;
         }
       }
     }

@@ -1,4 +1,5 @@
-// Where the metastable states of a forced phase end, on an isobar below the critical pressure.
+// Where the metastable states of a forced phase end, and the values the pieces of an isotherm
+// below the critical temperature take.
 //
 // A forced liquid whose stable state is no liquid is looked for among the superheated liquid,
 // from the saturated liquid at the given pressure up the isobar to the liquid spinodal; a forced
@@ -7,22 +8,25 @@
 // cv > 0), so cp > 0 there and the energy, enthalpy and entropy rise with temperature along the
 // isobar: the values of the superheated liquid lie between the saturated liquid's and the
 // liquid spinodal's on that isobar, those of the subcooled vapour between the vapour spinodal's
-// (or the state's at the lowest temperature) and the saturated vapour's. A value beyond that end
-// has no metastable state of the phase, and the Newton iteration from the saturated state cannot
-// find one: the flash refuses it without the try.
+// (or the state's at the lowest temperature) and the saturated vapour's. On an isotherm the
+// metastable liquid runs from the saturated liquid to the liquid spinodal, the metastable vapour
+// from the vapour spinodal to the saturated vapour, the stable liquid from the saturated liquid
+// to the highest pressure. A value beyond all the states a forced phase's try accepts has none,
+// and the Newton iteration from the saturated state cannot find one: the flash refuses it
+// without the try.
 //
-// The ends come from a table, built once per equation at first use from the equation's own
-// spinodals (a few milliseconds): the spinodals at nodes equally spaced in
-// u = sqrt((t_c - t)/(t_c - t_min)) below the critical temperature, with their pressures and
-// values. The spinodal pressures rise with temperature, so the nodes whose pressures bracket the
-// given one bracket the temperature where the isobar meets the spinodal, and the larger (liquid)
-// or smaller (vapour) of the two nodes' values, widened by a guard, bounds the value there. The
-// guard is four times the largest excess of a half-way node's value over its interval's bound,
-// measured when the table is built, and a millionth of the largest value besides (the solver's
-// tolerance is far smaller). Below the vapour spinodal's pressure at the lowest temperature the
-// subcooled vapour reaches that temperature: a second table, in ln p, holds the vapour's values
-// there, linear between nodes with a guard measured the same way. Where a table does not reach
-// (near the critical point, or the liquid spinodal in tension) or was not built (an equation
+// All of it comes from one table, built once per equation at first use from the equation's own
+// spinodals and states (a few milliseconds): nodes equally spaced in
+// u = sqrt((t_c - t)/(t_c - t_min)) below the critical temperature, with the spinodals' pressures,
+// volumes and values and the ranges of values over the isotherm's pieces. The spinodal pressures
+// rise with temperature, so the nodes whose pressures bracket a given one bracket the temperature
+// where the isobar meets the spinodal. Between nodes each quantity is interpolated linearly (in
+// the pressure or in u) and widened by a guard: four times the largest deviation of the
+// interpolation at a half-way node, of the interval and of its neighbours, measured when the table
+// is built, and a millionth of the largest value besides (the solver's tolerance is far smaller).
+// Below the vapour spinodal's pressure at the lowest temperature the subcooled vapour reaches that
+// temperature: a second table, in ln p, holds the vapour's values there. Where a table does not
+// reach (near the critical point, the liquid spinodal in tension) or was not built (an equation
 // without spinodals), nothing is refused.
 #pragma once
 
@@ -42,10 +46,39 @@ concept HasSpinodals = requires(double t) {
   { E::spinodals(t) } -> std::same_as<Spinodals>;
 };
 
+// A quantity tabulated at N nodes: linear between nodes i and i + 1, with a guard per interval
+// for a bound above (upper) or below (lower).
+template <int N>
+struct GuardedCurve {
+  double y[N] = {};
+  double guard[N - 1] = {};
+
+  double at(int i, double w) const noexcept { return y[i] + w * (y[i + 1] - y[i]); }
+  double upper(int i, double w) const noexcept { return at(i, w) + guard[i]; }
+  double lower(int i, double w) const noexcept { return at(i, w) - guard[i]; }
+
+  // The guards of intervals first .. N - 2 from the values h[i] at places w[i] inside them:
+  // above = true for an upper bound (the excess of h over the interpolation), else a lower one.
+  void set_guards(int first, const double* h, const double* w, bool above, double margin) {
+    double excess[N - 1] = {};
+    for (int i = first; i + 1 < N; ++i) {
+      const double d = h[i] - at(i, w[i]);
+      excess[i] = std::fmax(0.0, above ? d : -d);
+    }
+    for (int i = first; i + 1 < N; ++i) {
+      double worst = 0.0;
+      for (int j = std::max(first, i - 1); j <= std::min(N - 2, i + 1); ++j) {
+        worst = std::fmax(worst, excess[j]);
+      }
+      guard[i] = 4.0 * worst + margin;
+    }
+  }
+};
+
 template <EquationOfState E>
 class MetastableBounds {
  public:
-  static constexpr int kIntervals = 40;     // of the spinodal table, in u
+  static constexpr int kNodes = 40;         // u = 1/40 .. 1: the critical point itself left out
   static constexpr int kLowIntervals = 24;  // of the vapour table at the lowest temperature
   // A value within this (relative to the saturated values) of a saturated state is never refused:
   // the iteration from that state may settle on it.
@@ -59,11 +92,24 @@ class MetastableBounds {
   // No superheated liquid on the isobar p has a value of q above this; +inf where not known.
   double liquid_upper(Q q, double p) const noexcept {
     const int f = field(q);
-    if (f < 0 || first_l_ >= kNodes - 1 || !(p >= p_l_[first_l_] && p <= p_l_[kNodes - 1])) {
-      return kInf;
-    }
-    const int i = interval(p_l_, first_l_, p);
-    return std::max(q_l_[f][i], q_l_[f][i + 1]) + guard_l_[f];
+    double w = 0.0;
+    const int i = pressure_interval(p_l_, first_l_, p, w);
+    if (f < 0 || i < 0) return kInf;
+    return q_l_[f].upper(i, w);
+  }
+
+  // No subcooled vapour on the isobar p has a value of q below this; -inf where not known.
+  double vapour_lower(Q q, double p) const noexcept {
+    const int f = field(q);
+    if (f < 0 || !(p > 0.0)) return -kInf;
+    double w = 0.0;
+    const int i = pressure_interval(p_v_, first_v_, p, w);
+    if (i >= 0) return q_v_[f].lower(i, w);
+    if (!low_ok_ || !(p < p_v_.y[0])) return -kInf;
+    const double x = (std::log(p) - ln_p_low_) / step_low_;
+    if (!(x >= 0.0)) return -kInf;
+    const int j = std::min(static_cast<int>(x), kLowIntervals - 1);
+    return q_low_[f].lower(j, x - j);
   }
 
   // The pieces of an isotherm below the critical temperature whose values the table bounds: the
@@ -79,46 +125,29 @@ class MetastableBounds {
   // where not known.
   Range on_isotherm(Piece piece, Q q, double t) const noexcept {
     const int f = field(q);
-    const int i = node_interval(t);
+    double w = 0.0;
+    const int i = node_interval(t, w);
     if (f < 0 || !isotherms_ok_ || i < 0) return {-kInf, kInf};
-    const Range& a = range_[piece][f][i];
-    const Range& b = range_[piece][f][i + 1];
-    const Range& g = guard_range_[piece][f][i];
-    return {std::min(a.lo, b.lo) - g.lo, std::max(a.hi, b.hi) + g.hi};
+    return {lo_[piece][f].lower(i, w), hi_[piece][f].upper(i, w)};
   }
 
   // The vapour spinodal's volume at t below the critical temperature is at most this; +inf
   // where not known.
   double vapour_spinodal_volume_bound(double t) const noexcept {
-    const int i = node_interval(t);
-    if (i < 0 || first_v_ >= kNodes - 1) return kInf;
-    return std::exp(std::max(ln_v_sv_[i], ln_v_sv_[i + 1]) + guard_ln_v_sv_);
-  }
-
-  // No subcooled vapour on the isobar p has a value of q below this; -inf where not known.
-  double vapour_lower(Q q, double p) const noexcept {
-    const int f = field(q);
-    if (f < 0 || first_v_ >= kNodes - 1 || !(p > 0.0 && p <= p_v_[kNodes - 1])) return -kInf;
-    if (p >= p_v_[first_v_]) {
-      const int i = interval(p_v_, first_v_, p);
-      return std::min(q_v_[f][i], q_v_[f][i + 1]) - guard_v_[f];
-    }
-    if (!low_ok_ || first_v_ != 0) return -kInf;
-    const double x = (std::log(p) - ln_p_low_) / step_low_;
-    if (!(x >= 0.0)) return -kInf;
-    const int j = std::min(static_cast<int>(x), kLowIntervals - 1);
-    const double w = x - j;
-    return q_low_[f][j] + w * (q_low_[f][j + 1] - q_low_[f][j]) - guard_low_[f];
+    double w = 0.0;
+    const int i = node_interval(t, w);
+    if (i < 0 || !vapour_ok_) return kInf;
+    return std::exp(ln_v_sv_.upper(i, w));
   }
 
  private:
   static constexpr double kInf = std::numeric_limits<double>::infinity();
-  static constexpr int kNodes = kIntervals;  // u = 1/K .. 1: the critical point itself left out
   static constexpr double kRelativeMargin = 1e-6;
-  static constexpr double kBeyondHighest = 1e-4;  // relative, in v
-  static constexpr int kSamples = 24;              // per piece of an isotherm at a node
-  static constexpr double kAboveLowest = 1e-6;     // K
+  static constexpr double kBeyondHighest = 1e-4;    // relative, in v
+  static constexpr double kAboveLowest = 1e-6;      // K
+  static constexpr int kSamples = 24;               // per piece of an isotherm at a node
   static constexpr int kMaxSamples = 2 * kSamples;  // at the half-way nodes
+  static constexpr int kExtremeSteps = 16;          // bisections of an interior extreme
   static constexpr Q kQuantities[3] = {Q::energy, Q::enthalpy, Q::entropy};
 
   static int field(Q q) noexcept {
@@ -130,21 +159,26 @@ class MetastableBounds {
     }
   }
 
-  // The interval [i, i + 1] of the nodes that holds t; -1 outside them.
-  int node_interval(double t) const noexcept {
+  // The interval of the nodes that holds t, and t's place w in it (in u); -1 outside them.
+  int node_interval(double t, double& w) const noexcept {
     const double u2 = (t_c_ - t) / (t_c_ - t_min_);
     if (!(u2 >= 0.0 && u2 <= 1.0)) return -1;
     // Node i lies at u = (K - i) / K.
-    const double x = kIntervals - std::sqrt(u2) * kIntervals;
+    const double x = kNodes - std::sqrt(u2) * kNodes;
     if (!(x >= 0.0 && x <= kNodes - 1)) return -1;
-    return std::min(static_cast<int>(x), kNodes - 2);
+    const int i = std::min(static_cast<int>(x), kNodes - 2);
+    w = x - i;
+    return i;
   }
 
-  // The interval [i, i + 1] of the pressures a[first ..], increasing, that holds p.
-  static int interval(const double* a, int first, double p) noexcept {
-    const double* it = std::upper_bound(a + first, a + kNodes, p);
-    const int i = static_cast<int>(it - a) - 1;
-    return std::clamp(i, first, kNodes - 2);
+  // The interval of the increasing pressures a.y[first ..] that holds p, and p's place w in it;
+  // -1 outside them.
+  static int pressure_interval(const GuardedCurve<kNodes>& a, int first, double p, double& w) {
+    if (first >= kNodes - 1 || !(p >= a.y[first] && p <= a.y[kNodes - 1])) return -1;
+    const double* it = std::upper_bound(a.y + first, a.y + kNodes, p);
+    const int i = std::clamp(static_cast<int>(it - a.y) - 1, first, kNodes - 2);
+    w = (p - a.y[i]) / (a.y[i + 1] - a.y[i]);
+    return i;
   }
 
   static Point at(double t, double v) { return Point{t, v, E::free_energy(t, v)}; }
@@ -174,41 +208,30 @@ class MetastableBounds {
     return true;
   }
 
-  // The vapour at the lowest temperature and pressure p (below the spinodal's there), bracketed
-  // in ln v between the spinodal and four times the ideal gas's volume.
-  bool low_vapour(double p, double v_spinodal, Point& out) const {
-    const double t = t_min_;
-    const double v_far = 4.0 * E::gas_constant() * kelvin(t) / p;
-    if (!(v_far > v_spinodal)) return false;
-    Point last{};
-    auto eval = [&](double y, double& f, double& df) {
-      last = at(t, std::exp(y));
-      if (!mechanically_stable(last.z)) return false;
-      f = value(Q::pressure, last) - p;
-      df = d_dv(Q::pressure, last) * last.v;
-      return std::isfinite(f) && std::isfinite(df);
-    };
-    double fa = 0.0, fb = 0.0, df = 0.0;
-    const Point spin = at(t, v_spinodal);
-    fa = value(Q::pressure, spin) - p;
-    if (!eval(std::log(v_far), fb, df)) return false;
-    const Root r = bracketed_newton(eval, std::log(v_spinodal), fa, std::log(v_far), fb,
-                                    std::log(v_far), 1e-13);
-    if (!r.found) return false;
-    out = at(t, std::exp(r.y));
-    return mechanically_stable(out.z);
+  // The value of q at the zero of its slope along the isotherm t between ln v = y_a and y_b,
+  // where the slope differs in sign (bisection on the slope, which the free energy's second
+  // derivatives give).
+  static double interior_extreme(double t, Q q, double y_a, double y_b) {
+    auto slope = [&](double y) { return d_dv(q, at(t, std::exp(y))); };
+    const bool rising_a = slope(y_a) > 0.0;
+    for (int k = 0; k < kExtremeSteps; ++k) {
+      const double mid = 0.5 * (y_a + y_b);
+      ((slope(mid) > 0.0) == rising_a ? y_a : y_b) = mid;
+    }
+    return value(q, at(t, std::exp(0.5 * (y_a + y_b))));
   }
 
   // The values over a piece of the isotherm t, stable or not (every state the check passes lies
   // on the piece, and the free energy is smooth across it, also where the liquid far in tension
   // turns cv negative before its spinodal, as the 2017 equation's does): from samples equally
-  // spaced in ln v, the ends included, and at an interior extreme the vertex of the parabola
-  // through it and its neighbours (the energy and entropy rise along the metastable pieces, so
-  // their extremes are the ends; the enthalpy of a liquid has a minimum inside). False where a
-  // sample is no finite state.
+  // spaced in ln v, the ends included, and where the slope changes sign between two samples the
+  // value at its zero (the energy and entropy rise along the metastable pieces, so their
+  // extremes are the ends; the enthalpy of a liquid has a minimum inside). False where a sample
+  // is no finite state.
   static bool sampled(double t, double v_a, double v_b, int samples, Range (&out)[3]) {
     if (!(v_a > 0.0 && v_b > v_a) || samples > kMaxSamples) return false;
     double q[3][kMaxSamples + 1];
+    double slope[3][kMaxSamples + 1];
     const double ya = std::log(v_a);
     const double dy = (std::log(v_b) - ya) / samples;
     for (int j = 0; j <= samples; ++j) {
@@ -216,23 +239,18 @@ class MetastableBounds {
       const Point pt = at(t, v);
       for (int f = 0; f < 3; ++f) {
         q[f][j] = value(kQuantities[f], pt);
-        if (!std::isfinite(q[f][j])) return false;
+        slope[f][j] = d_dv(kQuantities[f], pt);
+        if (!std::isfinite(q[f][j]) || !std::isfinite(slope[f][j])) return false;
       }
     }
     for (int f = 0; f < 3; ++f) {
       Range r{kInf, -kInf};
       for (int j = 0; j <= samples; ++j) r = {std::fmin(r.lo, q[f][j]), std::fmax(r.hi, q[f][j])};
-      for (int j = 1; j < samples; ++j) {
-        const double a = q[f][j - 1];
-        const double b = q[f][j];
-        const double c = q[f][j + 1];
-        const double curvature = a - 2.0 * b + c;
-        if ((b <= a && b <= c) || (b >= a && b >= c)) {
-          if (curvature != 0.0) {
-            const double vertex = b - (c - a) * (c - a) / (8.0 * curvature);
-            r = {std::fmin(r.lo, vertex), std::fmax(r.hi, vertex)};
-          }
-        }
+      // An extreme inside: between two samples whose slopes differ in sign.
+      for (int j = 0; j < samples; ++j) {
+        if ((slope[f][j] > 0.0) == (slope[f][j + 1] > 0.0)) continue;
+        const double x = interior_extreme(t, kQuantities[f], ya + j * dy, ya + (j + 1) * dy);
+        r = {std::fmin(r.lo, x), std::fmax(r.hi, x)};
       }
       out[f] = r;
     }
@@ -254,6 +272,31 @@ class MetastableBounds {
            sampled(t, v_top, sat.v_liquid, samples, out[kStableLiquid]);
   }
 
+  // The vapour at the lowest temperature and pressure p (below the spinodal's there), bracketed
+  // in ln v between the spinodal and four times the ideal gas's volume.
+  bool low_vapour(double p, double v_spinodal, Point& out) const {
+    const double t = t_min_;
+    const double v_far = 4.0 * E::gas_constant() * kelvin(t) / p;
+    if (!(v_far > v_spinodal)) return false;
+    Point last{};
+    auto eval = [&](double y, double& f, double& df) {
+      last = at(t, std::exp(y));
+      if (!mechanically_stable(last.z)) return false;
+      f = value(Q::pressure, last) - p;
+      df = d_dv(Q::pressure, last) * last.v;
+      return std::isfinite(f) && std::isfinite(df);
+    };
+    double fb = 0.0;
+    double df = 0.0;
+    const double fa = value(Q::pressure, at(t, v_spinodal)) - p;
+    if (!eval(std::log(v_far), fb, df)) return false;
+    const Root r = bracketed_newton(eval, std::log(v_spinodal), fa, std::log(v_far), fb,
+                                    std::log(v_far), 1e-13);
+    if (!r.found) return false;
+    out = at(t, std::exp(r.y));
+    return mechanically_stable(out.z);
+  }
+
   MetastableBounds() {
     t_c_ = E::critical_point().t;
     t_min_ = min_temperature<E>();
@@ -265,160 +308,148 @@ class MetastableBounds {
     Ends node[kNodes];
     Ends half[kNodes - 1];
     for (int i = 0; i < kNodes; ++i) {
-      if (!ends_at(temperature(static_cast<double>(kIntervals - i) / kIntervals), node[i])) {
-        return;
-      }
-      p_l_[i] = node[i].p_l;
-      p_v_[i] = node[i].p_v;
-      ln_v_sv_[i] = std::log(node[i].v_v);
-      for (int f = 0; f < 3; ++f) {
-        q_l_[f][i] = node[i].q_l[f];
-        q_v_[f][i] = node[i].q_v[f];
-      }
+      if (!ends_at(temperature(static_cast<double>(kNodes - i) / kNodes), node[i])) return;
     }
     for (int i = 0; i + 1 < kNodes; ++i) {
-      if (!ends_at(temperature((kIntervals - i - 0.5) / kIntervals), half[i])) return;
+      if (!ends_at(temperature((kNodes - i - 0.5) / kNodes), half[i])) return;
     }
-    // The table serves from the hottest interval down to the last one through which a
+    for (int i = 0; i < kNodes; ++i) {
+      p_l_.y[i] = node[i].p_l;
+      p_v_.y[i] = node[i].p_v;
+      ln_v_sv_.y[i] = std::log(node[i].v_v);
+      for (int f = 0; f < 3; ++f) {
+        q_l_[f].y[i] = node[i].q_l[f];
+        q_v_[f].y[i] = node[i].q_v[f];
+      }
+    }
+    // The isobar bounds serve from the hottest interval down to the last one through which a
     // spinodal's pressure rises with temperature, half-way node included: below it the bracket
     // by pressure would be no bracket of the temperature. (The liquid spinodal's pressure has a
-    // minimum far in tension, below 100 C.)
+    // minimum far in tension, below 100 C.) No isobar of the two-phase region meets the liquid
+    // spinodal where its pressure is at or below zero: those intervals are not served either.
     int first_l = 0;
     int first_v = 0;
-    // No isobar of the two-phase region meets the liquid spinodal where its pressure is at or
-    // below zero: those intervals are not served either (their guards, far in tension, would
-    // widen the bound everywhere).
     for (int i = 0; i + 1 < kNodes; ++i) {
-      if (!(p_l_[i] < half[i].p_l && half[i].p_l < p_l_[i + 1])) first_l = i + 1;
-      if (!(p_l_[i + 1] > 0.0)) first_l = i + 1;
-      if (!(p_v_[i] < half[i].p_v && half[i].p_v < p_v_[i + 1])) first_v = i + 1;
+      const double* pl = p_l_.y;
+      const double* pv = p_v_.y;
+      if (!(pl[i] < half[i].p_l && half[i].p_l < pl[i + 1]) || !(pl[i + 1] > 0.0)) first_l = i + 1;
+      if (!(pv[i] < half[i].p_v && half[i].p_v < pv[i + 1])) first_v = i + 1;
+    }
+    // The places of the half-way nodes: in the pressure of their spinodal, and in u.
+    double w_l[kNodes - 1];
+    double w_v[kNodes - 1];
+    double w_u[kNodes - 1];
+    double h[kNodes - 1];
+    for (int i = 0; i + 1 < kNodes; ++i) {
+      w_l[i] = (half[i].p_l - p_l_.y[i]) / (p_l_.y[i + 1] - p_l_.y[i]);
+      w_v[i] = (half[i].p_v - p_v_.y[i]) / (p_v_.y[i + 1] - p_v_.y[i]);
+      w_u[i] = 0.5;
     }
     for (int f = 0; f < 3; ++f) {
-      double excess_l = 0.0, excess_v = 0.0, scale_l = 0.0, scale_v = 0.0;
-      for (int i = first_l; i < kNodes; ++i) scale_l = std::fmax(scale_l, std::fabs(q_l_[f][i]));
-      for (int i = first_v; i < kNodes; ++i) scale_v = std::fmax(scale_v, std::fabs(q_v_[f][i]));
-      for (int i = first_l; i + 1 < kNodes; ++i) {
-        excess_l = std::fmax(excess_l, half[i].q_l[f] - std::max(q_l_[f][i], q_l_[f][i + 1]));
-      }
-      for (int i = first_v; i + 1 < kNodes; ++i) {
-        excess_v = std::fmax(excess_v, std::min(q_v_[f][i], q_v_[f][i + 1]) - half[i].q_v[f]);
-      }
-      guard_l_[f] = 4.0 * excess_l + kRelativeMargin * scale_l;
-      guard_v_[f] = 4.0 * excess_v + kRelativeMargin * scale_v;
+      for (int i = 0; i + 1 < kNodes; ++i) h[i] = half[i].q_l[f];
+      q_l_[f].set_guards(first_l, h, w_l, true, kRelativeMargin * largest(q_l_[f], first_l));
+      for (int i = 0; i + 1 < kNodes; ++i) h[i] = half[i].q_v[f];
+      q_v_[f].set_guards(first_v, h, w_v, false, kRelativeMargin * largest(q_v_[f], first_v));
     }
-    double excess_ln_v = 0.0;
-    for (int i = first_v; i + 1 < kNodes; ++i) {
-      excess_ln_v = std::fmax(excess_ln_v,
-                              std::log(half[i].v_v) - std::max(ln_v_sv_[i], ln_v_sv_[i + 1]));
-    }
-    guard_ln_v_sv_ = 4.0 * excess_ln_v + kRelativeMargin;
+    for (int i = 0; i + 1 < kNodes; ++i) h[i] = std::log(half[i].v_v);
+    ln_v_sv_.set_guards(0, h, w_u, true, kRelativeMargin);
     first_l_ = first_l;
     first_v_ = first_v;
+    vapour_ok_ = true;
     if (first_v == 0) build_low(node[0].v_v);
-    build_isotherms(node, half);
+    build_isotherms(node, half, w_u);
   }
 
-  // The ranges of the isotherms' pieces at the nodes; the guards from the half-way nodes, sampled
-  // twice as densely, so that they cover the samples' own shortfall as well.
-  void build_isotherms(const Ends* node, const Ends* half) {
-    for (int i = 0; i < kNodes; ++i) {
-      Range r[3][3];
-      // The lowest node a hair above the lowest temperature, where the saturation line starts:
-      // its routines are not asked at the very end of the line.
-      const double t = i == 0 ? t_min_ + kAboveLowest
-                              : temperature(static_cast<double>(kIntervals - i) / kIntervals);
-      if (!pieces_at(t, node[i], kSamples, r)) return;
-      for (int piece = 0; piece < 3; ++piece) {
-        for (int f = 0; f < 3; ++f) range_[piece][f][i] = r[piece][f];
-      }
-    }
-    // The excess of each half-way node's range over its interval's nodes'; an interval's guard
-    // four times the largest of its own and its neighbours' (the pieces change along the line far
-    // more in some places than in others: the liquid far in tension near the triple point).
-    Range excess[3][3][kNodes - 1] = {};
-    for (int i = 0; i + 1 < kNodes; ++i) {
-      Range r[3][3];
-      if (!pieces_at(temperature((kIntervals - i - 0.5) / kIntervals), half[i], 2 * kSamples, r)) {
-        return;
-      }
-      for (int piece = 0; piece < 3; ++piece) {
-        for (int f = 0; f < 3; ++f) {
-          const Range& a = range_[piece][f][i];
-          const Range& b = range_[piece][f][i + 1];
-          excess[piece][f][i] = {std::fmax(0.0, std::min(a.lo, b.lo) - r[piece][f].lo),
-                                 std::fmax(0.0, r[piece][f].hi - std::max(a.hi, b.hi))};
-        }
-      }
-    }
-    for (int piece = 0; piece < 3; ++piece) {
-      for (int f = 0; f < 3; ++f) {
-        for (int i = 0; i + 1 < kNodes; ++i) {
-          Range worst{0.0, 0.0};
-          double scale = 0.0;
-          for (int j = std::max(0, i - 1); j <= std::min(kNodes - 2, i + 1); ++j) {
-            worst = {std::fmax(worst.lo, excess[piece][f][j].lo),
-                     std::fmax(worst.hi, excess[piece][f][j].hi)};
-          }
-          for (int j = i; j <= i + 1; ++j) {
-            scale = std::fmax(scale, std::fmax(std::fabs(range_[piece][f][j].lo),
-                                               std::fabs(range_[piece][f][j].hi)));
-          }
-          const double margin = kRelativeMargin * scale;
-          guard_range_[piece][f][i] = {4.0 * worst.lo + margin, 4.0 * worst.hi + margin};
-        }
-      }
-    }
-    isotherms_ok_ = true;
+  static double largest(const GuardedCurve<kNodes>& c, int first) {
+    double m = 0.0;
+    for (int i = first; i < kNodes; ++i) m = std::fmax(m, std::fabs(c.y[i]));
+    return m;
   }
 
   // The vapour at the lowest temperature, from the saturation pressure there (halved) up to its
   // spinodal's pressure.
   void build_low(double v_spinodal) {
-    const SaturatedStates sat = E::saturation_at_temperature(t_min_);
+    const SaturatedStates sat = E::saturation_at_temperature(t_min_ + kAboveLowest);
     if (sat.status != SaturationStatus::ok || !(sat.p > 0.0)) return;
     ln_p_low_ = std::log(0.5 * sat.p);
-    step_low_ = (std::log(p_v_[0]) - ln_p_low_) / kLowIntervals;
+    step_low_ = (std::log(p_v_.y[0]) - ln_p_low_) / kLowIntervals;
     if (!(step_low_ > 0.0)) return;
     double scale[3] = {0.0, 0.0, 0.0};
     for (int j = 0; j <= kLowIntervals; ++j) {
       Point v{};
       // The last node just below the spinodal's pressure, where the root is the spinodal.
-      const double p = j == kLowIntervals ? p_v_[0] * (1.0 - 1e-9)
+      const double p = j == kLowIntervals ? p_v_.y[0] * (1.0 - 1e-9)
                                           : std::exp(ln_p_low_ + j * step_low_);
       if (!low_vapour(p, v_spinodal, v)) return;
       for (int f = 0; f < 3; ++f) {
-        q_low_[f][j] = value(kQuantities[f], v);
-        scale[f] = std::fmax(scale[f], std::fabs(q_low_[f][j]));
+        q_low_[f].y[j] = value(kQuantities[f], v);
+        scale[f] = std::fmax(scale[f], std::fabs(q_low_[f].y[j]));
       }
     }
-    double excess[3] = {0.0, 0.0, 0.0};
+    double h[3][kLowIntervals];
+    double w[kLowIntervals];
     for (int j = 0; j < kLowIntervals; ++j) {
       Point v{};
       if (!low_vapour(std::exp(ln_p_low_ + (j + 0.5) * step_low_), v_spinodal, v)) return;
-      for (int f = 0; f < 3; ++f) {
-        const double linear = 0.5 * (q_low_[f][j] + q_low_[f][j + 1]);
-        excess[f] = std::fmax(excess[f], linear - value(kQuantities[f], v));
-      }
+      for (int f = 0; f < 3; ++f) h[f][j] = value(kQuantities[f], v);
+      w[j] = 0.5;
     }
-    for (int f = 0; f < 3; ++f) guard_low_[f] = 4.0 * excess[f] + kRelativeMargin * scale[f];
+    for (int f = 0; f < 3; ++f) {
+      q_low_[f].set_guards(0, h[f], w, false, kRelativeMargin * scale[f]);
+    }
     low_ok_ = true;
   }
 
+  // The ranges of the isotherms' pieces at the nodes; the guards from the half-way nodes, sampled
+  // twice as densely, so that they cover the samples' own shortfall as well.
+  void build_isotherms(const Ends* node, const Ends* half, const double* w_u) {
+    for (int i = 0; i < kNodes; ++i) {
+      Range r[3][3];
+      // The lowest node a hair above the lowest temperature, where the saturation line starts:
+      // its routines are not asked at the very end of the line.
+      const double t = i == 0 ? t_min_ + kAboveLowest
+                              : temperature(static_cast<double>(kNodes - i) / kNodes);
+      if (!pieces_at(t, node[i], kSamples, r)) return;
+      for (int piece = 0; piece < 3; ++piece) {
+        for (int f = 0; f < 3; ++f) {
+          lo_[piece][f].y[i] = r[piece][f].lo;
+          hi_[piece][f].y[i] = r[piece][f].hi;
+        }
+      }
+    }
+    double h_lo[3][3][kNodes - 1];
+    double h_hi[3][3][kNodes - 1];
+    for (int i = 0; i + 1 < kNodes; ++i) {
+      Range r[3][3];
+      if (!pieces_at(temperature((kNodes - i - 0.5) / kNodes), half[i], kMaxSamples, r)) return;
+      for (int piece = 0; piece < 3; ++piece) {
+        for (int f = 0; f < 3; ++f) {
+          h_lo[piece][f][i] = r[piece][f].lo;
+          h_hi[piece][f][i] = r[piece][f].hi;
+        }
+      }
+    }
+    for (int piece = 0; piece < 3; ++piece) {
+      for (int f = 0; f < 3; ++f) {
+        const double margin =
+            kRelativeMargin * std::fmax(largest(lo_[piece][f], 0), largest(hi_[piece][f], 0));
+        lo_[piece][f].set_guards(0, h_lo[piece][f], w_u, false, margin);
+        hi_[piece][f].set_guards(0, h_hi[piece][f], w_u, true, margin);
+      }
+    }
+    isotherms_ok_ = true;
+  }
+
   double t_c_ = 0.0, t_min_ = 0.0;
-  // The first node each side's table serves from; the last node where it serves none.
+  // The first node each isobar bound serves from; the last node where it serves none.
   int first_l_ = kNodes - 1, first_v_ = kNodes - 1;
-  bool low_ok_ = false;
-  double p_l_[kNodes] = {}, p_v_[kNodes] = {};
-  double ln_v_sv_[kNodes] = {};
-  double guard_ln_v_sv_ = 0.0;
-  double q_l_[3][kNodes] = {}, q_v_[3][kNodes] = {};
-  double guard_l_[3] = {}, guard_v_[3] = {};
-  double ln_p_low_ = 0.0, step_low_ = 0.0;
-  double q_low_[3][kLowIntervals + 1] = {};
-  double guard_low_[3] = {};
-  bool isotherms_ok_ = false;
-  Range range_[3][3][kNodes] = {};  // [piece][quantity][node]
-  Range guard_range_[3][3][kNodes - 1] = {};
+  bool vapour_ok_ = false, low_ok_ = false, isotherms_ok_ = false;
+  GuardedCurve<kNodes> p_l_, p_v_;  // the spinodals' pressures (no guards)
+  GuardedCurve<kNodes> q_l_[3], q_v_[3];
+  GuardedCurve<kNodes> ln_v_sv_;
+  double ln_p_low_ = 0.0, step_low_ = 1.0;
+  GuardedCurve<kLowIntervals + 1> q_low_[3];
+  GuardedCurve<kNodes> lo_[3][3], hi_[3][3];  // [piece][quantity]
 };
 
 }  // namespace hwprops::flash::detail
