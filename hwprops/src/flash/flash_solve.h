@@ -1872,10 +1872,6 @@ Outcome flash_pressure_value(Job<E>& job) {
           }
         }
       }
-      // The given values fix one state on the isobar (its energy, enthalpy and entropy rise with
-      // temperature), so the Newton iteration of the pair from the saturated state of the side,
-      // if it ends on a valid state on that side, has found it: a few evaluations where the
-      // state is near the line, tried with a short limit first.
       // A value above the fluid's at the top of the range has no state on the isobar (its value
       // rises with temperature): what the search from the saturated vapour ends in, told by the
       // table of the top's values without the direct try or the search.
@@ -1885,6 +1881,10 @@ Outcome flash_pressure_value(Job<E>& job) {
                         say("the %s %.12g is above that at %.6g C on the given pressure",
                             quantity_name(q), target, max_temperature<E>()));
       }
+      // The given values fix one state on the isobar (its energy, enthalpy and entropy rise with
+      // temperature), so the Newton iteration of the pair from the saturated state of the side,
+      // if it ends on a valid state on that side, has found it: a few evaluations where the
+      // state is near the line, tried with a short limit first.
       if (dome && std::isfinite(seed_at_saturation)) {
         direct.emplace(job.info, job.x1, job.x2, from_low ? ta : tb, seed_at_saturation);
         Accepted<E> d = accept_polished(job, direct->run(kDirectSteps), PhaseDemand::stable, true);

@@ -46,6 +46,17 @@ concept HasSpinodals = requires(double t) {
   { E::spinodals(t) } -> std::same_as<Spinodals>;
 };
 
+// The quantities the tables below hold, and the index of each (-1 for the others).
+inline constexpr Q kBoundQuantities[3] = {Q::energy, Q::enthalpy, Q::entropy};
+inline int bound_field(Q q) noexcept {
+  switch (q) {
+    case Q::energy: return 0;
+    case Q::enthalpy: return 1;
+    case Q::entropy: return 2;
+    default: return -1;
+  }
+}
+
 // A quantity tabulated at N nodes: linear between nodes i and i + 1, with a guard per interval
 // for a bound above (upper) or below (lower).
 template <int N>
@@ -91,7 +102,7 @@ class MetastableBounds {
 
   // No superheated liquid on the isobar p has a value of q above this; +inf where not known.
   double liquid_upper(Q q, double p) const noexcept {
-    const int f = field(q);
+    const int f = bound_field(q);
     double w = 0.0;
     const int i = pressure_interval(p_l_, first_l_, p, w);
     if (f < 0 || i < 0) return kInf;
@@ -100,7 +111,7 @@ class MetastableBounds {
 
   // No subcooled vapour on the isobar p has a value of q below this; -inf where not known.
   double vapour_lower(Q q, double p) const noexcept {
-    const int f = field(q);
+    const int f = bound_field(q);
     if (f < 0 || !(p > 0.0)) return -kInf;
     double w = 0.0;
     const int i = pressure_interval(p_v_, first_v_, p, w);
@@ -124,7 +135,7 @@ class MetastableBounds {
   // Every state of the piece of the isotherm t has a value of q inside this; the whole line
   // where not known.
   Range on_isotherm(Piece piece, Q q, double t) const noexcept {
-    const int f = field(q);
+    const int f = bound_field(q);
     double w = 0.0;
     const int i = node_interval(t, w);
     if (f < 0 || !isotherms_ok_ || i < 0) return {-kInf, kInf};
@@ -148,16 +159,7 @@ class MetastableBounds {
   static constexpr int kSamples = 24;               // per piece of an isotherm at a node
   static constexpr int kMaxSamples = 2 * kSamples;  // at the half-way nodes
   static constexpr int kExtremeSteps = 16;          // bisections of an interior extreme
-  static constexpr Q kQuantities[3] = {Q::energy, Q::enthalpy, Q::entropy};
 
-  static int field(Q q) noexcept {
-    switch (q) {
-      case Q::energy: return 0;
-      case Q::enthalpy: return 1;
-      case Q::entropy: return 2;
-      default: return -1;
-    }
-  }
 
   // The interval of the nodes that holds t, and t's place w in it (in u); -1 outside them.
   int node_interval(double t, double& w) const noexcept {
@@ -201,8 +203,8 @@ class MetastableBounds {
     e.v_l = sp.v_liquid;
     e.v_v = sp.v_vapour;
     for (int f = 0; f < 3; ++f) {
-      e.q_l[f] = value(kQuantities[f], l);
-      e.q_v[f] = value(kQuantities[f], v);
+      e.q_l[f] = value(kBoundQuantities[f], l);
+      e.q_v[f] = value(kBoundQuantities[f], v);
       if (!std::isfinite(e.q_l[f]) || !std::isfinite(e.q_v[f])) return false;
     }
     return true;
@@ -238,8 +240,8 @@ class MetastableBounds {
       const double v = j == 0 ? v_a : j == samples ? v_b : std::exp(ya + j * dy);
       const Point pt = at(t, v);
       for (int f = 0; f < 3; ++f) {
-        q[f][j] = value(kQuantities[f], pt);
-        slope[f][j] = d_dv(kQuantities[f], pt);
+        q[f][j] = value(kBoundQuantities[f], pt);
+        slope[f][j] = d_dv(kBoundQuantities[f], pt);
         if (!std::isfinite(q[f][j]) || !std::isfinite(slope[f][j])) return false;
       }
     }
@@ -249,7 +251,7 @@ class MetastableBounds {
       // An extreme inside: between two samples whose slopes differ in sign.
       for (int j = 0; j < samples; ++j) {
         if ((slope[f][j] > 0.0) == (slope[f][j + 1] > 0.0)) continue;
-        const double x = interior_extreme(t, kQuantities[f], ya + j * dy, ya + (j + 1) * dy);
+        const double x = interior_extreme(t, kBoundQuantities[f], ya + j * dy, ya + (j + 1) * dy);
         r = {std::fmin(r.lo, x), std::fmax(r.hi, x)};
       }
       out[f] = r;
@@ -382,7 +384,7 @@ class MetastableBounds {
                                           : std::exp(ln_p_low_ + j * step_low_);
       if (!low_vapour(p, v_spinodal, v)) return;
       for (int f = 0; f < 3; ++f) {
-        q_low_[f].y[j] = value(kQuantities[f], v);
+        q_low_[f].y[j] = value(kBoundQuantities[f], v);
         scale[f] = std::fmax(scale[f], std::fabs(q_low_[f].y[j]));
       }
     }
@@ -391,7 +393,7 @@ class MetastableBounds {
     for (int j = 0; j < kLowIntervals; ++j) {
       Point v{};
       if (!low_vapour(std::exp(ln_p_low_ + (j + 0.5) * step_low_), v_spinodal, v)) return;
-      for (int f = 0; f < 3; ++f) h[f][j] = value(kQuantities[f], v);
+      for (int f = 0; f < 3; ++f) h[f][j] = value(kBoundQuantities[f], v);
       w[j] = 0.5;
     }
     for (int f = 0; f < 3; ++f) {
@@ -452,17 +454,13 @@ class MetastableBounds {
   GuardedCurve<kNodes> lo_[3][3], hi_[3][3];  // [piece][quantity]
 };
 
-}  // namespace hwprops::flash::detail
-
-namespace hwprops::flash::detail {
-
 // The fluid's values at the top temperature of the range on the isobars below the critical
-// pressure (above the critical temperature there: one gas branch), in a table over ln p built
-// once per equation at first use (about a hundred evaluations), with a guard
-// of four times the largest deviation at the half-way nodes of the interval and its neighbours
-// and a millionth of the value. The
-// energy, enthalpy and entropy rise with temperature along an isobar, so a value above the top's
-// has no state on the isobar in the range; the pressure pairs refuse it without a search.
+// pressure (above the critical temperature there: one gas branch), in a table with nodes equally
+// spaced in ln p, built once per equation at first use (about a hundred volume solves, 0.1 ms),
+// with a guard of four times the largest deviation at the half-way nodes of the interval and its
+// neighbours and a millionth of the value. The energy, enthalpy and entropy rise with
+// temperature along an isobar, so a value above the top's has no state on the isobar in the
+// range; the pressure pairs refuse it without a search.
 template <EquationOfState E>
 class TopOfRange {
  public:
@@ -476,7 +474,7 @@ class TopOfRange {
   // True where every state of the isobar p in the range has a value of q below the given one;
   // false where not known.
   bool above(Q q, double p, double value) const noexcept {
-    const int f = field(q);
+    const int f = bound_field(q);
     if (f < 0 || !ok_ || !(p > 0.0)) return false;
     const double x = (std::log(p) - ln_p0_) / step_;
     if (!(x >= 0.0 && x <= kIntervals)) return false;
@@ -487,16 +485,7 @@ class TopOfRange {
 
  private:
   static constexpr double kRelativeMargin = 1e-6;
-  static constexpr Q kQuantities[3] = {Q::energy, Q::enthalpy, Q::entropy};
 
-  static int field(Q q) noexcept {
-    switch (q) {
-      case Q::energy: return 0;
-      case Q::enthalpy: return 1;
-      case Q::entropy: return 2;
-      default: return -1;
-    }
-  }
 
   // Between nodes j and j + 1 linear in p: the energy and enthalpy of a gas are nearly so (by its
   // second virial coefficient), and so is its entropy less its ideal-gas part, -R ln p.
@@ -515,7 +504,7 @@ class TopOfRange {
         volume_on_side(w, max_temperature<E>(), p, Side::supercritical, kNaN);
     if (!b.ok) return false;
     for (int f = 0; f < 3; ++f) {
-      out[f] = value(kQuantities[f], b.point);
+      out[f] = value(kBoundQuantities[f], b.point);
       if (!std::isfinite(out[f])) return false;
     }
     return true;
