@@ -116,8 +116,8 @@ TEST(MetastableBounds, IsobarsHoldEverySuperheatedLiquidAndSubcooledVapour) {
 }
 
 // On isotherms between the nodes: every stable state of the metastable pieces and of the stable
-// liquid up to the highest pressure inside the ranges, and the vapour spinodal's volume within
-// its bound.
+// liquid up to the highest pressure inside the ranges, and the vapour spinodal's volume and
+// pressure within their bounds.
 template <class E>
 void isotherm_ranges_hold(const char* name) {
   SCOPED_TRACE(name);
@@ -133,6 +133,7 @@ void isotherm_ranges_hold(const char* name) {
     const hwprops::Spinodals sp = E::spinodals(t);
     ASSERT_TRUE(sat.status == hwprops::SaturationStatus::ok && sp.ok);
     EXPECT_LE(sp.v_vapour, bounds.vapour_spinodal_volume_bound(t));
+    EXPECT_LE(sp.p_vapour, bounds.vapour_spinodal_pressure_bound(t));
     hwprops::flash::detail::Work<E> w;
     const auto top = hwprops::flash::detail::volume_on_side(
         w, t, hwprops::flash::detail::max_pressure<E>(), hwprops::flash::detail::Side::liquid,
@@ -192,11 +193,12 @@ TEST(MetastableBounds, TopOfRangeHoldsTheHottestState) {
   top_of_range_holds<Iapws2017Equation>("2017");
 }
 
-// Through the API: metastable states of a forced phase are still found (a superheated liquid at
-// 0.1 MPa, a subcooled vapour at 0.1 MPa, a liquid stretched at 25 C), and values no state of
-// the phase has (beyond the bounds, or above the top of the range) are refused with what the
-// try said, after a handful of evaluations (the try took up to 15, the search of the isobar
-// more).
+// Through the API: metastable states of a forced phase are found (a superheated liquid at
+// 0.1 MPa, a subcooled vapour at 0.1 MPa by its entropy and by its temperature, a liquid
+// stretched at 25 C), and values no state of the phase has (beyond the bounds, above the top of
+// the range, above the vapour spinodal's pressure) are refused with what the try said, after a
+// handful of evaluations (the try took up to 15, the search of the isobar and the walk toward
+// the spinodal more).
 TEST(MetastableBounds, ForcedPhasesFindMetastableStatesAndRefuseTheRest) {
   struct Found {
     Equation equation;
@@ -208,9 +210,13 @@ TEST(MetastableBounds, ForcedPhasesFindMetastableStatesAndRefuseTheRest) {
       {Equation::library, Pair::enthalpy_pressure, Phase::liquid, 150.0, 1.0e5},
       {Equation::library, Pair::pressure_entropy, Phase::vapour, 80.0, 1.0e5},
       {Equation::library, Pair::temperature_entropy, Phase::liquid, 25.0, -2.0e7},
+      // A vapour at 20 C and 0.1 MPa, fifty times its saturation pressure: far beyond the walk
+      // from the saturated vapour, short of the spinodal.
+      {Equation::library, Pair::pressure_temperature, Phase::vapour, 20.0, 1.0e5},
       {Equation::iapws2017, Pair::enthalpy_pressure, Phase::liquid, 150.0, 1.0e5},
       {Equation::iapws2017, Pair::pressure_entropy, Phase::vapour, 80.0, 1.0e5},
       {Equation::iapws2017, Pair::temperature_entropy, Phase::liquid, 25.0, -2.0e7},
+      {Equation::iapws2017, Pair::pressure_temperature, Phase::vapour, 20.0, 1.0e5},
   };
   for (const Found& c : found) {
     SCOPED_TRACE(testing::Message() << static_cast<int>(c.pair) << " at " << c.t << " C, "
@@ -225,6 +231,7 @@ TEST(MetastableBounds, ForcedPhasesFindMetastableStatesAndRefuseTheRest) {
     double x2 = s.entropy;
     if (c.pair == Pair::enthalpy_pressure) x1 = s.enthalpy, x2 = s.pressure;
     if (c.pair == Pair::temperature_entropy) x1 = c.t;
+    if (c.pair == Pair::pressure_temperature) x2 = c.t;
     const Result r = hwprops::solve(c.equation, c.pair, x1, x2, c.phase);
     ASSERT_EQ(r.status, Status::ok) << r.message;
     EXPECT_TRUE(r.state.metastable);
@@ -264,6 +271,14 @@ TEST(MetastableBounds, ForcedPhasesFindMetastableStatesAndRefuseTheRest) {
        "(tried: the saturation at its temperature; a metastable vapour from the saturated "
        "vapour)"},
   };
+  // A vapour at 25 C and 1 MPa: above the vapour spinodal's pressure (about 0.44 MPa), no vapour
+  // state at all.
+  const Result above = hwprops::solve(Pair::pressure_temperature, 1.0e6, 25.0, Phase::vapour);
+  EXPECT_EQ(above.status, Status::no_convergence) << above.message;
+  EXPECT_NE(above.message.find("no vapour state of the isotherm has the given pressure"),
+            std::string::npos)
+      << above.message;
+  EXPECT_LE(above.evaluations, 3) << above.message;
   for (const Refused& c : refused) {
     SCOPED_TRACE(c.tried);
     const Result r = hwprops::solve(c.equation, c.pair, c.x1, c.x2, c.phase);

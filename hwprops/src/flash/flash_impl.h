@@ -399,6 +399,38 @@ class MetastableBounds;  // metastable_bounds.h
 // The walk from the saturated vapour toward its spinodal, in steps of 1 % in v.
 inline constexpr int kVapourSteps = 60;
 
+// A point of the vapour branch at t whose pressure is above p, beyond the walk's reach: at the
+// bound of the spinodal's volume (always on the branch), else, where p is not above the bound of
+// the spinodal's pressure (a pressure within the bounds' guards of the spinodal's), by Newton
+// steps on the pressure from there toward the spinodal, halved where one would leave the branch
+// (dp/dv >= 0). False where the branch does not reach p, or where p lies so near the spinodal's
+// pressure that kBranchEndSteps steps do not pass it.
+inline constexpr int kBranchEndSteps = 8;
+
+template <EquationOfState E>
+bool vapour_branch_end(Work<E>& w, double t, double p, double v_bound, Point& out) {
+  if (!std::isfinite(v_bound) ||
+      p > MetastableBounds<E>::instance().vapour_spinodal_pressure_bound(t)) {
+    return false;
+  }
+  Point at = w.at(t, v_bound);
+  if (!mechanically_stable(at.z)) return false;
+  for (int i = 0; i < kBranchEndSteps && !(value(Q::pressure, at) > p); ++i) {
+    double step = (p - value(Q::pressure, at)) / d_dv(Q::pressure, at);  // dv, negative
+    Point next{};
+    bool on_branch = false;
+    for (int k = 0; k < kBranchEndSteps && !on_branch; ++k, step *= 0.5) {
+      next = w.at(t, at.v + step);
+      on_branch = next.v > 0.0 && mechanically_stable(next.z);
+    }
+    if (!on_branch) return false;
+    at = next;
+  }
+  if (!(value(Q::pressure, at) > p)) return false;
+  out = at;
+  return true;
+}
+
 template <EquationOfState E>
 BranchVolume<E> volume_on_side(Work<E>& w, double t, double p, Side side, double v_seed) {
   const CriticalPoint cp = E::critical_point();
@@ -421,20 +453,29 @@ BranchVolume<E> volume_on_side(Work<E>& w, double t, double p, Side side, double
     dense = w.at(t, s.ok ? s.f[SatTable<E>::kVv] : cp.v);
     // A metastable vapour above the saturation pressure: toward the spinodal, kVapourSteps steps
     // at most. Where the last of them still lies on the vapour branch (beyond the bound of the
-    // spinodal's volume) the walk's end is known at once: along the branch the pressure rises as
-    // the volume falls, so if it is below p there it is below p at every step before.
+    // spinodal's volume) and below p, the walk cannot meet p (along the branch the pressure
+    // rises as the volume falls) and is not taken; where it ends so, likewise. The subcooled
+    // vapour goes on to the spinodal, far beyond the walk at low temperatures (at 25 C to
+    // 443 kPa, over a hundred times the saturation pressure): the dense end is then taken at
+    // the bound of the spinodal's volume, or at the equation's spinodal itself.
     if (mechanically_stable(dense.z) && value(Q::pressure, dense) <= p) {
+      const double v_bound = MetastableBounds<E>::instance().vapour_spinodal_volume_bound(t);
       double v_last = dense.v;
       for (int i = 0; i < kVapourSteps; ++i) v_last *= 0.99;
-      if (v_last > MetastableBounds<E>::instance().vapour_spinodal_volume_bound(t)) {
+      bool beyond_walk = false;
+      if (v_last > v_bound) {
         const Point last = w.at(t, v_last);
-        if (mechanically_stable(last.z) && value(Q::pressure, last) <= p) return {false, last};
+        beyond_walk = mechanically_stable(last.z) && value(Q::pressure, last) <= p;
       }
-    }
-    for (int i = 0; i < kVapourSteps && mechanically_stable(dense.z) &&
-                    value(Q::pressure, dense) <= p;
-         ++i) {
-      dense = w.at(t, dense.v * 0.99);
+      if (!beyond_walk) {
+        for (int i = 0; i < kVapourSteps && mechanically_stable(dense.z) &&
+                        value(Q::pressure, dense) <= p;
+             ++i) {
+          dense = w.at(t, dense.v * 0.99);
+        }
+        beyond_walk = mechanically_stable(dense.z) && value(Q::pressure, dense) <= p;
+      }
+      if (beyond_walk && !vapour_branch_end(w, t, p, v_bound, dense)) return {false, dense};
     }
     if (!mechanically_stable(dense.z) || value(Q::pressure, dense) <= p) return {false, dense};
     light = w.at(t, std::fmax(ideal, dense.v * 1.01));

@@ -142,6 +142,15 @@ class MetastableBounds {
     return {lo_[piece][f].lower(i, w), hi_[piece][f].upper(i, w)};
   }
 
+  // The vapour spinodal's pressure at t below the critical temperature (the highest pressure of
+  // the vapour branch) is at most this; +inf where not known.
+  double vapour_spinodal_pressure_bound(double t) const noexcept {
+    double w = 0.0;
+    const int i = node_interval(t, w);
+    if (i < 0 || !vapour_ok_) return kInf;
+    return std::exp(ln_p_sv_.upper(i, w));
+  }
+
   // The vapour spinodal's volume at t below the critical temperature is at most this; +inf
   // where not known.
   double vapour_spinodal_volume_bound(double t) const noexcept {
@@ -310,15 +319,21 @@ class MetastableBounds {
     Ends node[kNodes];
     Ends half[kNodes - 1];
     for (int i = 0; i < kNodes; ++i) {
-      if (!ends_at(temperature(static_cast<double>(kNodes - i) / kNodes), node[i])) return;
+      if (!ends_at(temperature(static_cast<double>(kNodes - i) / kNodes), node[i]) ||
+          !(node[i].p_v > 0.0)) {
+        return;
+      }
     }
     for (int i = 0; i + 1 < kNodes; ++i) {
-      if (!ends_at(temperature((kNodes - i - 0.5) / kNodes), half[i])) return;
+      if (!ends_at(temperature((kNodes - i - 0.5) / kNodes), half[i]) || !(half[i].p_v > 0.0)) {
+        return;
+      }
     }
     for (int i = 0; i < kNodes; ++i) {
       p_l_.y[i] = node[i].p_l;
       p_v_.y[i] = node[i].p_v;
       ln_v_sv_.y[i] = std::log(node[i].v_v);
+      ln_p_sv_.y[i] = std::log(node[i].p_v);
       for (int f = 0; f < 3; ++f) {
         q_l_[f].y[i] = node[i].q_l[f];
         q_v_[f].y[i] = node[i].q_v[f];
@@ -355,6 +370,8 @@ class MetastableBounds {
     }
     for (int i = 0; i + 1 < kNodes; ++i) h[i] = std::log(half[i].v_v);
     ln_v_sv_.set_guards(0, h, w_u, true, kRelativeMargin);
+    for (int i = 0; i + 1 < kNodes; ++i) h[i] = std::log(half[i].p_v);
+    ln_p_sv_.set_guards(0, h, w_u, true, kRelativeMargin);
     first_l_ = first_l;
     first_v_ = first_v;
     vapour_ok_ = true;
@@ -448,7 +465,7 @@ class MetastableBounds {
   bool vapour_ok_ = false, low_ok_ = false, isotherms_ok_ = false;
   GuardedCurve<kNodes> p_l_, p_v_;  // the spinodals' pressures (no guards)
   GuardedCurve<kNodes> q_l_[3], q_v_[3];
-  GuardedCurve<kNodes> ln_v_sv_;
+  GuardedCurve<kNodes> ln_v_sv_, ln_p_sv_;
   double ln_p_low_ = 0.0, step_low_ = 1.0;
   GuardedCurve<kLowIntervals + 1> q_low_[3];
   GuardedCurve<kNodes> lo_[3][3], hi_[3][3];  // [piece][quantity]
