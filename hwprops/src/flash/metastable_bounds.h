@@ -116,7 +116,7 @@ class MetastableBounds {
     double w = 0.0;
     const int i = pressure_interval(p_v_, first_v_, p, w);
     if (i >= 0) return q_v_[f].lower(i, w);
-    if (!low_ok_ || !(p < p_v_.y[0])) return -kInf;
+    if (!low_ok_ || !(p < p_v_[0])) return -kInf;
     const double x = (std::log(p) - ln_p_low_) / step_low_;
     if (!(x >= 0.0)) return -kInf;
     const int j = std::min(static_cast<int>(x), kLowIntervals - 1);
@@ -182,13 +182,13 @@ class MetastableBounds {
     return i;
   }
 
-  // The interval of the increasing pressures a.y[first ..] that holds p, and p's place w in it;
+  // The interval of the increasing pressures a[first ..] that holds p, and p's place w in it;
   // -1 outside them.
-  static int pressure_interval(const GuardedCurve<kNodes>& a, int first, double p, double& w) {
-    if (first >= kNodes - 1 || !(p >= a.y[first] && p <= a.y[kNodes - 1])) return -1;
-    const double* it = std::upper_bound(a.y + first, a.y + kNodes, p);
-    const int i = std::clamp(static_cast<int>(it - a.y) - 1, first, kNodes - 2);
-    w = (p - a.y[i]) / (a.y[i + 1] - a.y[i]);
+  static int pressure_interval(const double* a, int first, double p, double& w) {
+    if (first >= kNodes - 1 || !(p >= a[first] && p <= a[kNodes - 1])) return -1;
+    const double* it = std::upper_bound(a + first, a + kNodes, p);
+    const int i = std::clamp(static_cast<int>(it - a) - 1, first, kNodes - 2);
+    w = (p - a[i]) / (a[i + 1] - a[i]);
     return i;
   }
 
@@ -330,8 +330,8 @@ class MetastableBounds {
       }
     }
     for (int i = 0; i < kNodes; ++i) {
-      p_l_.y[i] = node[i].p_l;
-      p_v_.y[i] = node[i].p_v;
+      p_l_[i] = node[i].p_l;
+      p_v_[i] = node[i].p_v;
       ln_v_sv_.y[i] = std::log(node[i].v_v);
       ln_p_sv_.y[i] = std::log(node[i].p_v);
       for (int f = 0; f < 3; ++f) {
@@ -347,10 +347,9 @@ class MetastableBounds {
     int first_l = 0;
     int first_v = 0;
     for (int i = 0; i + 1 < kNodes; ++i) {
-      const double* pl = p_l_.y;
-      const double* pv = p_v_.y;
-      if (!(pl[i] < half[i].p_l && half[i].p_l < pl[i + 1]) || !(pl[i + 1] > 0.0)) first_l = i + 1;
-      if (!(pv[i] < half[i].p_v && half[i].p_v < pv[i + 1])) first_v = i + 1;
+      const bool liquid_rises = p_l_[i] < half[i].p_l && half[i].p_l < p_l_[i + 1];
+      if (!liquid_rises || !(p_l_[i + 1] > 0.0)) first_l = i + 1;
+      if (!(p_v_[i] < half[i].p_v && half[i].p_v < p_v_[i + 1])) first_v = i + 1;
     }
     // The places of the half-way nodes: in the pressure of their spinodal, and in u.
     double w_l[kNodes - 1];
@@ -358,8 +357,8 @@ class MetastableBounds {
     double w_u[kNodes - 1];
     double h[kNodes - 1];
     for (int i = 0; i + 1 < kNodes; ++i) {
-      w_l[i] = (half[i].p_l - p_l_.y[i]) / (p_l_.y[i + 1] - p_l_.y[i]);
-      w_v[i] = (half[i].p_v - p_v_.y[i]) / (p_v_.y[i + 1] - p_v_.y[i]);
+      w_l[i] = (half[i].p_l - p_l_[i]) / (p_l_[i + 1] - p_l_[i]);
+      w_v[i] = (half[i].p_v - p_v_[i]) / (p_v_[i + 1] - p_v_[i]);
       w_u[i] = 0.5;
     }
     for (int f = 0; f < 3; ++f) {
@@ -391,13 +390,13 @@ class MetastableBounds {
     const SaturatedStates sat = E::saturation_at_temperature(t_min_ + kAboveLowest);
     if (sat.status != SaturationStatus::ok || !(sat.p > 0.0)) return;
     ln_p_low_ = std::log(0.5 * sat.p);
-    step_low_ = (std::log(p_v_.y[0]) - ln_p_low_) / kLowIntervals;
+    step_low_ = (std::log(p_v_[0]) - ln_p_low_) / kLowIntervals;
     if (!(step_low_ > 0.0)) return;
     double scale[3] = {0.0, 0.0, 0.0};
     for (int j = 0; j <= kLowIntervals; ++j) {
       Point v{};
       // The last node just below the spinodal's pressure, where the root is the spinodal.
-      const double p = j == kLowIntervals ? p_v_.y[0] * (1.0 - 1e-9)
+      const double p = j == kLowIntervals ? p_v_[0] * (1.0 - 1e-9)
                                           : std::exp(ln_p_low_ + j * step_low_);
       if (!low_vapour(p, v_spinodal, v)) return;
       for (int f = 0; f < 3; ++f) {
@@ -463,7 +462,7 @@ class MetastableBounds {
   // The first node each isobar bound serves from; the last node where it serves none.
   int first_l_ = kNodes - 1, first_v_ = kNodes - 1;
   bool vapour_ok_ = false, low_ok_ = false, isotherms_ok_ = false;
-  GuardedCurve<kNodes> p_l_, p_v_;  // the spinodals' pressures (no guards)
+  double p_l_[kNodes] = {}, p_v_[kNodes] = {};  // the spinodals' pressures
   GuardedCurve<kNodes> q_l_[3], q_v_[3];
   GuardedCurve<kNodes> ln_v_sv_, ln_p_sv_;
   double ln_p_low_ = 0.0, step_low_ = 1.0;
@@ -496,23 +495,19 @@ class TopOfRange {
     const double x = (std::log(p) - ln_p0_) / step_;
     if (!(x >= 0.0 && x <= kIntervals)) return false;
     const int j = std::min(static_cast<int>(x), kIntervals - 1);
-    const double top = interpolated(f, j, p) + guard_[f][j];
+    const double top = q_[f].upper(j, place(j, p)) + ideal_part(f, p);
     return value - top > kRelativeMargin * std::fabs(value);
   }
 
  private:
   static constexpr double kRelativeMargin = 1e-6;
 
-
-  // Between nodes j and j + 1 linear in p: the energy and enthalpy of a gas are nearly so (by its
-  // second virial coefficient), and so is its entropy less its ideal-gas part, -R ln p.
-  double interpolated(int f, int j, double p) const noexcept {
-    const double w = (p - p_[j]) / (p_[j + 1] - p_[j]);
-    if (f < 2) return q_[f][j] + w * (q_[f][j + 1] - q_[f][j]);
-    const double r = E::gas_constant();
-    const double a = q_[f][j] + r * std::log(p_[j]);
-    const double b = q_[f][j + 1] + r * std::log(p_[j + 1]);
-    return a + w * (b - a) - r * std::log(p);
+  // Between nodes linear in p: the energy and enthalpy of a gas are nearly so (by its second
+  // virial coefficient), and so is its entropy less its ideal-gas part, -R ln p, which the table
+  // holds it without.
+  double place(int j, double p) const noexcept { return (p - p_[j]) / (p_[j + 1] - p_[j]); }
+  static double ideal_part(int f, double p) noexcept {
+    return f == 2 ? -E::gas_constant() * std::log(p) : 0.0;
   }
 
   static bool values_at(double p, double (&out)[3]) {
@@ -542,37 +537,27 @@ class TopOfRange {
       double v[3];
       if (!values_at(p_[j], v)) return;
       for (int f = 0; f < 3; ++f) {
-        q_[f][j] = v[f];
+        q_[f].y[j] = v[f] - ideal_part(f, p_[j]);
         scale[f] = std::fmax(scale[f], std::fabs(v[f]));
       }
     }
-    double excess[3][kIntervals] = {};
+    double h[3][kIntervals];
+    double w[kIntervals];
     for (int j = 0; j < kIntervals; ++j) {
       double v[3];
       const double p = std::exp(ln_p0_ + (j + 0.5) * step_);
       if (!values_at(p, v)) return;
-      for (int f = 0; f < 3; ++f) {
-        excess[f][j] = std::fmax(0.0, v[f] - interpolated(f, j, p));
-      }
+      for (int f = 0; f < 3; ++f) h[f][j] = v[f] - ideal_part(f, p);
+      w[j] = place(j, p);
     }
-    // An interval's guard: four times the largest excess of its own and its neighbours'.
-    for (int f = 0; f < 3; ++f) {
-      for (int j = 0; j < kIntervals; ++j) {
-        double worst = 0.0;
-        for (int k = std::max(0, j - 1); k <= std::min(kIntervals - 1, j + 1); ++k) {
-          worst = std::fmax(worst, excess[f][k]);
-        }
-        guard_[f][j] = 4.0 * worst + kRelativeMargin * scale[f];
-      }
-    }
+    for (int f = 0; f < 3; ++f) q_[f].set_guards(0, h[f], w, true, kRelativeMargin * scale[f]);
     ok_ = true;
   }
 
   bool ok_ = false;
   double ln_p0_ = 0.0, step_ = 1.0;
   double p_[kIntervals + 1] = {};
-  double q_[3][kIntervals + 1] = {};
-  double guard_[3][kIntervals] = {};
+  GuardedCurve<kIntervals + 1> q_[3];
 };
 
 }  // namespace hwprops::flash::detail

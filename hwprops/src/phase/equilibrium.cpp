@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <numbers>
 
 #include "numbers.h"
+#include "phase/gauss_legendre.h"
 #include "phase/isotherm.h"
 #include "phase/phase_equilibrium_core.h"
 #include "phase/saturation_curve.h"
@@ -15,40 +15,9 @@
 namespace hwprops {
 namespace detail {
 
-// Gauss-Legendre rule of kGaussPoints nodes on [-1, 1], built once: nodes by Newton's method on
-// the Legendre polynomial from the Chebyshev estimates, weights from its derivative.
 namespace {
 
 constexpr int kGaussPoints = 24;
-struct GaussRule {
-  double x[kGaussPoints], w[kGaussPoints];
-};
-
-GaussRule make_gauss_rule() noexcept {
-  GaussRule g{};
-  for (int i = 0; i < kGaussPoints; ++i) {
-    double x = std::cos(std::numbers::pi * (i + 0.75) / (kGaussPoints + 0.5));
-    double dp = kNumbers.ONE;
-    for (int it = 0; it < 100; ++it) {
-      double p0 = kNumbers.ONE;
-      double p1 = x;
-      for (int n = 2; n <= kGaussPoints; ++n) {
-        const double p2 = ((2.0 * n - 1.0) * x * p1 - (n - 1.0) * p0) / n;
-        p0 = p1;
-        p1 = p2;
-      }
-      dp = kGaussPoints * (x * p1 - p0) / (x * x - kNumbers.ONE);
-      const double step = p1 / dp;
-      x = x - step;
-      if (std::fabs(step) <= 1e-16) {
-        break;
-      }
-    }
-    g.x[i] = x;
-    g.w[i] = 2.0 / ((kNumbers.ONE - x * x) * dp * dp);
-  }
-  return g;
-}
 
 // g_vapour - g_liquid at P, where p(v_liquid) = p(v_vapour) = P. As Z_v - Z_l + P (v_v - v_l) it
 // carries the rounding of Z (about 1e-10 J/kg); near the critical point, where v_v - v_l is small
@@ -61,7 +30,7 @@ double gibbs_difference(double t, double P, double vl, double vv, bool narrow) n
   if (!narrow) {
     return (free_energy(t, vv).Z - free_energy(t, vl).Z) + P * (vv - vl);
   }
-  static const GaussRule g = make_gauss_rule();
+  static const GaussRule<kGaussPoints> g = gauss_legendre<kGaussPoints>();
   const double half = 0.5 * (vv - vl);
   const double mid = 0.5 * (vv + vl);
   double sum = kNumbers.ZERO;

@@ -4,6 +4,8 @@
 
 #include <hwprops/phase_equilibrium.h>
 
+#include <cmath>
+
 namespace hwprops {
 
 // A density that lies on the compressed-liquid branch at every temperature from the triple point
@@ -62,6 +64,21 @@ namespace hwprops {
 // Within 1 K of the critical temperature, outside the line, or where the polish does not settle,
 // it is saturation_at_temperature(t).
 SaturatedStates saturation_from_curve(double t);
+
+// One Newton step of the two saturated volumes from (vl, vv), with zl, zv their free energies,
+// toward F1 = p_l - p_v = 0 and F2 = 0, F2 a form of g_l - g_v: the plain difference or the
+// quadrature across the dome, which share the Jacobian (dp/dv = -Z22, dg/dv = -v Z22). False
+// where the step is not finite or would not leave 0 < vl < vv.
+inline bool saturation_newton_step(double F1, double F2, double vl, double vv,
+                                   const FreeEnergy& zl, const FreeEnergy& zv, double& dvl,
+                                   double& dvv) noexcept {
+  const double a = -zl.Z22, b = zv.Z22;            // dF1/dvl, dF1/dvv
+  const double c = -vl * zl.Z22, d = vv * zv.Z22;  // dF2/dvl, dF2/dvv
+  const double det = a * d - b * c;
+  dvl = -(F1 * d - F2 * b) / det;
+  dvv = -(a * F2 - c * F1) / det;
+  return std::isfinite(dvl) && std::isfinite(dvv) && vl + dvl > 0.0 && vv + dvv > vl + dvl;
+}
 
 // The saturated states of the two phases at t with volumes vl, vv and their free energies: the
 // pressure the vapour's, the energies, enthalpies and entropies of each, the line's slope.

@@ -37,12 +37,9 @@ SaturatedStates saturation_from_curve(double t) {
     // F1 = p_l - p_v, F2 = g_l - g_v with p = -Z2, g = Z - v Z2; dp/dv = -Z22, dg/dv = -v Z22.
     const double F1 = zv.Z2 - zl.Z2;
     const double F2 = (zl.Z - vl * zl.Z2) - (zv.Z - vv * zv.Z2);
-    const double a = -zl.Z22, b = zv.Z22;            // dF1/dvl, dF1/dvv
-    const double c = -vl * zl.Z22, d = vv * zv.Z22;  // dF2/dvl, dF2/dvv
-    const double det = a * d - b * c;
-    const double dvl = -(F1 * d - F2 * b) / det;
-    const double dvv = -(a * F2 - c * F1) / det;
-    if (!std::isfinite(dvl) || !std::isfinite(dvv) || !(vl + dvl > 0.0) || !(vv + dvv > vl + dvl)) {
+    double dvl = 0.0;
+    double dvv = 0.0;
+    if (!saturation_newton_step(F1, F2, vl, vv, zl, zv, dvl, dvv)) {
       return saturation_at_temperature(t);
     }
     vl += dvl;

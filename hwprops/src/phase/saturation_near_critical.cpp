@@ -15,9 +15,9 @@
 #include <hwprops/phase_equilibrium.h>
 
 #include <cmath>
-#include <numbers>
 
 #include "numbers.h"
+#include "phase/gauss_legendre.h"
 #include "phase/saturation_curve.h"
 #include "phase/saturation_near_critical.h"
 
@@ -37,35 +37,6 @@ constexpr int kSteps = 8;
 constexpr double kFloorStep = 1e-5;
 
 constexpr int kPoints = 12;
-struct GaussRule {
-  double x[kPoints], w[kPoints];
-};
-
-// Gauss-Legendre nodes and weights on [-1, 1]: Newton on the Legendre polynomial from the
-// Chebyshev estimates.
-GaussRule make_rule() noexcept {
-  GaussRule g{};
-  for (int i = 0; i < kPoints; ++i) {
-    double x = std::cos(std::numbers::pi * (i + 0.75) / (kPoints + 0.5));
-    double dp = 1.0;
-    for (int it = 0; it < 100; ++it) {
-      double p0 = 1.0;
-      double p1 = x;
-      for (int n = 2; n <= kPoints; ++n) {
-        const double p2 = ((2.0 * n - 1.0) * x * p1 - (n - 1.0) * p0) / n;
-        p0 = p1;
-        p1 = p2;
-      }
-      dp = kPoints * (x * p1 - p0) / (x * x - 1.0);
-      const double step = p1 / dp;
-      x -= step;
-      if (std::fabs(step) <= 1e-16) break;
-    }
-    g.x[i] = x;
-    g.w[i] = 2.0 / ((1.0 - x * x) * dp * dp);
-  }
-  return g;
-}
 
 }  // namespace
 
@@ -74,7 +45,7 @@ SaturatedStates saturation_near_critical(double t) {
   const double distance = curve.t_max() - t;
   if (!(distance < kPlainPolishFrom)) return saturation_from_curve(t);
   if (!(distance > kClosest)) return saturation_at_temperature(t);
-  static const GaussRule g = make_rule();
+  static const detail::GaussRule<kPoints> g = detail::gauss_legendre<kPoints>();
   double vl = 0.0;
   double vv = 0.0;
   curve.volumes(t, vl, vv);
@@ -92,12 +63,9 @@ SaturatedStates saturation_near_critical(double t) {
     double sum = 0.0;
     for (int k = 0; k < kPoints; ++k) sum += g.w[k] * (-free_energy(t, mid + half * g.x[k]).Z2 - pv);
     const double F2 = half * sum + F1 * vl;
-    const double a = -zl.Z22, b = zv.Z22;
-    const double c = -vl * zl.Z22, d = vv * zv.Z22;
-    const double det = a * d - b * c;
-    const double dvl = -(F1 * d - F2 * b) / det;
-    const double dvv = -(a * F2 - c * F1) / det;
-    if (!std::isfinite(dvl) || !std::isfinite(dvv) || !(vl + dvl > 0.0) || !(vv + dvv > vl + dvl)) {
+    double dvl = 0.0;
+    double dvv = 0.0;
+    if (!saturation_newton_step(F1, F2, vl, vv, zl, zv, dvl, dvv)) {
       return saturation_at_temperature(t);
     }
     vl += dvl;
