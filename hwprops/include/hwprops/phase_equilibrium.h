@@ -30,6 +30,8 @@
 
 #include <hwprops/free_energy.h>
 
+#include <limits>
+
 namespace hwprops {
 
 // The triple-point temperature, deg C: the lower end of the saturation line.
@@ -56,6 +58,14 @@ enum class SaturationStatus {
 
 // Two coexisting phases at one temperature. Only status and the given input are meaningful unless
 // status is ok. Units: t deg C, p Pa, v m3/kg, h and u J/kg, s J/(kg K), dpdt Pa/K.
+//
+// The slopes along the line (d/dp of each saturated phase's v, h, s, u as the line is followed)
+// come from the equation's own equilibrium: with sigma = dpdt, the Clausius-Clapeyron slope of
+// the two phases, and each phase's own (dp/dT)_v and (dp/dv)_T at (t, v_phase),
+//   dv/dT = (sigma - (dp/dT)_v) / (dp/dv)_T,   ds/dT = (ds/dT)_v + (dp/dT)_v dv/dT,
+//   dh/dT = T ds/dT + v sigma,                 du/dT = T ds/dT - p dv/dT,
+// and d/dp = (d/dT) / sigma. They diverge at the critical point, where (dp/dv)_T = 0: there (the
+// two phases at one volume) the phases' slopes are NaN, dtdp is still 1/sigma.
 struct SaturatedStates {
   SaturationStatus status;
   double t, p;
@@ -64,6 +74,16 @@ struct SaturatedStates {
   double s_liquid, s_vapour;
   double u_liquid, u_vapour;
   double dpdt;  // slope of the saturation line, (s_vapour - s_liquid)/(v_vapour - v_liquid)
+  // NaN unless status is ok.
+  double dtdp = std::numeric_limits<double>::quiet_NaN();         // K/Pa, 1/dpdt
+  double dvdp_liquid = std::numeric_limits<double>::quiet_NaN();  // m3/(kg Pa)
+  double dvdp_vapour = std::numeric_limits<double>::quiet_NaN();  // m3/(kg Pa)
+  double dhdp_liquid = std::numeric_limits<double>::quiet_NaN();  // m3/kg
+  double dhdp_vapour = std::numeric_limits<double>::quiet_NaN();  // m3/kg
+  double dsdp_liquid = std::numeric_limits<double>::quiet_NaN();  // m3/(kg K)
+  double dsdp_vapour = std::numeric_limits<double>::quiet_NaN();  // m3/(kg K)
+  double dudp_liquid = std::numeric_limits<double>::quiet_NaN();  // m3/kg
+  double dudp_vapour = std::numeric_limits<double>::quiet_NaN();  // m3/kg
 };
 
 // Saturated liquid and vapour at t (deg C), kTriplePointTemperature <= t <= critical t. The two

@@ -214,7 +214,8 @@ Result from_flash(const char* name, double x1, double x2, const flash::Outcome& 
       return api_detail::state_result(state, o.evaluations, o.multiple_states);
     }
     case flash::Kind::two_phase:
-      return api_detail::mixture_result(o.sat, o.quality, o.evaluations, o.multiple_states);
+      return api_detail::mixture_result(o.sat, o.quality, o.evaluations, o.multiple_states,
+                                        Equation::iapws2017);
     case flash::Kind::out_of_range:
       return failure(Status::out_of_range, name, x1, x2, o.reason.c_str(), o.evaluations);
     case flash::Kind::no_convergence: break;

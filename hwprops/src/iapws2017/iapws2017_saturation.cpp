@@ -38,6 +38,7 @@
 #include <limits>
 
 #include "iapws2017.h"
+#include "phase/saturation_slopes.h"
 
 namespace hwprops::iapws2017 {
 namespace {
@@ -167,6 +168,7 @@ SaturatedStates states_at(double t, double dl, double dv,
   s.h_liquid = s.u_liquid + s.p * vl;
   s.h_vapour = s.u_vapour + s.p * vv;
   s.dpdt = vv > vl ? (s.s_vapour - s.s_liquid) / (vv - vl) : -zl.Z12;
+  hwprops::detail::add_slopes(s, kTZero, zl, zv);
   return s;
 }
 

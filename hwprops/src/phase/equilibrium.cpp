@@ -11,6 +11,7 @@
 #include "phase/isotherm.h"
 #include "phase/phase_equilibrium_core.h"
 #include "phase/saturation_curve.h"
+#include "phase/saturation_slopes.h"
 
 namespace hwprops {
 namespace detail {
@@ -149,6 +150,7 @@ Equilibrium equilibrium(double t, const CriticalPoint& cp) noexcept {
   s.h_vapour = s.u_vapour + P * vv;
   // At the critical point the slope is the limit of the line, the derivative dp/dT at constant v.
   s.dpdt = vv > vl ? (s.s_vapour - s.s_liquid) / (vv - vl) : -zl.Z12;
+  add_slopes(s, kNumbers.TZERO, zl, zv);
   return q;
 }
 

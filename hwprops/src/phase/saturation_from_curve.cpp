@@ -10,6 +10,7 @@
 
 #include "numbers.h"
 #include "phase/saturation_curve.h"
+#include "phase/saturation_slopes.h"
 
 namespace hwprops {
 namespace {
@@ -72,6 +73,7 @@ SaturatedStates saturated_states(double t, double vl, double vv, const FreeEnerg
   s.h_liquid = s.u_liquid + s.p * vl;
   s.h_vapour = s.u_vapour + s.p * vv;
   s.dpdt = (s.s_vapour - s.s_liquid) / (vv - vl);
+  detail::add_slopes(s, kNumbers.TZERO, zl, zv);
   return s;
 }
 
