@@ -305,7 +305,8 @@ TEST(ApiTwoPhase, PressurePairsGiveTheLeverRuleMixture) {
         EXPECT_NEAR(r.state.entropy, s, 1e-9 * std::fabs(s) + 1e-9);
         const double T = sat.t + 273.15;
         EXPECT_NEAR(r.state.helmholtz_energy, u - T * s, 1e-9 * std::fabs(u) + 1e-6);
-        EXPECT_TRUE(std::isnan(r.state.cp));
+        // The homogeneous mixture's: cp infinite (heat changes the quality, not T).
+        EXPECT_EQ(r.state.cp, std::numeric_limits<double>::infinity());
         EXPECT_FALSE(r.state.metastable || r.state.unstable);
         EXPECT_NEAR(r.saturation.v_liquid, sat.v_liquid, 1e-12 * sat.v_liquid);
         EXPECT_NEAR(r.saturation.v_vapour, sat.v_vapour, 1e-12 * sat.v_vapour);

@@ -197,7 +197,7 @@ def _arrays(columns, shape):
 
 
 def solve(pair, x1, x2, phase="automatic", t_estimate=None, v_estimate=None, *, threads=None,
-          transport=False, equation="library"):
+          transport=False, equation="library", reference=None):
     """The state of heavy water with the given pair of values.
 
     pair: "PT", "Ph", "Ps", "Pu", "Pv", "hv", "uv", "Th", "Ts", "Tu", "vs", "hs", "Px", "Tx"
@@ -213,13 +213,22 @@ def solve(pair, x1, x2, phase="automatic", t_estimate=None, v_estimate=None, *, 
     IAPWS-2017 formulation; its range ends at the melting and sublimation curves, 825 K and
     1200 MPa, and a solid state raises Error with status out_of_range and a message saying
     "solid"). The result's equation attribute names it.
+    reference: the zero of energy and entropy that given and returned h, u, s (and the Helmholtz
+    energy) are in: None or "own" (the equation's own, the default), "triple_point_liquid" (u = s
+    = 0 for the saturated liquid at the triple point), "normal_boiling_point" (h = s = 0 for the
+    saturated liquid at 101.325 kPa), or a custom one, {"T": deg C, "P": Pa, "h": J/kg, "s":
+    J/(kg K)} or (T, P, h, s): those h and s for the state at T and P. ValueError for a
+    reference with no single-phase state on the equation.
 
     Scalars: a Result (attributes temperature, pressure, volume, density, enthalpy, entropy,
     internal_energy, cp, cv, speed_of_sound, ... and status, quality, phase); raises Error when no
     state is found. Arrays (any argument an array or a list, broadcast together): Arrays, a dict
     of arrays of every property plus status, quality, evaluations, metastable and unstable; NaN
     where no state was found. Two-phase states have status two_phase, the mixture's volume,
-    energies and entropy, quality 0 to 1 and NaN derivatives.
+    energies and entropy, quality 0 to 1 and the homogeneous mixture's derivatives (cp and
+    dh_dt_at_p infinite, dp_dv_at_t 0, ds_dp_at_t NaN; speed_of_sound the homogeneous-
+    equilibrium one); its saturation holds the two saturated states and their slopes along the
+    line.
 
     transport=True adds the transport properties (see TRANSPORT_PROPERTIES: Pa s, W/(m K), m2/s)
     as attributes or arrays, each also as name_liquid and name_vapour, the values of the two
@@ -237,10 +246,10 @@ def solve(pair, x1, x2, phase="automatic", t_estimate=None, v_estimate=None, *, 
     if (type(x1) in _SCALARS and type(x2) in _SCALARS and type(t_estimate) in _OPTIONAL_SCALARS
             and type(v_estimate) in _OPTIONAL_SCALARS):
         return _core.solve(code, x1, x2, phase, t_estimate, v_estimate, bool(transport),
-                           _equation(equation))
+                           _equation(equation), reference)
     shape, (a, b, t0, v0) = _flat(x1, x2, t_estimate, v_estimate)
     return _arrays(_core.solve_many(code, a, b, phase, t0, v0, _threads(threads),
-                                    bool(transport), _equation(equation)), shape)
+                                    bool(transport), _equation(equation), reference), shape)
 
 
 # Keyword symbols of state(): the letters of the pair tables.
@@ -249,7 +258,7 @@ _KEYWORDS = ("P", "T", "h", "s", "u", "v", "x")
 
 def state(*, P=None, T=None, h=None, s=None, u=None, v=None, x=None, phase="automatic",
           t_estimate=None, v_estimate=None, threads=None, transport=False,
-          equation="library"):
+          equation="library", reference=None):
     """The state with two given values by keyword, e.g. state(P=1e5, T=25.0) or
     state(P=p_array, h=h_array).
 
@@ -272,9 +281,9 @@ def state(*, P=None, T=None, h=None, s=None, u=None, v=None, x=None, phase="auto
     if (type(x1) in _SCALARS and type(x2) in _SCALARS and t_estimate is None
             and v_estimate is None):
         return _core.solve(code, x1, x2, _phase(phase), None, None, bool(transport),
-                           _equation(equation))
+                           _equation(equation), reference)
     return solve(code, x1, x2, phase, t_estimate, v_estimate, threads=threads,
-                 transport=transport, equation=equation)
+                 transport=transport, equation=equation, reference=reference)
 
 
 # state()'s pairs by which keywords are given: (selector, index of x1, index of x2).
@@ -284,7 +293,7 @@ for _code, _letters in _PAIR_LETTERS.values():
     _STATE_PAIRS[_key] = (_code, *(_KEYWORDS.index(c) for c in _letters))
 
 
-def at(t, v, *, threads=None, transport=False, equation="library"):
+def at(t, v, *, threads=None, transport=False, equation="library", reference=None):
     """Every property at temperature t (deg C) and specific volume v (m3/kg), stable or not.
 
     Scalars: a Result (pressure in Pa, energies in J/kg, ...; status ok; phase 'unstable' and unstable True where the state is not one
@@ -293,34 +302,38 @@ def at(t, v, *, threads=None, transport=False, equation="library"):
     and the metastable and unstable flags, NaN where no state is defined. transport=True adds
     the transport properties as for solve() (the _liquid and _vapour ones NaN: at() gives no
     mixture); an unstable state has NaN ones, transport_status 'unstable'. equation: as for
-    solve(); the flags follow that equation's own branches and saturation.
+    solve(); the flags follow that equation's own branches and saturation. reference: as for
+    solve().
     """
     if type(t) in _SCALARS and type(v) in _SCALARS:
-        return _core.at(t, v, bool(transport), _equation(equation))
+        return _core.at(t, v, bool(transport), _equation(equation), reference)
     shape, (a, b) = _flat(t, v)
-    return _arrays(_core.at_many(a, b, _threads(threads), bool(transport), _equation(equation)),
-                   shape)
+    return _arrays(_core.at_many(a, b, _threads(threads), bool(transport), _equation(equation),
+                                 reference), shape)
 
 
-def saturation(T=None, P=None, *, threads=None, equation="library"):
+def saturation(T=None, P=None, *, threads=None, equation="library", reference=None):
     """The saturated liquid and vapour of the equation at temperature T (deg C, from the triple
     point 3.82 deg C to the critical temperature) or at pressure P (Pa, from the triple-point
     pressure to the critical pressure); give exactly one.
 
     Scalars: a Saturation with t (deg C), p (Pa), v_liquid, v_vapour (m3/kg), h_liquid, h_vapour,
-    u_liquid, u_vapour (J/kg), s_liquid, s_vapour (J/(kg K)), dpdt (Pa/K); raises Error (status a
+    u_liquid, u_vapour (J/kg), s_liquid, s_vapour (J/(kg K)), dpdt (Pa/K), and the slopes along
+    the line: dtdp (K/Pa) and dvdp_liquid, dvdp_vapour, dhdp_, dsdp_, dudp_ (liquid and vapour),
+    each d/dp of that phase's value as the line is followed; raises Error (status a
     SaturationStatus) outside the saturation line. Arrays: Arrays of those names plus a status
     array of SaturationStatus codes, NaN where the status is not ok. equation: as for solve()
     (the 2017 equation's line runs from its triple point, 3.819 deg C and 661.587 Pa).
+    reference: as for solve().
     """
     if (T is None) == (P is None):
         raise TypeError("saturation() takes exactly one of T (deg C) and P (Pa)")
     x, by_pressure = (T, False) if P is None else (P, True)
     if type(x) in _SCALARS:
-        return _core.saturation(x, by_pressure, _equation(equation))
+        return _core.saturation(x, by_pressure, _equation(equation), reference)
     shape, (a,) = _flat(x)
-    out = _arrays(_core.saturation_many(a, by_pressure, _threads(threads), _equation(equation)),
-                  shape)
+    out = _arrays(_core.saturation_many(a, by_pressure, _threads(threads), _equation(equation),
+                                        reference), shape)
     bad = out["status"] != SaturationStatus.ok
     if bad.any():
         for name in SATURATION_UNITS:

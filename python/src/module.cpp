@@ -9,6 +9,7 @@
 #include <hwprops/batch.h>
 #include <hwprops/by_equation.h>
 #include <hwprops/phase_equilibrium.h>
+#include <hwprops/reference.h>
 #include <hwprops/transport.h>
 
 #include <pybind11/numpy.h>
@@ -203,6 +204,49 @@ std::string describe(const char* what, double x1, double x2) {
   return text;
 }
 
+// The reference= argument: None or "own" (the equation's own zero), "triple_point_liquid",
+// "normal_boiling_point", or a custom one as a mapping {"T": deg C, "P": Pa, "h": J/kg,
+// "s": J/(kg K)} or a sequence (T, P, h, s). A reference with no state on the equation is a bad
+// argument of the whole call, arrays included: ValueError.
+hwprops::Reference reference_of(const py::object& o, int equation) {
+  using Kind = hwprops::Reference::Kind;
+  hwprops::Reference r;
+  if (o.is_none()) return r;
+  if (py::isinstance<py::str>(o)) {
+    const std::string name = o.cast<std::string>();
+    if (name == "triple_point_liquid") {
+      r.kind = Kind::triple_point_liquid;
+    } else if (name == "normal_boiling_point") {
+      r.kind = Kind::normal_boiling_point;
+    } else if (name != "own") {
+      throw py::value_error("unknown reference " + name +
+                            ": 'own', 'triple_point_liquid', 'normal_boiling_point', or a custom "
+                            "one as {'T': ..., 'P': ..., 'h': ..., 's': ...} or (T, P, h, s)");
+    }
+    return r;
+  }
+  std::vector<double> v;
+  if (py::isinstance<py::dict>(o)) {
+    const py::dict d = o.cast<py::dict>();
+    for (const char* key : {"T", "P", "h", "s"}) {
+      if (!d.contains(key)) {
+        throw py::value_error(std::string("a custom reference needs T, P, h and s: no ") + key);
+      }
+      v.push_back(d[key].cast<double>());
+    }
+    if (d.size() != 4) throw py::value_error("a custom reference takes only T, P, h and s");
+  } else {
+    v = o.cast<std::vector<double>>();
+    if (v.size() != 4) throw py::value_error("a custom reference is (T, P, h, s)");
+  }
+  r = hwprops::Reference::custom(v[0], v[1], v[2], v[3]);
+  if (!hwprops::reference_offsets(static_cast<hwprops::Equation>(equation), r).ok) {
+    throw py::value_error(describe("the reference state has no single-phase state at T, P =",
+                                   v[0], v[1]));
+  }
+  return r;
+}
+
 // ---- arrays ----
 
 using In = py::array_t<double, py::array::c_style | py::array::forcecast>;
@@ -295,8 +339,10 @@ void fill_transport(const TransportColumns& c, std::size_t i, const hwprops::Tra
 
 py::dict solve_arrays(int pair, const In& x1, const In& x2, int phase,
                       const std::optional<In>& t_estimate, const std::optional<In>& v_estimate,
-                      int threads, bool transport, int equation_code) {
+                      int threads, bool transport, int equation_code,
+                      const py::object& reference_arg) {
   const auto equation = static_cast<hwprops::Equation>(equation_code);
+  const hwprops::Reference reference = reference_of(reference_arg, equation_code);
   const std::span<const double> a = span_of(x1), b = span_of(x2);
   const hwprops::BatchEstimates e{optional_span(t_estimate), optional_span(v_estimate)};
   const std::size_t n = a.size();
@@ -324,7 +370,7 @@ py::dict solve_arrays(int pair, const In& x1, const In& x2, int phase,
   {
     py::gil_scoped_release nogil;
     hwprops::solve_many(equation, static_cast<hwprops::Pair>(pair), a, b, out,
-                        static_cast<hwprops::Phase>(phase), e, threads);
+                        static_cast<hwprops::Phase>(phase), e, threads, reference);
     for (std::size_t i = 0; transport && i < n; ++i) {
       fill_transport(tc, i,
                      hwprops::transport(state_from_columns(out.state, out.unstable, i, equation)));
@@ -344,8 +390,10 @@ py::dict solve_arrays(int pair, const In& x1, const In& x2, int phase,
   return d;
 }
 
-py::dict at_arrays(const In& t, const In& v, int threads, bool transport, int equation_code) {
+py::dict at_arrays(const In& t, const In& v, int threads, bool transport, int equation_code,
+                   const py::object& reference_arg) {
   const auto equation = static_cast<hwprops::Equation>(equation_code);
+  const hwprops::Reference reference = reference_of(reference_arg, equation_code);
   const std::span<const double> a = span_of(t), b = span_of(v);
   const std::size_t n = a.size();
   py::dict d;
@@ -357,7 +405,7 @@ py::dict at_arrays(const In& t, const In& v, int threads, bool transport, int eq
   if (transport) tc = transport_columns(d, n, true);
   {
     py::gil_scoped_release nogil;
-    hwprops::at_many(equation, a, b, out, threads);
+    hwprops::at_many(equation, a, b, out, threads, reference);
     for (std::size_t i = 0; transport && i < n; ++i) {
       fill_transport(tc, i,
                      hwprops::transport(state_from_columns(out.state, out.unstable, i, equation)));
@@ -370,7 +418,9 @@ py::dict at_arrays(const In& t, const In& v, int threads, bool transport, int eq
   return d;
 }
 
-py::dict saturation_arrays(const In& x, bool by_pressure, int threads, int equation) {
+py::dict saturation_arrays(const In& x, bool by_pressure, int threads, int equation,
+                           const py::object& reference_arg) {
+  const hwprops::Reference reference = reference_of(reference_arg, equation);
   const std::span<const double> a = span_of(x);
   const std::size_t n = a.size();
   py::dict d;
@@ -382,7 +432,7 @@ py::dict saturation_arrays(const In& x, bool by_pressure, int threads, int equat
   {
     py::gil_scoped_release nogil;
     hwprops::saturation_many(static_cast<hwprops::Equation>(equation), a, by_pressure, out,
-                             threads);
+                             threads, reference);
   }
   return d;
 }
@@ -581,10 +631,12 @@ PYBIND11_MODULE(_core, m) {
   m.def(
       "solve",
       [](int pair, double x1, double x2, int phase, std::optional<double> t_estimate,
-         std::optional<double> v_estimate, bool transport, int equation) {
+         std::optional<double> v_estimate, bool transport, int equation,
+         const py::object& reference) {
         PyResult p{hwprops::solve(static_cast<hwprops::Equation>(equation),
                                   static_cast<hwprops::Pair>(pair), x1, x2,
-                                  static_cast<hwprops::Phase>(phase), {t_estimate, v_estimate})};
+                                  static_cast<hwprops::Phase>(phase), {t_estimate, v_estimate},
+                                  reference_of(reference, equation))};
         if (p.r.status != hwprops::Status::ok && p.r.status != hwprops::Status::two_phase) {
           raise_error(bound().statuses, static_cast<int>(p.r.status), p.r.message);
         }
@@ -592,12 +644,14 @@ PYBIND11_MODULE(_core, m) {
         return p;
       },
       py::arg("pair"), py::arg("x1"), py::arg("x2"), py::arg("phase"), py::arg("t_estimate"),
-      py::arg("v_estimate"), py::arg("transport") = false, py::arg("equation") = 0);
+      py::arg("v_estimate"), py::arg("transport") = false, py::arg("equation") = 0,
+      py::arg("reference") = py::none());
 
   m.def(
       "at",
-      [](double t, double v, bool transport, int equation) {
-        const hwprops::State s = hwprops::at(t, v, static_cast<hwprops::Equation>(equation));
+      [](double t, double v, bool transport, int equation, const py::object& reference) {
+        const hwprops::State s = hwprops::at(t, v, static_cast<hwprops::Equation>(equation),
+                                             reference_of(reference, equation));
         if (std::isnan(s.pressure)) {
           raise_error(bound().statuses, static_cast<int>(hwprops::Status::invalid_input),
                       describe("at: no state at t, v =", t, v));
@@ -606,14 +660,16 @@ PYBIND11_MODULE(_core, m) {
         if (transport) p.transport = transport_of(p.r);
         return p;
       },
-      py::arg("t"), py::arg("v"), py::arg("transport") = false, py::arg("equation") = 0);
+      py::arg("t"), py::arg("v"), py::arg("transport") = false, py::arg("equation") = 0,
+      py::arg("reference") = py::none());
 
   m.def(
       "saturation",
-      [](double x, bool by_pressure, int equation) {
+      [](double x, bool by_pressure, int equation, const py::object& reference) {
         const auto e = static_cast<hwprops::Equation>(equation);
-        const hwprops::Saturation s = by_pressure ? hwprops::saturation_at_pressure(x, e)
-                                                  : hwprops::saturation_at_temperature(x, e);
+        const hwprops::Reference ref = reference_of(reference, equation);
+        const hwprops::Saturation s = by_pressure ? hwprops::saturation_at_pressure(x, e, ref)
+                                                  : hwprops::saturation_at_temperature(x, e, ref);
         if (s.status != hwprops::SaturationStatus::ok) {
           char text[120];
           std::snprintf(text, sizeof text, "saturation at %s = %.12g: %s",
@@ -623,13 +679,14 @@ PYBIND11_MODULE(_core, m) {
         }
         return s;
       },
-      py::arg("x"), py::arg("by_pressure"), py::arg("equation") = 0);
+      py::arg("x"), py::arg("by_pressure"), py::arg("equation") = 0,
+      py::arg("reference") = py::none());
 
   m.def("solve_many", &solve_arrays, py::arg("pair"), py::arg("x1"), py::arg("x2"),
         py::arg("phase"), py::arg("t_estimate"), py::arg("v_estimate"), py::arg("threads"),
-        py::arg("transport") = false, py::arg("equation") = 0);
+        py::arg("transport") = false, py::arg("equation") = 0, py::arg("reference") = py::none());
   m.def("at_many", &at_arrays, py::arg("t"), py::arg("v"), py::arg("threads"),
-        py::arg("transport") = false, py::arg("equation") = 0);
+        py::arg("transport") = false, py::arg("equation") = 0, py::arg("reference") = py::none());
   m.def("surface_tension", [](double t) { return hwprops::surface_tension(t); }, py::arg("t"));
   m.def(
       "surface_tension_many",
@@ -642,7 +699,7 @@ PYBIND11_MODULE(_core, m) {
       },
       py::arg("t"));
   m.def("saturation_many", &saturation_arrays, py::arg("x"), py::arg("by_pressure"),
-        py::arg("threads"), py::arg("equation") = 0);
+        py::arg("threads"), py::arg("equation") = 0, py::arg("reference") = py::none());
   m.def("batch_threads", [](std::size_t n, int threads) { return hwprops::batch_threads(n, threads); });
 
   m.def(

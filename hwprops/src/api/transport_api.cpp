@@ -56,8 +56,9 @@ Transport transport(const State& s) {
     return no_transport(TransportStatus::no_state);
   }
   if (s.unstable) return no_transport(TransportStatus::unstable);
-  // A mixture has a temperature, pressure and volume but no derivatives (they are NaN).
-  if (std::isnan(s.cp) || std::isnan(s.cv) || std::isnan(s.dp_dv_at_t)) {
+  // A mixture: its cp is infinite (a single phase's never is), or a state without derivatives
+  // (NaN) that has a temperature, pressure and volume.
+  if (std::isinf(s.cp) || std::isnan(s.cp) || std::isnan(s.cv) || std::isnan(s.dp_dv_at_t)) {
     return no_transport(TransportStatus::mixture);
   }
   if (!(s.dp_dv_at_t < 0.0)) return no_transport(TransportStatus::unstable);
