@@ -19,6 +19,7 @@
 #include <string>
 #include <utility>
 
+#include "api/given_range.h"
 #include "api/state_mapping.h"
 #include "flash/flash.h"
 #include "flash/more_pairs.h"
@@ -192,15 +193,7 @@ std::string given_value_out_of_range(const flash::PairInfo& info, double x1, dou
       return text;
     }
   }
-  // The dilute floor last, so that a value outside the range proper is named first.
-  for (const auto& [q, x] : {std::pair{info.q1, x1}, std::pair{info.q2, x2}}) {
-    if (q == flash::Q::pressure && x < kMinPressure) {
-      std::snprintf(text, sizeof text, "the pressure %.12g Pa is below 1e-60 Pa, the lowest solved",
-                    x);
-      return text;
-    }
-  }
-  return {};
+  return pressure_below_floor(info, x1, x2);
 }
 
 // The flash's answer as the interface's result, with the 2017 equation's properties and flags,
