@@ -109,7 +109,7 @@ std::string given_value_out_of_range(const flash::PairInfo& info, double x1, dou
       return text;
     }
   }
-  return pressure_below_floor(info, x1, x2);
+  return api_detail::pressure_below_floor(info, x1, x2);
 }
 
 std::int32_t selector_of(Phase phase) noexcept {

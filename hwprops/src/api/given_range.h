@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "flash/flash.h"
+#include "flash/more_pairs.h"
 
 namespace hwprops::api_detail {
 
