@@ -52,14 +52,20 @@ file(RELATIVE_PATH HWPROPS_PC_UP "${CMAKE_INSTALL_FULL_LIBDIR}/pkgconfig" "${CMA
 cmake_path(APPEND HWPROPS_PC_PREFIX "\${pcfiledir}" "${HWPROPS_PC_UP}")
 cmake_path(APPEND HWPROPS_PC_LIBDIR "\${prefix}" "${CMAKE_INSTALL_LIBDIR}")
 cmake_path(APPEND HWPROPS_PC_INCLUDEDIR "\${prefix}" "${CMAKE_INSTALL_INCLUDEDIR}")
+# The libraries' own dependencies: a shared library names them itself (its NEEDED entries), so a
+# shared install lists none. A static install has no shared library at all, so what an archive
+# needs is part of the one line every user links with: in Libs, not Libs.private, so that the
+# plain `pkg-config --libs` works for a C program (the C++ run-time and libm) and for the legacy
+# routines (the record I/O archive their console reports use) without --static, and --static
+# gives the same. The legacy library requires the core publicly, as its CMake target does.
 if(BUILD_SHARED_LIBS)
   set(HWPROPS_PC_CFLAGS "")
-  set(HWPROPS_PC_LEGACY_PRIVATE "")
-  set(HWPROPS_PC_CORE_PRIVATE "")
+  set(HWPROPS_PC_CORE_DEPENDENCIES "")
+  set(HWPROPS_PC_LEGACY_DEPENDENCIES "")
 else()
-  set(HWPROPS_PC_CFLAGS "-DHWPROPS_STATIC_DEFINE -DHWPROPS_LEGACY_STATIC_DEFINE")
-  set(HWPROPS_PC_CORE_PRIVATE "-lstdc++ -lm")
-  set(HWPROPS_PC_LEGACY_PRIVATE "-lrecordio")
+  set(HWPROPS_PC_CFLAGS " -DHWPROPS_STATIC_DEFINE -DHWPROPS_LEGACY_STATIC_DEFINE")
+  set(HWPROPS_PC_CORE_DEPENDENCIES " -lstdc++ -lm")
+  set(HWPROPS_PC_LEGACY_DEPENDENCIES " -lrecordio")
 endif()
 foreach(pc hwprops hwprops_legacy)
   configure_file(${CMAKE_CURRENT_LIST_DIR}/${pc}.pc.in ${CMAKE_CURRENT_BINARY_DIR}/${pc}.pc @ONLY)
