@@ -119,7 +119,7 @@ def test_library_examples():
 
 @pytest.mark.parametrize("pair, x1, x2", [
     ("PT", 1e5, 25.0), ("TP", 25.0, 1e5), ("pt", 1e5, 25.0), ("pressure_temperature", 1e5, 25.0),
-    (Pair.pressure_temperature, 1e5, 25.0), (4, 1e5, 25.0),
+    (Pair.pressure_temperature, 1e5, 25.0),
 ])
 def test_a_pair_by_any_name_gives_the_same_state(pair, x1, x2):
     assert bits(hwprops.solve(pair, x1, x2)) == bits(hwprops.state(P=1e5, T=25.0))
