@@ -158,7 +158,11 @@ def _value(name, x):
     e.g. a.filled(numpy.nan), to get NaN and status invalid_input there)."""
     if isinstance(x, (bool, _np.bool_)):
         raise TypeError(f"{name}: a bool is not a number of a state")
-    if isinstance(x, (_numbers.Real, _decimal.Decimal)):
+    if isinstance(x, _np.generic):
+        # By kind: NumPy counts a timedelta64 as an integer.
+        if x.dtype.kind in "iuf":
+            return float(x)
+    elif isinstance(x, (_numbers.Real, _decimal.Decimal)):
         return float(x)
     if isinstance(x, _np.ma.MaskedArray):
         raise TypeError(f"{name}: masked arrays are not taken; pass {name}.filled(numpy.nan) for "

@@ -213,13 +213,19 @@ std::string describe(const char* what, double x1, double x2) {
 // Whether a defined state lies outside the range in which its equation reports states: the
 // temperature outside the equation's range, the pressure at or below zero or above its maximum,
 // or (the 2017 equation) a point of the solid region. The same rule solve() applies before it
-// accepts a state; at() evaluates the formula anywhere and says so with this flag. A state with
-// no numbers (NaN, no state defined) is not flagged: its status says why.
+// accepts a state, with the same slack at the ends of the range (a state solved at 100 MPa or
+// 800 deg C lies on the end to within the solver's tolerance, on either side: 1e-8 K, 1e-8
+// relative), so that no state solve() returns is flagged but a forced liquid under tension;
+// at() evaluates the formula anywhere and says so with this flag. A state with no numbers (NaN,
+// no state defined) is not flagged: its status says why.
 bool out_of_range(const hwprops::State& s) {
+  constexpr double kSlackTemperature = 1e-8;  // K
+  constexpr double kSlackPressure = 1e-8;     // relative
   if (std::isnan(s.temperature) || std::isnan(s.pressure)) return false;
   const hwprops::EquationRange range = hwprops::equation_range(s.equation);
-  if (!(s.temperature >= range.min_temperature && s.temperature <= range.max_temperature &&
-        s.pressure > 0.0 && s.pressure <= range.max_pressure)) {
+  if (!(s.temperature >= range.min_temperature - kSlackTemperature &&
+        s.temperature <= range.max_temperature + kSlackTemperature && s.pressure > 0.0 &&
+        s.pressure <= range.max_pressure * (1.0 + kSlackPressure))) {
     return true;
   }
   return s.equation == hwprops::Equation::iapws2017 && hwprops::solid_at(s.temperature, s.pressure);

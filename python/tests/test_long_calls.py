@@ -1,0 +1,96 @@
+"""Long array calls: Ctrl-C (SIGINT) ends them within a block's time with KeyboardInterrupt and
+gives their memory back, the transport properties are computed on every worker, and a scalar
+argument is never copied to the length of the call."""
+import os
+import signal
+import subprocess
+import sys
+import threading
+import time
+
+import numpy as np
+import pytest
+
+import hwprops
+
+
+def resident_mb():
+    with open("/proc/self/statm") as f:
+        return int(f.read().split()[1]) * os.sysconf("SC_PAGE_SIZE") / 1e6
+
+
+# Each call runs for seconds uninterrupted (about 1 to 2 us a state on one thread, 56 us a
+# saturation), so that the signal at 0.3 s always lands in the middle of it.
+LONG_CALLS = {
+    "solve": lambda: hwprops.solve("PT", 1e5, np.linspace(10.0, 300.0, 3_000_000), threads=1),
+    "solve with transport on two threads": lambda: hwprops.solve(
+        "Ph", 1e6, np.linspace(1e5, 3e6, 4_000_000), threads=2, transport=True),
+    "at": lambda: hwprops.at(np.linspace(10.0, 300.0, 4_000_000), 0.001, threads=1),
+    "saturation on every core": lambda: hwprops.saturation(
+        T=np.linspace(10.0, 370.0, 50_000 * os.cpu_count())),
+}
+
+
+@pytest.mark.parametrize("name", LONG_CALLS)
+def test_sigint_during_a_long_call_raises_keyboard_interrupt_at_once(name):
+    before = resident_mb()
+    sent = []
+
+    def interrupt():
+        sent.append(time.perf_counter())
+        os.kill(os.getpid(), signal.SIGINT)
+
+    timer = threading.Timer(0.3, interrupt)
+    timer.start()
+    try:
+        with pytest.raises(KeyboardInterrupt):
+            LONG_CALLS[name]()
+        stopped = time.perf_counter()
+    finally:
+        timer.cancel()
+    assert sent, "the call ended before the signal"
+    assert stopped - sent[0] < 1.0, f"{name}: {stopped - sent[0]:.2f} s after SIGINT"
+    # The columns written so far (tens of MB) are freed with the call's result.
+    assert resident_mb() - before < 50.0
+    # And the package works on as before.
+    assert hwprops.solve("PT", 1e5, [25.0]).ok().all()
+
+
+def test_transport_arrays_use_every_worker():
+    # at() is cheap and the transport properties cost most of the call: computed on the calling
+    # thread alone the processor time would barely exceed the wall time; on four workers it is
+    # several times the wall time (1.8 leaves room for a busy machine).
+    t = np.linspace(10.0, 300.0, 400_000)
+    hwprops.at(t[:1000], 0.001, transport=True)
+    wall, cpu = time.perf_counter(), time.process_time()
+    a = hwprops.at(t, 0.001, threads=4, transport=True)
+    wall, cpu = time.perf_counter() - wall, time.process_time() - cpu
+    assert cpu / wall > 1.8, (cpu, wall)
+    one = hwprops.at(t, 0.001, threads=1, transport=True)
+    for name in a:
+        assert np.array_equal(a[name], one[name], equal_nan=a[name].dtype.kind == "f"), name
+
+
+# Run in a fresh interpreter: the peak resident size of this one is that of its earlier tests.
+PEAK_OF_A_CALL = """
+import resource, sys
+import numpy as np
+import hwprops
+n, transport = 1_000_000, sys.argv[1] == "1"
+t = np.linspace(10.0, 300.0, n)
+hwprops.solve("PT", 1e5, t[:10], transport=transport)
+base = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss * 1024
+a = hwprops.solve("PT", 1e5, t, transport=transport)
+peak = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss * 1024
+print((peak - base) / n, sum(column.nbytes for column in a.values()) / n)
+"""
+
+
+@pytest.mark.parametrize("transport", ["0", "1"])
+def test_a_long_call_needs_its_outputs_and_no_more(transport):
+    # No copy of the broadcast scalar (8 bytes a state), no full-length intermediate of the
+    # mixture's saturated states for transport (24 bytes a state): the peak is the outputs'.
+    out = subprocess.run([sys.executable, "-c", PEAK_OF_A_CALL, transport], check=True,
+                         capture_output=True, text=True).stdout
+    peak, outputs = map(float, out.split())
+    assert peak < outputs + 2.0, (peak, outputs)
