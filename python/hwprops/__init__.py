@@ -13,7 +13,13 @@ capacities in J/(kg K), speed of sound in m/s.
 Scalar calls return a ``Result`` with named attributes and raise ``hwprops.Error`` (a
 ``ValueError``) when no state is found. Array calls (any argument a NumPy array or a list)
 broadcast their arguments like a ufunc and never raise for one element: each element's status
-is in the ``status`` array and its numbers are NaN where no state was found.
+is in the ``status`` array (``ok()`` says where a state was found) and its numbers are NaN where
+no state was found. Ctrl-C stops a long array call within milliseconds (KeyboardInterrupt).
+
+Given values are real numbers (Python or NumPy integers and floats, Decimal, Fraction); bool,
+str, bytes, complex, datetime and object values or arrays, and masked arrays, raise TypeError
+naming the argument. pair, phase and equation take their enum member or its exact name; threads
+is 1 to MAX_THREADS or None (every processor), checked on every call.
 
 Transport properties on request: ``transport=True`` on solve(), state() and at() adds viscosity
 (Pa s), thermal_conductivity (W/(m K)), kinematic_viscosity and thermal_diffusivity (m2/s),
@@ -140,6 +146,7 @@ for _name, _value, _letters in _core.PAIRS:
             _PAIR_CODES[_form] = (_value, _swap)
 _PHASE_CODES = {name: value for name, value in _core.PHASES}
 _PHASE_CODES["vapor"] = _PHASE_CODES["vapour"]
+_EQUATION_CODES = {name: value for name, value in _core.EQUATIONS}
 
 #: The most worker threads an array call takes (threads=); None is one per processor.
 MAX_THREADS = 1024
@@ -156,6 +163,10 @@ def _value(name, x):
     complex, datetime and object values raise TypeError naming the argument; so do masked arrays,
     whose masked elements would otherwise be solved as the numbers under the mask (fill them,
     e.g. a.filled(numpy.nan), to get NaN and status invalid_input there)."""
+    if type(x) is float:
+        return x
+    if type(x) is int:
+        return float(x)
     if isinstance(x, (bool, _np.bool_)):
         raise TypeError(f"{name}: a bool is not a number of a state")
     if isinstance(x, _np.generic):
@@ -177,13 +188,12 @@ def _value(name, x):
 
 def _enum_code(argument, enum, codes, value):
     """The code of an enum argument given as its member or by name (codes: every name taken)."""
+    if type(value) is str:
+        return codes.get(value)
     if isinstance(value, enum):
         return value
     if isinstance(value, str):
-        try:
-            return codes[value]
-        except KeyError:
-            return None
+        return codes.get(str(value))
     raise TypeError(f"{argument}: a {enum.__name__} member or its name, not "
                     f"{type(value).__name__} {value!r}")
 
@@ -209,27 +219,25 @@ def _phase(phase):
 
 def _equation(equation):
     """The code of an equation given by name ("library", "iapws2017") or Equation member."""
-    found = _enum_code("equation", Equation, Equation.__members__, equation)
+    found = _enum_code("equation", Equation, _EQUATION_CODES, equation)
     if found is None:
         raise ValueError(f"unknown equation {equation!r}: 'library' or 'iapws2017'")
     return int(found)
 
 
 def _transport(transport):
+    if transport is False or transport is True:
+        return transport
     if not isinstance(transport, (bool, _np.bool_)):
         raise TypeError(f"transport: True or False, not {type(transport).__name__}")
     return bool(transport)
 
 
 def _threads(threads):
-    """None: one thread per processor (the affinity mask, when the system has one); otherwise
-    an integer from 1 to MAX_THREADS. Checked on every call, scalars included (where one thread
-    solves)."""
+    """None (one thread per processor) or an integer from 1 to MAX_THREADS, checked on every
+    call, scalars included (where one thread solves); _workers() gives the count."""
     if threads is None:
-        try:
-            return min(MAX_THREADS, len(_os.sched_getaffinity(0)))
-        except AttributeError:
-            return 0
+        return None
     if isinstance(threads, (bool, _np.bool_)) or not isinstance(threads, _numbers.Integral):
         raise TypeError(f"threads: an integer from 1 to {MAX_THREADS} or None (every processor), "
                         f"not {type(threads).__name__}")
@@ -237,6 +245,17 @@ def _threads(threads):
         raise ValueError(f"threads: from 1 to {MAX_THREADS} (or None: every processor), "
                          f"{threads} given")
     return int(threads)
+
+
+def _workers(threads):
+    """The worker count of an array call: one per processor (the affinity mask, when the system
+    has one) for None."""
+    if threads is not None:
+        return threads
+    try:
+        return min(MAX_THREADS, len(_os.sched_getaffinity(0)))
+    except AttributeError:
+        return 0
 
 
 def _flat(*args):
@@ -280,7 +299,8 @@ def solve(pair, x1, x2, phase="automatic", t_estimate=None, v_estimate=None, *, 
     phase: "automatic" (the stable state, or the two-phase mixture), "liquid" or "vapour" (start
     on that branch and accept a metastable state of it).
     t_estimate (deg C), v_estimate (m3/kg): optional starting estimates of the solve.
-    threads: worker threads for arrays (None: every processor).
+    threads: worker threads for arrays, 1 to MAX_THREADS (None: every processor); checked on
+    scalar calls too (ValueError out of range, TypeError for a non-integer).
     equation: "library" (the library's own equation of state, the default) or "iapws2017" (the
     IAPWS-2017 formulation; its range ends at the melting and sublimation curves, 825 K and
     1200 MPa, and a solid state raises Error with status out_of_range and a message saying
@@ -289,8 +309,9 @@ def solve(pair, x1, x2, phase="automatic", t_estimate=None, v_estimate=None, *, 
     Scalars: a Result (attributes temperature, pressure, volume, density, enthalpy, entropy,
     internal_energy, cp, cv, speed_of_sound, ... and status, quality, phase); raises Error when no
     state is found. Arrays (any argument an array or a list, broadcast together): Arrays, a dict
-    of arrays of every property plus status, quality, evaluations, metastable and unstable; NaN
-    where no state was found. Two-phase states have status two_phase, the mixture's volume,
+    of arrays of every property plus status, quality, evaluations, metastable, unstable,
+    multiple_states and out_of_range (see at(); only a forced liquid under tension is flagged
+    here); NaN where no state was found. Two-phase states have status two_phase, the mixture's volume,
     energies and entropy, quality 0 to 1 and NaN derivatives.
 
     transport=True adds the transport properties (see TRANSPORT_PROPERTIES: Pa s, W/(m K), m2/s)
@@ -312,10 +333,12 @@ def solve(pair, x1, x2, phase="automatic", t_estimate=None, v_estimate=None, *, 
 
 def _solve(code, x1, x2, phase, t_estimate, v_estimate, threads, transport, equation):
     """solve() on checked arguments: floats take the scalar path, any array the batch."""
-    if all(type(a) is float or a is None for a in (x1, x2, t_estimate, v_estimate)):
+    if (type(x1) is float and type(x2) is float and (t_estimate is None or type(t_estimate) is float)
+            and (v_estimate is None or type(v_estimate) is float)):
         return _core.solve(code, x1, x2, phase, t_estimate, v_estimate, transport, equation)
     shape, (a, b, t0, v0) = _flat(x1, x2, t_estimate, v_estimate)
-    return _arrays(_core.solve_many(code, a, b, phase, t0, v0, threads, transport, equation),
+    return _arrays(_core.solve_many(code, a, b, phase, t0, v0, _workers(threads), transport,
+                                    equation),
                    shape, ok_codes=(Status.ok, Status.two_phase))
 
 
@@ -362,8 +385,12 @@ def at(t, v, *, threads=None, transport=False, equation="library"):
 
     Scalars: a Result (pressure in Pa, energies in J/kg, ...; status ok; phase 'unstable' and unstable True where the state is not one
     of the fluid, metastable True for a superheated liquid or subcooled vapour); raises Error
-    where no state is defined (T <= 0 K, v <= 0, not finite). Arrays: Arrays of every property
-    and the metastable and unstable flags, NaN where no state is defined. transport=True adds
+    where no state is defined (T <= 0 K, v <= 0, not finite). Arrays: Arrays of every property,
+    the metastable and unstable flags and status (ok, or invalid_input with NaN numbers where no
+    state is defined). out_of_range (attribute or array) flags a state outside the equation's
+    range: the temperature outside it, the pressure at or below 0 or above its maximum, or for
+    the 2017 equation the solid region (see solid_at); the numbers are the equation's all the
+    same. transport=True adds
     the transport properties as for solve() (the _liquid and _vapour ones NaN: at() gives no
     mixture); an unstable state has NaN ones, transport_status 'unstable'. equation: as for
     solve(); the flags follow that equation's own branches and saturation.
@@ -373,7 +400,7 @@ def at(t, v, *, threads=None, transport=False, equation="library"):
     if type(t) is float and type(v) is float:
         return _core.at(t, v, transport, equation)
     shape, (a, b) = _flat(t, v)
-    return _arrays(_core.at_many(a, b, threads, transport, equation), shape)
+    return _arrays(_core.at_many(a, b, _workers(threads), transport, equation), shape)
 
 
 def saturation(T=None, P=None, *, threads=None, equation="library"):
@@ -394,7 +421,7 @@ def saturation(T=None, P=None, *, threads=None, equation="library"):
     if type(x) is float:
         return _core.saturation(x, by_pressure, equation)
     shape, (a,) = _flat(x)
-    out = _arrays(_core.saturation_many(a, by_pressure, threads, equation), shape)
+    out = _arrays(_core.saturation_many(a, by_pressure, _workers(threads), equation), shape)
     bad = out["status"] != SaturationStatus.ok
     if bad.any():
         for name in SATURATION_UNITS:

@@ -1,6 +1,7 @@
 // hwprops._core: the property library for Python. The scalar calls return one result object (a
-// failure raises hwprops.Error); the array calls run the batch entry points over contiguous 1-D
-// float64 arrays with the interpreter lock released and return a dict of arrays. Broadcasting,
+// failure raises hwprops.Error); the array calls run the batch entry points block by block over
+// 1-D float64 arrays with the interpreter lock released, interruptible by Ctrl-C, writing
+// straight into the NumPy columns of the dict of arrays they return. Broadcasting,
 // names of pairs and phases and the friendly signatures live in the package's __init__.py.
 //
 // What a new pair, property or status needs here: one line in the matching table below (and in
