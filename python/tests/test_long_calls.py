@@ -57,15 +57,16 @@ def test_sigint_during_a_long_call_raises_keyboard_interrupt_at_once(name):
 
 
 def test_transport_arrays_use_every_worker():
-    # at() is cheap and the transport properties cost most of the call: computed on the calling
-    # thread alone the processor time would barely exceed the wall time; on four workers it is
-    # several times the wall time (1.8 leaves room for a busy machine).
+    # The transport properties cost about as much as at() itself: computed on the calling thread
+    # alone after at() on eight workers, the processor time would be under twice the wall time;
+    # with both on eight workers it is several times the wall time (3 leaves room for a busy
+    # machine).
     t = np.linspace(10.0, 300.0, 400_000)
     hwprops.at(t[:1000], 0.001, transport=True)
     wall, cpu = time.perf_counter(), time.process_time()
-    a = hwprops.at(t, 0.001, threads=4, transport=True)
+    a = hwprops.at(t, 0.001, threads=8, transport=True)
     wall, cpu = time.perf_counter() - wall, time.process_time() - cpu
-    assert cpu / wall > 1.8, (cpu, wall)
+    assert cpu / wall > 3.0, (cpu, wall)
     one = hwprops.at(t, 0.001, threads=1, transport=True)
     for name in a:
         assert np.array_equal(a[name], one[name], equal_nan=a[name].dtype.kind == "f"), name
@@ -78,9 +79,9 @@ import numpy as np
 import hwprops
 n, transport = 1_000_000, sys.argv[1] == "1"
 t = np.linspace(10.0, 300.0, n)
-hwprops.solve("PT", 1e5, t[:10], transport=transport)
+hwprops.solve("PT", 1e5, t[:10], t_estimate=25.0, v_estimate=0.001, transport=transport)
 base = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss * 1024
-a = hwprops.solve("PT", 1e5, t, transport=transport)
+a = hwprops.solve("PT", 1e5, t, t_estimate=25.0, v_estimate=0.001, transport=transport)
 peak = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss * 1024
 print((peak - base) / n, sum(column.nbytes for column in a.values()) / n)
 """
@@ -88,8 +89,9 @@ print((peak - base) / n, sum(column.nbytes for column in a.values()) / n)
 
 @pytest.mark.parametrize("transport", ["0", "1"])
 def test_a_long_call_needs_its_outputs_and_no_more(transport):
-    # No copy of the broadcast scalar (8 bytes a state), no full-length intermediate of the
-    # mixture's saturated states for transport (24 bytes a state): the peak is the outputs'.
+    # No copy of a broadcast scalar (8 bytes a state each: the pressure and both estimates), no
+    # full-length intermediate of the mixture's saturated states for transport (24 bytes a
+    # state): the peak is the outputs' (the resident size's peak is kept to a few kB).
     out = subprocess.run([sys.executable, "-c", PEAK_OF_A_CALL, transport], check=True,
                          capture_output=True, text=True).stdout
     peak, outputs = map(float, out.split())
