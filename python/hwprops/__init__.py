@@ -311,8 +311,8 @@ def solve(pair, x1, x2, phase="automatic", t_estimate=None, v_estimate=None, *, 
     state is found. Arrays (any argument an array or a list, broadcast together): Arrays, a dict
     of arrays of every property plus status, quality, evaluations, metastable, unstable,
     multiple_states and out_of_range (see at(); only a forced liquid under tension is flagged
-    here); NaN where no state was found. Two-phase states have status two_phase, the mixture's volume,
-    energies and entropy, quality 0 to 1 and NaN derivatives.
+    here); NaN where no state was found. Two-phase states have status two_phase, the mixture's
+    volume, energies and entropy, quality 0 to 1 and NaN derivatives.
 
     transport=True adds the transport properties (see TRANSPORT_PROPERTIES: Pa s, W/(m K), m2/s)
     as attributes or arrays, each also as name_liquid and name_vapour, the values of the two
@@ -333,7 +333,8 @@ def solve(pair, x1, x2, phase="automatic", t_estimate=None, v_estimate=None, *, 
 
 def _solve(code, x1, x2, phase, t_estimate, v_estimate, threads, transport, equation):
     """solve() on checked arguments: floats take the scalar path, any array the batch."""
-    if (type(x1) is float and type(x2) is float and (t_estimate is None or type(t_estimate) is float)
+    if (type(x1) is float and type(x2) is float
+            and (t_estimate is None or type(t_estimate) is float)
             and (v_estimate is None or type(v_estimate) is float)):
         return _core.solve(code, x1, x2, phase, t_estimate, v_estimate, transport, equation)
     shape, (a, b, t0, v0) = _flat(x1, x2, t_estimate, v_estimate)
