@@ -57,16 +57,30 @@ def test_sigint_during_a_long_call_raises_keyboard_interrupt_at_once(name):
 
 
 def test_transport_arrays_use_every_worker():
-    # The transport properties cost about as much as at() itself: computed on the calling thread
-    # alone after at() on eight workers, the processor time would be under twice the wall time;
-    # with both on eight workers it is several times the wall time (3 leaves room for a busy
-    # machine).
-    t = np.linspace(10.0, 300.0, 400_000)
+    # The transport properties cost about as much as at() itself. Sampled every 2 ms, the
+    # process's threads show the eight workers alive through the whole call when the transport
+    # is computed on them; computed on the calling thread after at(), the workers would be gone
+    # for about half of it. (Thread counts, not processor time: they hold on a busy machine.)
+    t = np.linspace(10.0, 300.0, 1_000_000)
     hwprops.at(t[:1000], 0.001, transport=True)
-    wall, cpu = time.perf_counter(), time.process_time()
-    a = hwprops.at(t, 0.001, threads=8, transport=True)
-    wall, cpu = time.perf_counter() - wall, time.process_time() - cpu
-    assert cpu / wall > 3.0, (cpu, wall)
+    base = len(os.listdir("/proc/self/task"))
+    samples, done = [], threading.Event()
+
+    def sample():
+        while not done.is_set():
+            samples.append(len(os.listdir("/proc/self/task")) - base - 1)  # the sampler itself
+            time.sleep(0.002)
+
+    sampler = threading.Thread(target=sample)
+    sampler.start()
+    try:
+        a = hwprops.at(t, 0.001, threads=8, transport=True)
+    finally:
+        done.set()
+        sampler.join()
+    # Every sample lies within the call (bar the first and last few milliseconds).
+    assert len(samples) > 20, samples
+    assert sum(n >= 7 for n in samples) / len(samples) > 0.8, samples
     one = hwprops.at(t, 0.001, threads=1, transport=True)
     for name in a:
         assert np.array_equal(a[name], one[name], equal_nan=a[name].dtype.kind == "f"), name
