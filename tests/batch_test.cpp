@@ -188,6 +188,7 @@ TEST(ForEachBlock, CoversEveryElementOnceAndStopsWhenCancelled) {
     std::vector<std::atomic<int>> hits(n);
     const auto count = [&](std::size_t lo, std::size_t hi) {
       ASSERT_LT(lo, hi);
+      ASSERT_LE(hi - lo, 1024u);  // blocks, not the whole range at once
       for (std::size_t i = lo; i < hi; ++i) hits[i].fetch_add(1);
     };
     EXPECT_TRUE(hwprops::for_each_block(n, {threads, nullptr}, count));

@@ -111,7 +111,9 @@ int batch_threads(std::size_t n, int requested) noexcept {
 
 bool for_each_block(std::size_t n, const BatchControl& control,
                     const std::function<void(std::size_t, std::size_t)>& body) {
-  return run_blocks(n, control.threads, body, control.cancel);
+  // A flag that is never set keeps the blocks of the stated size on one thread too.
+  static const std::atomic<bool> never{false};
+  return run_blocks(n, control.threads, body, control.cancel != nullptr ? control.cancel : &never);
 }
 
 void solve_many(Pair pair, std::span<const double> x1, std::span<const double> x2,
