@@ -186,6 +186,14 @@ def _value(name, x):
     return a.astype(_np.float64, copy=False)
 
 
+def _scalar(name, x):
+    """A given value of a function that takes one value at a time, as a float."""
+    x = _value(name, x)
+    if type(x) is not float:
+        raise TypeError(f"{name}: one number (this function takes no arrays)")
+    return x
+
+
 def _enum_code(argument, enum, codes, value):
     """The code of an enum argument given as its member or by name (codes: every name taken)."""
     if type(value) is str:
@@ -460,24 +468,24 @@ def critical_point(equation="library"):
 def melting_pressure(t):
     """Pa above which the liquid freezes at t (deg C): ice III, V or VI from -18.735 to
     41.85 deg C; NaN elsewhere (warmer, no ice forms up to 1200 MPa)."""
-    return _core.melting_pressure(t)
+    return _core.melting_pressure(_scalar("t", t))
 
 
 def ice_ih_melting_pressure(t):
     """Pa below which the liquid freezes to ice Ih at t (deg C), -18.735 to 3.819 deg C; NaN
     elsewhere."""
-    return _core.ice_ih_melting_pressure(t)
+    return _core.ice_ih_melting_pressure(_scalar("t", t))
 
 
 def sublimation_pressure(t):
     """The vapour pressure over ice Ih at t (deg C), -63.15 to 3.819 deg C, in Pa; NaN
     elsewhere."""
-    return _core.sublimation_pressure(t)
+    return _core.sublimation_pressure(_scalar("t", t))
 
 
 def solid_at(t, p):
     """Whether (t deg C, p Pa) lies in the solid region of heavy water."""
-    return _core.solid_at(t, p)
+    return _core.solid_at(_scalar("t", t), _scalar("p", p))
 
 
 MIN_TEMPERATURE = _core.MIN_TEMPERATURE  # deg C: the triple point

@@ -24,6 +24,9 @@ CALLS = {
     "at t": (lambda x: hwprops.at(x, 0.0009), "t"),
     "saturation P": (lambda x: hwprops.saturation(P=x), "P"),
     "surface_tension t": (lambda x: hwprops.surface_tension(x), "t"),
+    "melting_pressure t": (lambda x: hwprops.melting_pressure(x), "t"),
+    "sublimation_pressure t": (lambda x: hwprops.sublimation_pressure(x), "t"),
+    "solid_at p": (lambda x: hwprops.solid_at(0.0, x), "p"),
 }
 
 NOT_NUMBERS = [
@@ -61,6 +64,8 @@ def test_every_real_scalar_type_is_a_float_and_gives_a_result():
     assert isinstance(hwprops.at(np.float16(25.0), decimal.Decimal("0.0009")), hwprops.Result)
     assert isinstance(hwprops.saturation(T=np.uint16(100)), hwprops.Saturation)
     assert hwprops.surface_tension(np.int64(100)) == hwprops.surface_tension(100.0)
+    assert hwprops.melting_pressure(np.float32(0.5)) == hwprops.melting_pressure(0.5)
+    assert hwprops.solid_at(np.int8(-10), 100000) is hwprops.solid_at(-10.0, 1e5) is True
     # Arrays of integers and of narrower floats are read as float64 and give Arrays.
     a = hwprops.state(P=np.array([100000, 200000], dtype=np.uint32), T=np.float16([25.0, 25.0]))
     b = hwprops.state(P=np.array([1e5, 2e5]), T=25.0)
