@@ -32,20 +32,38 @@ struct Field {
   double C::*c;
 };
 
+// clang-format off
 #define HW_FIELD(Cpp, C, name) Field<Cpp, C>{#name, &Cpp::name, &C::name}
+// clang-format on
 #define HW_STATE(name) HW_FIELD(hwprops::State, hwprops_state, name)
 #define HW_SATURATION(name) HW_FIELD(hwprops::Saturation, hwprops_saturation, name)
 #define HW_TRANSPORT(name) HW_FIELD(hwprops::Transport, hwprops_transport_values, name)
 
 constexpr std::array kState{
-    HW_STATE(temperature),   HW_STATE(pressure),      HW_STATE(volume),
-    HW_STATE(density),       HW_STATE(helmholtz_energy), HW_STATE(entropy),
-    HW_STATE(internal_energy), HW_STATE(enthalpy),    HW_STATE(dv_dh_at_p),
-    HW_STATE(dv_dp_at_h),    HW_STATE(dp_dt_at_v),    HW_STATE(dp_dv_at_t),
-    HW_STATE(dp_dv_at_s),    HW_STATE(ds_dt_at_v),    HW_STATE(ds_dp_at_t),
-    HW_STATE(ds_dp_at_v),    HW_STATE(ds_dv_at_p),    HW_STATE(dh_dt_at_p),
-    HW_STATE(dh_dv_at_t),    HW_STATE(dh_dp_at_v),    HW_STATE(joule_thomson),
-    HW_STATE(speed_of_sound), HW_STATE(cp),           HW_STATE(cv),
+    HW_STATE(temperature),
+    HW_STATE(pressure),
+    HW_STATE(volume),
+    HW_STATE(density),
+    HW_STATE(helmholtz_energy),
+    HW_STATE(entropy),
+    HW_STATE(internal_energy),
+    HW_STATE(enthalpy),
+    HW_STATE(dv_dh_at_p),
+    HW_STATE(dv_dp_at_h),
+    HW_STATE(dp_dt_at_v),
+    HW_STATE(dp_dv_at_t),
+    HW_STATE(dp_dv_at_s),
+    HW_STATE(ds_dt_at_v),
+    HW_STATE(ds_dp_at_t),
+    HW_STATE(ds_dp_at_v),
+    HW_STATE(ds_dv_at_p),
+    HW_STATE(dh_dt_at_p),
+    HW_STATE(dh_dv_at_t),
+    HW_STATE(dh_dp_at_v),
+    HW_STATE(joule_thomson),
+    HW_STATE(speed_of_sound),
+    HW_STATE(cp),
+    HW_STATE(cv),
     HW_STATE(isentropic_expansion),
 };
 
@@ -57,8 +75,10 @@ constexpr std::array kSaturation{
 };
 
 constexpr std::array kTransport{
-    HW_TRANSPORT(viscosity),           HW_TRANSPORT(thermal_conductivity),
-    HW_TRANSPORT(kinematic_viscosity), HW_TRANSPORT(thermal_diffusivity),
+    HW_TRANSPORT(viscosity),
+    HW_TRANSPORT(thermal_conductivity),
+    HW_TRANSPORT(kinematic_viscosity),
+    HW_TRANSPORT(thermal_diffusivity),
     HW_TRANSPORT(prandtl),
 };
 
@@ -116,22 +136,31 @@ void expect_fields(const Table& table, const Cpp& cpp, const C& c, const char* r
 // The C statuses, as hwprops_c.h documents them for each C++ status.
 int c_status(hwprops::Status s) {
   switch (s) {
-    case hwprops::Status::ok: return HWPROPS_OK;
-    case hwprops::Status::two_phase: return HWPROPS_TWO_PHASE;
-    case hwprops::Status::no_convergence: return HWPROPS_NO_CONVERGENCE;
-    case hwprops::Status::out_of_range: return HWPROPS_OUT_OF_RANGE;
-    case hwprops::Status::invalid_input: return HWPROPS_INVALID_INPUT;
+    case hwprops::Status::ok:
+      return HWPROPS_OK;
+    case hwprops::Status::two_phase:
+      return HWPROPS_TWO_PHASE;
+    case hwprops::Status::no_convergence:
+      return HWPROPS_NO_CONVERGENCE;
+    case hwprops::Status::out_of_range:
+      return HWPROPS_OUT_OF_RANGE;
+    case hwprops::Status::invalid_input:
+      return HWPROPS_INVALID_INPUT;
   }
   return -1;
 }
 
 int c_status(hwprops::SaturationStatus s) {
   switch (s) {
-    case hwprops::SaturationStatus::ok: return HWPROPS_OK;
+    case hwprops::SaturationStatus::ok:
+      return HWPROPS_OK;
     case hwprops::SaturationStatus::below_triple_point:
-    case hwprops::SaturationStatus::above_critical: return HWPROPS_OUT_OF_RANGE;
-    case hwprops::SaturationStatus::no_convergence: return HWPROPS_NO_CONVERGENCE;
-    case hwprops::SaturationStatus::invalid_input: return HWPROPS_INVALID_INPUT;
+    case hwprops::SaturationStatus::above_critical:
+      return HWPROPS_OUT_OF_RANGE;
+    case hwprops::SaturationStatus::no_convergence:
+      return HWPROPS_NO_CONVERGENCE;
+    case hwprops::SaturationStatus::invalid_input:
+      return HWPROPS_INVALID_INPUT;
   }
   return -1;
 }
@@ -230,8 +259,8 @@ TEST_P(CRecords, EveryMemberOfEveryRecordIsTheCppResultBitForBit) {
         if (eq == Equation::library) {
           SCOPED_TRACE("the library equation's own entry point");
           poison(c);
-          const int s = hwprops_solve(static_cast<int>(k.pair), k.a, k.b,
-                                      static_cast<int>(k.phase), nullptr, nullptr, &c);
+          const int s = hwprops_solve(static_cast<int>(k.pair), k.a, k.b, static_cast<int>(k.phase),
+                                      nullptr, nullptr, &c);
           expect_result(r, c, s);
         }
         break;
@@ -265,7 +294,8 @@ TEST_P(CRecords, EveryMemberOfEveryRecordIsTheCppResultBitForBit) {
         if (eq == Equation::library) {
           SCOPED_TRACE("the library equation's own entry point");
           poison(c);
-          by_t ? hwprops_saturation_at_temperature(k.a, &c) : hwprops_saturation_at_pressure(k.a, &c);
+          by_t ? hwprops_saturation_at_temperature(k.a, &c)
+               : hwprops_saturation_at_pressure(k.a, &c);
           expect_saturation(s, c);
         }
         break;

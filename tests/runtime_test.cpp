@@ -117,7 +117,8 @@ TEST(ErrorReport, ControlCharactersOfInputShownAsQuestionMarks) {
       {"tab_kept", "1\t2", "1\t2"},
       {"c1_in_utf8", "\xc2\x9b" "31m \xc2\x85", "?31m ?"},
       {"lone_c1_byte", "\x9b" "31m", "?31m"},
-      {"utf8_kept", "\xc2\xa0 \xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80", "\xc2\xa0 \xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80"},
+      {"utf8_kept", "\xc2\xa0 \xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80",
+       "\xc2\xa0 \xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80"},
       {"latin1_letter_kept", "caf\xe9", "caf\xe9"},
       {"truncated_utf8", "\xe2\x82", "\xe2?"},
   };

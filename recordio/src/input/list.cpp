@@ -86,7 +86,9 @@ ListItem Tokenizer::next() {
   const std::string_view text = line_.substr(begin, position_ - begin);
   after_value_ = true;
   // Where the value ends is beyond what was held of the line.
-  if (cut_ && position_ == line_.size()) return {ListItem::Kind::too_long, std::string(text), 0, {}};
+  if (cut_ && position_ == line_.size()) {
+    return {ListItem::Kind::too_long, std::string(text), 0, {}};
+  }
 
   // A repeat count is a decimal integer before the first '*'; a value whose text before the '*'
   // is anything else is no repeat and is refused by the conversion.
