@@ -98,12 +98,13 @@ TEST_P(SeriesLine, SaturatedRowsInsertedBetweenTheirNeighbours) {
     const double p = isotherm ? xs[k] : spec.fixed;
     const double t = isotherm ? spec.fixed : xs[k];
     ++k;
-    const hwprops::Result r =
-        hwprops::solve(spec.equation, hwprops::Pair::pressure_temperature, p, t);
+    hwprops::Result r = hwprops::solve(spec.equation, hwprops::Pair::pressure_temperature, p, t);
     ASSERT_EQ(s.status[i], r.status) << "row " << i;
     EXPECT_EQ(s.kind[i], RowKind::state);
-    expect_state_row(s, i, r.state);
+    // The row reads its given pressure; the solved one is within the solve's tolerance of it.
+    EXPECT_NEAR(r.state.pressure, p, 1e-9 * p);
     expect_transport_row(s, i, hwprops::transport(r.state));
+    r.state.pressure = p;
     EXPECT_TRUE(std::isnan(col(s, "surface_tension")[i]));
     // The phase of the row follows from its side of the line.
     const bool before = i < first;
@@ -115,7 +116,7 @@ TEST_P(SeriesLine, SaturatedRowsInsertedBetweenTheirNeighbours) {
         std::tuple{vapour[0], sat.v_vapour, sat.h_vapour, sat.s_vapour, sat.u_vapour, 1.0}}) {
     EXPECT_EQ(s.status[i], Status::ok);
     EXPECT_TRUE(same(col(s, "temperature")[i], sat.t));
-    EXPECT_TRUE(same(col(s, "pressure")[i], sat.p));
+    EXPECT_TRUE(same(col(s, "pressure")[i], isotherm ? sat.p : spec.fixed));
     EXPECT_TRUE(same(col(s, "volume")[i], v));
     EXPECT_NEAR(col(s, "enthalpy")[i], h, 1e-9 * std::fabs(h) + 1e-9);
     EXPECT_NEAR(col(s, "entropy")[i], sv, 1e-9 * std::fabs(sv) + 1e-9);
@@ -161,7 +162,7 @@ TEST(Series, GivenValueOnTheLineIsReplacedByTheSaturatedRows) {
   EXPECT_EQ(s.kind[0], RowKind::saturated_vapour);
   EXPECT_EQ(s.kind[1], RowKind::saturated_liquid);
   for (std::size_t i = 2; i < 5; ++i) EXPECT_EQ(s.kind[i], RowKind::state);
-  EXPECT_NEAR(col(s, "pressure")[2], 2 * sat.p, 1e-9 * sat.p);
+  EXPECT_EQ(col(s, "pressure")[2], 2 * sat.p);
 }
 
 // The given values: a step from the start without accumulated rounding, a last value that lands
@@ -227,7 +228,7 @@ TEST(Series, IsochoreLeavesTheDomeAtTheSaturatedVolume) {
       if (i < other[0]) {
         ASSERT_EQ(s.kind[i], RowKind::two_phase) << i;
         EXPECT_EQ(s.status[i], Status::two_phase);
-        EXPECT_NEAR(col(s, "volume")[i], c.v, 1e-12 * c.v);
+        EXPECT_EQ(col(s, "volume")[i], c.v);
         EXPECT_TRUE(std::isnan(col(s, "viscosity")[i]));
         const double q = col(s, "quality")[i];
         EXPECT_TRUE(q > 0 && q < 1) << q;
@@ -268,9 +269,13 @@ TEST(Series, SaturationTables) {
       ASSERT_EQ(s.kind[i + 1], RowKind::saturated_vapour);
       EXPECT_TRUE(same(col(s, "volume")[i], sat.v_liquid));
       EXPECT_TRUE(same(col(s, "volume")[i + 1], sat.v_vapour));
-      EXPECT_TRUE(same(col(s, "pressure")[i + 1], sat.p));
+      // By pressure the rows read the given pressure, by temperature the saturation's.
+      const double p = by_pressure ? x : sat.p;
+      EXPECT_TRUE(same(col(s, "pressure")[i + 1], p));
+      EXPECT_TRUE(same(col(s, "temperature")[i + 1], sat.t));
+      EXPECT_NEAR(sat.p, p, 1e-9 * p);
       hwprops::State liquid = hwprops::at(sat.t, sat.v_liquid);
-      liquid.pressure = sat.p;
+      liquid.pressure = p;
       expect_state_row(s, i, liquid);
       const hwprops::TwoPhaseTransport tr = hwprops::transport(sat);
       expect_transport_row(s, i, tr.liquid);

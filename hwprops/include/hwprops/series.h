@@ -11,13 +11,15 @@
 // itself; `to` is not added when the steps do not land on it, as a printed table ends at its
 // last step); with a count, count values evenly spaced, both ends included. Either direction.
 // Each given value is one row, the state solve() (or, on an isochore, the properties at the
-// temperature and volume) gives there, except that where the series crosses the saturation line
+// temperature and volume) gives there with the given values in their columns exactly (a solved
+// state's pressure agrees with the given one to the solve's tolerance only), except that where the series crosses the saturation line
 // two rows are inserted between the given values it lies between: the saturated liquid and the
 // saturated vapour, the one of the phase the series enters second (an isobar rising in
 // temperature: liquid, then vapour; an isotherm rising in pressure: vapour, then liquid). A
 // given value exactly on the line is replaced by the two. The saturated rows carry every
 // property of the saturated state at the saturation's temperature and volume, with the
-// saturation's own pressure, quality 0 or 1 and the surface tension.
+// saturation's own pressure (an isobar's or a table by pressure: the given one), quality 0 or 1
+// and the surface tension.
 // On an isochore inside the dome the rows are the two-phase mixture (solve() by temperature and
 // quality), crossing out of it at the temperature where a saturated volume equals the given one.
 // A saturation table has two rows for each given temperature or pressure, the liquid first.

@@ -191,7 +191,20 @@ Row grid_row(const SeriesSpec& spec, double x) {
     default: break;
   }
   // A failed solve's numbers are NaN: the row keeps the given values it was asked for.
-  return r.kind == RowKind::failed ? failed_row(spec, x, r.status) : r;
+  if (r.kind == RowKind::failed) return failed_row(spec, x, r.status);
+  // A table reads its given values exactly: the solved state's pressure (or a mixture's volume
+  // by the lever rule) agrees with the given one to the solve's tolerance, not to the last
+  // digit, and the row stands for the given value.
+  switch (spec.kind) {
+    case SeriesKind::isotherm: r.state.pressure = x; break;
+    case SeriesKind::isobar: r.state.pressure = spec.fixed; break;
+    case SeriesKind::isochore:
+      r.state.volume = spec.fixed;
+      r.state.density = 1.0 / spec.fixed;
+      break;
+    default: break;
+  }
+  return r;
 }
 
 // The temperature in [a, b] (or [b, a]) where the isochore leaves or enters the dome, by
@@ -205,8 +218,12 @@ double dome_edge(double inside, double outside, double v, Equation e) {
   return inside;
 }
 
-// Adds the two saturated rows of sat, the phase the series leaves first.
-void add_saturated(std::vector<Row>& rows, const Saturation& sat, bool vapour_first, Equation e) {
+// Adds the two saturated rows of sat, the phase the series leaves first. A saturation found
+// by pressure reads the pressure it was asked for (the saturation's own agrees to its
+// tolerance).
+void add_saturated(std::vector<Row>& rows, Saturation sat, bool vapour_first, Equation e,
+                   double given_pressure = kNaN) {
+  if (!std::isnan(given_pressure)) sat.p = given_pressure;
   rows.push_back(saturated_row(sat, vapour_first, e));
   rows.push_back(saturated_row(sat, !vapour_first, e));
 }
@@ -227,13 +244,14 @@ std::vector<Row> line_rows(const SeriesSpec& spec, const std::vector<double>& xs
   bool inserted = false;
   for (std::size_t i = 0; i < xs.size(); ++i) {
     if (crosses && !inserted) {
+      const double given_pressure = isotherm ? kNaN : spec.fixed;
       if (xs[i] == x_sat) {
-        add_saturated(rows, sat, vapour_first, spec.equation);
+        add_saturated(rows, sat, vapour_first, spec.equation, given_pressure);
         inserted = true;
         continue;
       }
       if (i > 0 && (xs[i - 1] < x_sat) == (x_sat < xs[i]) && xs[i - 1] != x_sat) {
-        add_saturated(rows, sat, vapour_first, spec.equation);
+        add_saturated(rows, sat, vapour_first, spec.equation, given_pressure);
         inserted = true;
       }
     }
@@ -276,7 +294,7 @@ std::vector<Row> saturation_rows(const SeriesSpec& spec, const std::vector<doubl
     const Saturation sat = by_pressure ? saturation_at_pressure(x, spec.equation)
                                        : saturation_at_temperature(x, spec.equation);
     if (sat.status == SaturationStatus::ok) {
-      add_saturated(rows, sat, false, spec.equation);
+      add_saturated(rows, sat, false, spec.equation, by_pressure ? x : kNaN);
     } else {
       rows.push_back(failed_row(spec, x, status_of(sat.status)));
     }
