@@ -123,14 +123,16 @@ def _write(table, columns, form, out):
         header = columns + ["row"]
         widths = [max(14, len(h) + 2) for h in columns] + [18]
         units = [table.units[c] for c in columns] + [""]
-        out.write("".join(f"{h:>{w}}" for h, w in zip(header, widths)) + "\n")
-        out.write("".join(f"{u:>{w}}" for u, w in zip(units, widths)) + "\n")
+        def line(cells):
+            out.write("".join(f"{c:>{w}}" for c, w in zip(cells, widths)).rstrip() + "\n")
+
+        line(header)
+        line(units)
         for i in range(n):
             mark = "" if table.kind[i] == "state" else str(table.kind[i])
             if mark == "failed":
                 mark = status[i]
-            cells = [f"{table[c][i]:.8g}" for c in columns] + [mark]
-            out.write("".join(f"{c:>{w}}" for c, w in zip(cells, widths)) + "\n")
+            line([f"{table[c][i]:.8g}" for c in columns] + [mark])
 
 
 def main_series(argv, out=None):

@@ -133,3 +133,22 @@ def test_command_line_forms_and_usage_errors():
         assert bad.returncode == 2 and bad.stdout == "" and bad.stderr.startswith("hwprops"), args
     # The other commands are still there.
     assert run("state", "P=1e5", "T=25").returncode == 0
+
+
+def test_readme_example_table_is_the_program_output():
+    """The README's example isobar: the block is what the command prints today, and its
+    inserted rows stand where the library's saturation puts them (101.04875 deg C at 1e5 Pa,
+    between the given 100 and 125 deg C), the liquid first."""
+    readme = os.path.join(os.path.dirname(__file__), "..", "..", "README.md")
+    with open(readme, encoding="utf-8") as f:
+        lines = f.read().splitlines()
+    start = next(i for i, line in enumerate(lines)
+                 if line.startswith("$ python3 -m hwprops isobar"))
+    end = lines.index("```", start)
+    shown = lines[start + 1:end]
+    out = run(*lines[start].split()[4:])
+    assert out.returncode == 0
+    assert out.stdout.splitlines() == shown
+    temperatures = [line.split()[0] for line in shown[2:]]
+    assert temperatures == ["50", "75", "100", "101.04875", "101.04875", "125", "150"]
+    assert [line.split()[-1] for line in shown[5:7]] == ["saturated_liquid", "saturated_vapour"]
