@@ -300,6 +300,22 @@ TEST(Series, FailedRowsKeepTheirGivenValues) {
   }
 }
 
+// An isochore of the 2017 equation into the ice region: its range ends there, as its solve's.
+TEST(Series, IsochoreStopsAtTheIceOfThe2017Equation) {
+  const double v = 1.0 / 1150.0;  // compressed liquid, frozen at the low temperatures
+  const Series s =
+      hwprops::series({SeriesKind::isochore, v, -20, 40, 10, 0, Equation::iapws2017});
+  bool seen_solid = false;
+  for (std::size_t i = 0; i < s.kind.size(); ++i) {
+    const double t = col(s, "temperature")[i];
+    const hwprops::State st = hwprops::at(t, v, Equation::iapws2017);
+    const bool solid = hwprops::solid_at(t, st.pressure);
+    seen_solid = seen_solid || solid;
+    EXPECT_EQ(s.kind[i] == RowKind::failed, solid || st.pressure > 1.2e9) << t;
+  }
+  EXPECT_TRUE(seen_solid);
+}
+
 TEST(Series, ColumnsHaveUnits) {
   const Series s = hwprops::series({SeriesKind::isobar, 1e5, 25, 50, 25, 0});
   EXPECT_EQ(hwprops::column(s, "temperature").unit, "deg C");

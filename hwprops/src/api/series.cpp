@@ -167,7 +167,9 @@ Row isochore_row(const SeriesSpec& spec, double t) {
     return failed_row(spec, t, Status::out_of_range);
   }
   const State s = at(t, v, spec.equation);
-  if (!(s.pressure > 0.0 && s.pressure <= range.max_pressure) || s.unstable) {
+  // The 2017 equation's range ends at the ice curves, as its solve's does.
+  const bool solid = spec.equation == Equation::iapws2017 && solid_at(t, s.pressure);
+  if (!(s.pressure > 0.0 && s.pressure <= range.max_pressure) || s.unstable || solid) {
     return failed_row(spec, t, Status::out_of_range);
   }
   Row r;
