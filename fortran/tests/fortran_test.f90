@@ -282,6 +282,7 @@ contains
     type(hwprops_result) :: r
     type(hwprops_state) :: s
     type(hwprops_saturation) :: sat
+    type(hwprops_transport_values) :: tr
     real(c_double), target :: t0, v0
     type(c_ptr) :: t_ptr, v_ptr
     character(kind=c_char) :: buffer(HWPROPS_MESSAGE_SIZE)
@@ -328,7 +329,18 @@ contains
     call compare_state(label, r%state)
     call compare_saturation(label // " (its saturation)", r%saturation)
     call compare_transport(label, r%state)
-    if (status /= HWPROPS_OK .and. status /= HWPROPS_TWO_PHASE) return
+    ! The named transport statuses: a mixture has none of its own, a single phase has them.
+    if (status == HWPROPS_TWO_PHASE) then
+      call same_int(label, "mixture's transport", hwprops_transport(r%state, tr), &
+                    HWPROPS_TRANSPORT_MIXTURE)
+    else if (status == HWPROPS_OK) then
+      call same_int(label, "state's transport", hwprops_transport(r%state, tr), &
+                    HWPROPS_TRANSPORT_OK)
+    else
+      call same_int(label, "no state's transport", hwprops_transport(r%state, tr), &
+                    HWPROPS_TRANSPORT_NO_STATE)
+      return
+    end if
 
     ! The state at its own temperature and volume, and the saturation at its temperature and
     ! pressure.
