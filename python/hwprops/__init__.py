@@ -492,3 +492,8 @@ MIN_TEMPERATURE = _core.MIN_TEMPERATURE  # deg C: the triple point
 MAX_TEMPERATURE = _core.MAX_TEMPERATURE  # deg C
 MAX_PRESSURE = _core.MAX_PRESSURE        # Pa
 TRIPLE_POINT_TEMPERATURE = _core.TRIPLE_POINT_TEMPERATURE  # deg C
+
+# Property series as printed fluid tables (series.py).
+from .series import Series, isotherm, isobar, isochore, saturation_table  # noqa: E402
+
+__all__ += ["Series", "isotherm", "isobar", "isochore", "saturation_table"]

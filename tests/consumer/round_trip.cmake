@@ -31,6 +31,11 @@ run(${CMAKE_COMMAND} --build ${WORK_DIR}/build)
 foreach(program consumer legacy_consumer c_consumer)
   run(${WORK_DIR}/build/${program})
 endforeach()
+# The Fortran module through the CMake package, where the package has it.
+if(EXISTS ${prefix}/lib/cmake/hwprops/hwpropsFortranTargets.cmake OR
+   EXISTS ${libdir}/cmake/hwprops/hwpropsFortranTargets.cmake)
+  run(${WORK_DIR}/build/fortran_consumer)
+endif()
 
 # pkg-config, as a Makefile user would link: the plain line and the --static one, each for a C
 # program on the core (linked by the C compiler, which brings no C++ run-time of its own) and for
@@ -67,6 +72,34 @@ if(PKG_CONFIG)
     endif()
     run(${program})
   endforeach()
+  # A Fortran user: the installed module source compiled with the program (any compiler), and
+  # the installed .mod file with its library (this build's compiler).
+  find_program(GFORTRAN gfortran)
+  if(GFORTRAN)
+    run(${PKG_CONFIG} --variable=fortran_source hwprops)
+    string(STRIP "${run_output}" fortran_source)
+    if(NOT EXISTS ${fortran_source})
+      message(FATAL_ERROR "the Fortran module's source is not installed: ${fortran_source}")
+    endif()
+    file(MAKE_DIRECTORY ${WORK_DIR}/fortran_source)
+    run(${GFORTRAN} -std=f2008 -c ${fortran_source} -J ${WORK_DIR}/fortran_source
+        -o ${WORK_DIR}/fortran_source/hwprops.o)
+    run(${PKG_CONFIG} --libs --static hwprops)
+    string(STRIP "${run_output}" flags)
+    separate_arguments(flags UNIX_COMMAND "${flags}")
+    run(${GFORTRAN} -I${WORK_DIR}/fortran_source ${SOURCE_DIR}/main.f90
+        ${WORK_DIR}/fortran_source/hwprops.o ${flags} -Wl,-rpath,${libdir}
+        -o ${WORK_DIR}/fortran_from_source)
+    run(${WORK_DIR}/fortran_from_source)
+    if(EXISTS ${libdir}/pkgconfig/hwprops_fortran.pc)
+      run(${PKG_CONFIG} --cflags --libs --static hwprops_fortran)
+      string(STRIP "${run_output}" flags)
+      separate_arguments(flags UNIX_COMMAND "${flags}")
+      run(${GFORTRAN} ${SOURCE_DIR}/main.f90 ${flags} -Wl,-rpath,${libdir}
+          -o ${WORK_DIR}/fortran_from_module)
+      run(${WORK_DIR}/fortran_from_module)
+    endif()
+  endif()
 endif()
 
 # The installed program prints the example tables byte for byte.

@@ -14,3 +14,4 @@
 #include <hwprops/api.h>
 #include <hwprops/by_equation.h>
 #include <hwprops/transport.h>
+#include <hwprops/series.h>
