@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: all build test python-deps run cross sanitize tsan install bench fuzz clean
+.PHONY: all build test python-deps fortran-deps run cross sanitize tsan install bench fuzz clean
 PREFIX ?= /usr/local
 
 all: build
@@ -14,7 +14,7 @@ $(BUILD)/CMakeCache.txt:
 build: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
 
-test: python-deps
+test: python-deps fortran-deps
 	$(MAKE) build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
@@ -37,6 +37,22 @@ ifeq ($(findstring HW_BUILD_PYTHON=OFF,$(CMAKE_FLAGS)),)
 	fi
 endif
 
+# The Fortran module's compiler (Debian gfortran): installed with apt-get when missing and run as
+# root, and a build configured without it is configured again; otherwise the module and its
+# tests are skipped with a note. CMAKE_FLAGS=-DHW_BUILD_FORTRAN=OFF leaves the module out.
+fortran-deps:
+ifeq ($(findstring HW_BUILD_FORTRAN=OFF,$(CMAKE_FLAGS)),)
+	@if ! command -v gfortran >/dev/null 2>&1; then \
+	  if [ "$$(id -u)" -eq 0 ]; then \
+	    apt-get update -qq && apt-get install -y -qq gfortran || exit 1; \
+	    if [ -f $(BUILD)/CMakeCache.txt ]; then cmake -S . -B $(BUILD) -UCMAKE_Fortran_COMPILER; fi; \
+	  else \
+	    echo "note: no gfortran (Debian package gfortran; install it or run as root):" \
+	         "the Fortran module and its tests are skipped" >&2; \
+	  fi; \
+	fi
+endif
+
 # Standard output is the program's alone (make run > tables.lst): the build's messages, make's
 # own included, go to standard error. From another directory: make -s -C <tree> run (with -C, make
 # announces the directory on standard output unless -s is given).
@@ -51,7 +67,7 @@ CROSS_RUNNER ?= qemu-aarch64
 cross:
 	cmake -S . -B $(CROSS_BUILD) -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/aarch64-linux-gnu.cmake \
 	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHW_BUILD_TESTS=OFF -DBUILD_TESTING=OFF -DHW_BUILD_BENCH=OFF \
-	  -DHW_BUILD_PYTHON=OFF $(CMAKE_FLAGS)
+	  -DHW_BUILD_PYTHON=OFF -DHW_BUILD_FORTRAN=OFF $(CMAKE_FLAGS)
 	cmake --build $(CROSS_BUILD) -j $(JOBS) --target hwtables hwcalc
 	tests/e2e_files.sh --runner "$(CROSS_RUNNER)" $(CROSS_BUILD)/hwtables/hwtables $(CROSS_BUILD)/hwcalc/hwcalc
 

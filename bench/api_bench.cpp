@@ -79,4 +79,3 @@ BENCHMARK(BM_TwoPhase)->DenseRange(0, 5);
 
 }  // namespace
 
-BENCHMARK_MAIN();

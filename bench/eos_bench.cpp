@@ -148,4 +148,3 @@ BENCHMARK(solve)
 
 }  // namespace
 
-BENCHMARK_MAIN();

@@ -59,4 +59,3 @@ BENCHMARK(BM_SolveEnthalpyPressure)->ArgsProduct({{0, 1}, {0, 1, 2, 3}});
 
 }  // namespace
 
-BENCHMARK_MAIN();

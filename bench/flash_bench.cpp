@@ -65,18 +65,18 @@ hwprops::State reference(int which) {
   return r.state;
 }
 
+// Whether the pair can give the reference state: a quality pair gives only mixtures, and
+// pressure with temperature never does. The other combinations are not registered (an error
+// reported by a case fails the run).
+bool pair_gives(Pair pair, int which) {
+  const bool quality_pair = pair == Pair::pressure_quality || pair == Pair::temperature_quality;
+  if (quality_pair) return which == 3;
+  return !(pair == Pair::pressure_temperature && which == 3);
+}
+
 void BM_NoEstimates(benchmark::State& state) {
   const Pair pair = kAllPairs[static_cast<std::size_t>(state.range(0))];
   const int which = static_cast<int>(state.range(1));
-  const bool quality_pair = pair == Pair::pressure_quality || pair == Pair::temperature_quality;
-  if (quality_pair && which != 3) {
-    state.SkipWithError("a quality pair gives only mixtures");
-    return;
-  }
-  if (pair == Pair::pressure_temperature && which == 3) {
-    state.SkipWithError("pressure and temperature never give a mixture");
-    return;
-  }
   const Given g = given_of(pair, reference(which), 0.3);
   hwprops::Status status = hwprops::Status::ok;
   bool multiple = false;
@@ -111,7 +111,9 @@ void BM_GoodEstimates(benchmark::State& state) {
 
 void pairs_and_states(benchmark::internal::Benchmark* b) {
   for (int p = 0; p < 14; ++p) {
-    for (int w = 0; w < 4; ++w) b->Args({p, w});
+    for (int w = 0; w < 4; ++w) {
+      if (pair_gives(kAllPairs[static_cast<std::size_t>(p)], w)) b->Args({p, w});
+    }
   }
 }
 void pairs_single_phase(benchmark::internal::Benchmark* b) {
@@ -232,4 +234,3 @@ BENCHMARK(BM_Sweep)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 
-BENCHMARK_MAIN();

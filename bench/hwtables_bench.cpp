@@ -14,6 +14,7 @@
 //   hwtables_bench --write-input=FILE   writes that input to FILE and exits, for timing the real
 //                                       program: hwtables < FILE > /dev/null
 #include <benchmark/benchmark.h>
+#include "checked_run.h"
 
 #include <hwprops/hwprops.h>
 #include "estimates/estimates.h"
@@ -149,9 +150,5 @@ int main(int argc, char** argv) {
       return (std::fclose(f) == 0 && ok) ? 0 : 2;
     }
   }
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return run_checked_benchmarks(argc, argv);
 }

@@ -96,4 +96,3 @@ BENCHMARK(saturation_at_temperature);
 
 }  // namespace
 
-BENCHMARK_MAIN();

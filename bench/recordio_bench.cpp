@@ -110,4 +110,3 @@ BENCHMARK(read_six_values);
 
 }  // namespace
 
-BENCHMARK_MAIN();

@@ -91,4 +91,3 @@ BENCHMARK_CAPTURE(check_alone, vapour_pt, kVapourPT);
 
 }  // namespace
 
-BENCHMARK_MAIN();

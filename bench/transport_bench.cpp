@@ -110,4 +110,3 @@ BENCHMARK(surface_tension_at);
 
 }  // namespace
 
-BENCHMARK_MAIN();

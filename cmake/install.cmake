@@ -33,11 +33,30 @@ file(WRITE ${HWPROPS_CONFIG_IN} [=[
 set(hwprops_LICENSE "MIT")
 set(hwprops_PROGRAMS_VERSION "@PROJECT_VERSION@")
 include("${CMAKE_CURRENT_LIST_DIR}/hwpropsTargets.cmake")
+# The Fortran module (component Fortran): its source for any compiler, and where the install's
+# own compiler built it, hwprops::hwprops_fortran with that compiler's .mod file.
+set(hwprops_FORTRAN_SOURCE "@PACKAGE_HW_FORTRAN_SOURCE_DIR@/hwprops.f90")
+set(hwprops_FORTRAN_COMPILER "@HW_FORTRAN_COMPILER@")
+if(EXISTS "${CMAKE_CURRENT_LIST_DIR}/hwpropsFortranTargets.cmake")
+  include("${CMAKE_CURRENT_LIST_DIR}/hwpropsFortranTargets.cmake")
+  set(hwprops_Fortran_FOUND TRUE)
+else()
+  set(hwprops_Fortran_FOUND FALSE)
+endif()
 check_required_components(hwprops)
 ]=])
+set(HW_FORTRAN_SOURCE_DIR ${CMAKE_INSTALL_INCLUDEDIR}/hwprops/fortran)
+if(TARGET hwprops_fortran)
+  set(HW_FORTRAN_COMPILER "${CMAKE_Fortran_COMPILER_ID} ${CMAKE_Fortran_COMPILER_VERSION}")
+else()
+  # No Fortran compiler at the build: the module's source is still installed.
+  set(HW_FORTRAN_COMPILER "")
+  install(FILES ${PROJECT_SOURCE_DIR}/fortran/hwprops.f90 DESTINATION ${HW_FORTRAN_SOURCE_DIR})
+endif()
 configure_package_config_file(${HWPROPS_CONFIG_IN}
   ${CMAKE_CURRENT_BINARY_DIR}/hwpropsConfig.cmake
-  INSTALL_DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/hwprops)
+  INSTALL_DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/hwprops
+  PATH_VARS HW_FORTRAN_SOURCE_DIR)
 write_basic_package_version_file(${CMAKE_CURRENT_BINARY_DIR}/hwpropsConfigVersion.cmake
   VERSION ${PROJECT_VERSION} COMPATIBILITY SameMinorVersion)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/hwpropsConfig.cmake
@@ -52,16 +71,29 @@ file(RELATIVE_PATH HWPROPS_PC_UP "${CMAKE_INSTALL_FULL_LIBDIR}/pkgconfig" "${CMA
 cmake_path(APPEND HWPROPS_PC_PREFIX "\${pcfiledir}" "${HWPROPS_PC_UP}")
 cmake_path(APPEND HWPROPS_PC_LIBDIR "\${prefix}" "${CMAKE_INSTALL_LIBDIR}")
 cmake_path(APPEND HWPROPS_PC_INCLUDEDIR "\${prefix}" "${CMAKE_INSTALL_INCLUDEDIR}")
+# The libraries' own dependencies: a shared library names them itself (its NEEDED entries), so a
+# shared install lists none. A static install has no shared library at all, so what an archive
+# needs is part of the one line every user links with: in Libs, not Libs.private, so that the
+# plain `pkg-config --libs` works for a C program (the C++ run-time and libm) and for the legacy
+# routines (the record I/O archive their console reports use) without --static, and --static
+# gives the same. The legacy library requires the core publicly, as its CMake target does.
 if(BUILD_SHARED_LIBS)
   set(HWPROPS_PC_CFLAGS "")
-  set(HWPROPS_PC_LEGACY_PRIVATE "")
-  set(HWPROPS_PC_CORE_PRIVATE "")
+  set(HWPROPS_PC_CORE_DEPENDENCIES "")
+  set(HWPROPS_PC_LEGACY_DEPENDENCIES "")
 else()
-  set(HWPROPS_PC_CFLAGS "-DHWPROPS_STATIC_DEFINE -DHWPROPS_LEGACY_STATIC_DEFINE")
-  set(HWPROPS_PC_CORE_PRIVATE "-lstdc++ -lm")
-  set(HWPROPS_PC_LEGACY_PRIVATE "-lrecordio")
+  set(HWPROPS_PC_CFLAGS " -DHWPROPS_STATIC_DEFINE -DHWPROPS_LEGACY_STATIC_DEFINE")
+  set(HWPROPS_PC_CORE_DEPENDENCIES " -lstdc++ -lm")
+  set(HWPROPS_PC_LEGACY_DEPENDENCIES " -lrecordio")
 endif()
-foreach(pc hwprops hwprops_legacy)
+cmake_path(APPEND HWPROPS_PC_FORTRAN_SOURCE "\${prefix}" "${HW_FORTRAN_SOURCE_DIR}" "hwprops.f90")
+set(HWPROPS_PC_FILES hwprops hwprops_legacy)
+if(TARGET hwprops_fortran)
+  # The Fortran module as the install's compiler built it: its .mod directory and library.
+  cmake_path(APPEND HWPROPS_PC_FORTRAN_MODULES "\${prefix}" "${HW_FORTRAN_MODULE_DIR}")
+  list(APPEND HWPROPS_PC_FILES hwprops_fortran)
+endif()
+foreach(pc ${HWPROPS_PC_FILES})
   configure_file(${CMAKE_CURRENT_LIST_DIR}/${pc}.pc.in ${CMAKE_CURRENT_BINARY_DIR}/${pc}.pc @ONLY)
   install(FILES ${CMAKE_CURRENT_BINARY_DIR}/${pc}.pc
           DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)

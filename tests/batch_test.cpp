@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <hwprops/batch.h>
 
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -176,6 +177,40 @@ TEST(SaturationMany, IsTheSaturationFunctionByTemperatureAndByPressure) {
         EXPECT_TRUE(same_bits(value[i], by_pressure ? s.t : s.p)) << i;
       }
     }
+  }
+}
+
+// The blocked runner: every element in exactly one block whatever the threads, and a stop flag
+// that leaves the blocks not yet taken untaken (on one thread as on many) and says so.
+TEST(ForEachBlock, CoversEveryElementOnceAndStopsWhenCancelled) {
+  constexpr std::size_t n = 100'000;
+  for (const int threads : {1, 4}) {
+    std::vector<std::atomic<int>> hits(n);
+    const auto count = [&](std::size_t lo, std::size_t hi) {
+      ASSERT_LT(lo, hi);
+      ASSERT_LE(hi - lo, 1024u);  // blocks, not the whole range at once
+      for (std::size_t i = lo; i < hi; ++i) hits[i].fetch_add(1);
+    };
+    EXPECT_TRUE(hwprops::for_each_block(n, {threads, nullptr}, count));
+    for (std::size_t i = 0; i < n; ++i) ASSERT_EQ(hits[i].load(), 1) << i;
+
+    std::atomic<bool> cancel{false};
+    std::atomic<std::size_t> done{0};
+    const bool whole = hwprops::for_each_block(n, {threads, &cancel}, [&](std::size_t lo,
+                                                                          std::size_t hi) {
+      done.fetch_add(hi - lo);
+      cancel.store(true);  // the first block asks to stop: each thread ends with its block
+    });
+    EXPECT_FALSE(whole);
+    EXPECT_GT(done.load(), 0u);
+    EXPECT_LT(done.load(), n / 10) << threads;
+    // Cancelled before it starts: no block runs; an empty batch is whole.
+    done = 0;
+    EXPECT_FALSE(hwprops::for_each_block(n, {threads, &cancel}, [&](std::size_t, std::size_t) {
+      done.fetch_add(1);
+    }));
+    EXPECT_EQ(done.load(), 0u);
+    EXPECT_TRUE(hwprops::for_each_block(0, {threads, &cancel}, [](std::size_t, std::size_t) {}));
   }
 }
 

@@ -79,6 +79,49 @@ TEST_P(FlashEnthalpyEntropy, MixturesComeBackWithTheirQuality) {
   }
 }
 
+// The mixtures of the whole line, from the triple point to 1 K below the critical point, at
+// qualities from 1e-4 to 0.9999: the temperature as close as the method's stopping rule takes it,
+// and everywhere the mixture rebuilt from the returned saturated states and quality is the given
+// one. The iteration stops at a Newton step below 1e-10 K or where the mixture's enthalpy meets
+// the given one to 1e-14 of the saturated enthalpies; with the given values' own rounding and the
+// saturation's, that leaves the temperature within about 1e-9 K down to a quality of 1e-3
+// (1.2e-9 K measured at worst there, 1.1e-10 K from a quality of 0.1). At a quality of 1e-4 the
+// mixture's enthalpy changes by only about 1 J/kg a kelvin at the cold end, and the stop on the
+// enthalpy's rounding ends the iteration 1e-8 K or so short (2.8e-8 K measured at worst): that
+// case's bound is set from the measurement. The rebuilt enthalpy and entropy are compared
+// relative to the larger of the two saturated values, the scale their rounding has.
+TEST_P(FlashEnthalpyEntropy, MixturesAlongTheWholeLineSettleWhereTheMethodStops) {
+  const Equation eq = GetParam();
+  struct Quality {
+    double x, t_tolerance;
+  };
+  const Quality qualities[] = {{1e-4, 5e-8}, {1e-3, 2e-9}, {1e-2, 2e-9},  {0.1, 2e-9},
+                               {0.5, 2e-9},  {0.9, 2e-9},  {0.99, 2e-9},  {0.999, 2e-9},
+                               {0.9999, 2e-9}};
+  const double t_first = hwprops::kTriplePointTemperature;
+  const double t_last = hwprops::equation_critical_point(eq).t - 1.0;
+  constexpr int kSteps = 200;
+  for (int i = 0; i <= kSteps; ++i) {
+    const double t = t_first + (t_last - t_first) * i / kSteps;
+    const hwprops::SaturatedStates sat = hwprops::saturation_at_temperature(t, eq);
+    ASSERT_EQ(sat.status, hwprops::SaturationStatus::ok) << t;
+    for (const Quality& q : qualities) {
+      SCOPED_TRACE(testing::Message() << t << " C, quality " << q.x);
+      const double h = sat.h_liquid + q.x * (sat.h_vapour - sat.h_liquid);
+      const double s = sat.s_liquid + q.x * (sat.s_vapour - sat.s_liquid);
+      const Result r = hwprops::solve(eq, Pair::enthalpy_entropy, h, s);
+      ASSERT_EQ(r.status, Status::two_phase) << r.message;
+      EXPECT_NEAR(r.state.temperature, t, q.t_tolerance);
+      const hwprops::SaturatedStates& m = r.saturation;
+      const double x = r.quality;
+      const double h_scale = std::fmax(std::fabs(m.h_liquid), std::fabs(m.h_vapour));
+      const double s_scale = std::fmax(std::fabs(m.s_liquid), std::fabs(m.s_vapour));
+      EXPECT_NEAR(m.h_liquid + x * (m.h_vapour - m.h_liquid), h, 1e-12 * h_scale);
+      EXPECT_NEAR(m.s_liquid + x * (m.s_vapour - m.s_liquid), s, 1e-12 * s_scale);
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(BothEquations, FlashEnthalpyEntropy,
                          ::testing::Values(Equation::library, Equation::iapws2017));
 

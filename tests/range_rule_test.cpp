@@ -5,6 +5,7 @@
 // never do.
 #include <gtest/gtest.h>
 #include <hwprops/api.h>
+#include <hwprops/by_equation.h>
 #include <hwprops/free_energy.h>
 #include <hwprops/legacy.h>
 #include <hwprops/phase_equilibrium.h>
@@ -73,3 +74,41 @@ TEST(RangeRule, InterfaceRefusesGivenPressuresAtOrBelowZero) {
 }
 
 }  // namespace
+
+// The dilute end of the range, on both equations: every pressure pair solves the ideal gas down
+// to the lowest solved pressure (its temperature back to 1e-9 K from the pressure-temperature
+// state), and a given pressure below it is out_of_range at once with the floor named, where it
+// once ended on no_convergence after a search that could not meet the underflowing pressure.
+TEST(RangeRule, DilutePressuresSolvedDownToTheFloorAndRefusedBelowIt) {
+  using hwprops::Equation;
+  using hwprops::Pair;
+  for (const Equation eq : {Equation::library, Equation::iapws2017}) {
+    for (const double t : {4.0, 25.0, 300.0, 540.0}) {
+      const hwprops::Result pt = hwprops::solve(eq, Pair::pressure_temperature, hwprops::kMinPressure, t);
+      ASSERT_EQ(pt.status, hwprops::Status::ok) << pt.message;
+      const hwprops::State& s = pt.state;
+      const struct {
+        Pair pair;
+        double x1, x2;
+      } cases[] = {{Pair::pressure_energy, hwprops::kMinPressure, s.internal_energy},
+                   {Pair::pressure_entropy, hwprops::kMinPressure, s.entropy},
+                   {Pair::enthalpy_pressure, s.enthalpy, hwprops::kMinPressure},
+                   {Pair::pressure_volume, hwprops::kMinPressure, s.volume}};
+      for (const auto& c : cases) {
+        const hwprops::Result r = hwprops::solve(eq, c.pair, c.x1, c.x2);
+        ASSERT_EQ(r.status, hwprops::Status::ok) << r.message;
+        EXPECT_NEAR(r.state.temperature, t, 1e-9);
+      }
+    }
+    for (const double p : {0.99e-60, 1e-100, 1e-300, 4.9e-324}) {
+      for (const Pair pair : {Pair::pressure_temperature, Pair::pressure_entropy, Pair::pressure_quality}) {
+        const double x2 = pair == Pair::pressure_quality ? 0.5 : 25.0;
+        const hwprops::Result r = hwprops::solve(eq, pair, p, x2);
+        EXPECT_EQ(r.status, hwprops::Status::out_of_range) << p;
+        EXPECT_NE(r.message.find("is below 1e-60 Pa, the lowest solved"), std::string::npos)
+            << r.message;
+        EXPECT_EQ(r.evaluations, 0);
+      }
+    }
+  }
+}

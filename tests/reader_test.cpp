@@ -8,6 +8,7 @@
 #include <recordio/recordio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
@@ -322,7 +323,7 @@ TEST(ListReader, RedirectedFileWithCrLfAndEndOfFileMark) {
 }
 
 // A line typed at a terminal must fit the 132-character record, its line end counted as one;
-// redirected lines are taken whole, whatever their length.
+// redirected lines far longer than that are read (their own limit: RedirectedRecordLimit).
 TEST(ListReader, TerminalRecordLength) {
   const std::string fits = "1 2 3 4 5 6" + std::string(120, ' ');  // 131 characters
   ASSERT_EQ(fits.size(), 131u);
@@ -333,6 +334,83 @@ TEST(ListReader, TerminalRecordLength) {
   check({"terminal_132", over + "\n", kSentinels, ReadResult::completed, 6407}, true);
   check({"terminal_132_no_line_end", over, kSentinels, ReadResult::completed, 6407}, true);
   check({"redirected_10011", long_line + "\n", {1, 2, 3, 4, 5, 6}}, false);
+}
+
+// A redirected line is held up to kRecordLimit characters. The values a read takes from within
+// that are read as from any line; a read that needs a character beyond the cut (a value running
+// into it, or a value still to find) fails as an over-long value does: 6101 for an integer
+// destination (the first two of the set), 6103 for a real one.
+TEST(ListReader, RedirectedRecordLimit) {
+  constexpr std::size_t kLimit = LineSource::kRecordLimit;
+  const auto padded = [](const std::string& text, std::size_t size) {
+    return text + std::string(size - text.size(), ' ');
+  };
+  const std::string values = "1 2 3 4 5 6";
+  const ReadCase cases[] = {
+      {"at_the_limit", padded(values, kLimit) + "\n", {1, 2, 3, 4, 5, 6}},
+      {"at_the_limit_crlf", padded(values, kLimit) + "\r\n", {1, 2, 3, 4, 5, 6}},
+      {"at_the_limit_last_line", padded(values, kLimit), {1, 2, 3, 4, 5, 6}},
+      {"values_before_the_cut", padded(values, 5 * kLimit) + "\n", {1, 2, 3, 4, 5, 6}},
+      {"last_value_ends_before_the_cut", padded("", kLimit - 12) + values + "  \n",
+       {1, 2, 3, 4, 5, 6}},
+      // Whether a value that reaches the cut ends there is not known: the blank after it is cut.
+      {"last_value_reaches_the_cut", padded("", kLimit - 11) + values + " \n",
+       {1, 2, 3, 4, 5, S4}, ReadResult::completed, 6103},
+      {"integer_runs_into_the_cut", padded("", kLimit - 3) + "12345 2 3 4 5 6\n", kSentinels,
+       ReadResult::completed, 6101},
+      {"cut_last_line_without_line_end", padded("", kLimit - 3) + "1234", kSentinels,
+       ReadResult::completed, 6101},
+      {"blanks_to_the_cut_for_a_real", padded("1 2 3", 2 * kLimit) + "4 5 6\n",
+       {1, 2, 3, S2, S3, S4}, ReadResult::completed, 6103},
+      {"blanks_to_the_cut_for_an_integer", std::string(2 * kLimit, ' ') + values + "\n", kSentinels,
+       ReadResult::completed, 6101},
+      {"nul_bytes", std::string(3 * kLimit, '\0'), kSentinels, ReadResult::completed, 6101},
+  };
+  for (const ReadCase& c : cases) check(c);
+}
+
+// Standard input of one line that goes on for 256 times the limit (as good as without end for a
+// reader that holds no more than the limit), counting the bytes it delivers.
+class EndlessInput final : public recordio::InputDevice {
+ public:
+  explicit EndlessInput(std::string head, char fill) : head_(std::move(head)), fill_(fill) {}
+  Outcome read_some(char* buffer, std::size_t size) override {
+    size = std::min(size, 256 * LineSource::kRecordLimit - delivered);
+    for (std::size_t i = 0; i < size; ++i, ++delivered) {
+      buffer[i] = delivered < head_.size() ? head_[delivered] : fill_;
+    }
+    return {size, 0};
+  }
+  std::size_t delivered = 0;
+
+ private:
+  std::string head_;
+  char fill_;
+};
+
+// Input that never ends its line: a read takes what it needs and fails at the cut, having read
+// little more than the limit. The rest of a cut line is skipped as it arrives, its end (an
+// end-of-file mark there too) not looked at, so a line of many times the limit whose values come
+// first is followed by the next line's values.
+TEST(ListReader, EndlessLineIsNotHeld) {
+  constexpr std::size_t kLimit = LineSource::kRecordLimit;
+  for (const char fill : {'\0', ' ', '7'}) {
+    SCOPED_TRACE(static_cast<int>(fill));
+    auto input = std::make_shared<EndlessInput>("1 2 3 ", fill);
+    LineSource source(input, false);
+    Set s = kSentinels;
+    const recordio::ListOutcome outcome = read_set(source, s);
+    EXPECT_EQ(outcome.failure.number, 6103);
+    EXPECT_EQ(s, (Set{1, 2, 3, S2, S3, S4}));
+    EXPECT_LE(input->delivered, kLimit + 3 * 4096);
+  }
+  const std::string long_line = "1 2 3 4 5 6" + std::string(40 * kLimit, ' ') + "\x1A\n";
+  LineSource source = memory_source(long_line + "7 8 9 10 11 12\n");
+  Set s = kSentinels;
+  EXPECT_EQ(read_set(source, s).failure.number, 0);
+  EXPECT_EQ(s, (Set{1, 2, 3, 4, 5, 6}));
+  EXPECT_EQ(read_set(source, s).failure.number, 0);
+  EXPECT_EQ(s, (Set{7, 8, 9, 10, 11, 12}));
 }
 
 // Standard input that the system cannot read.
@@ -400,6 +478,13 @@ TEST(ConsoleRead, FailedReadsEndTheRunWithTheirReport) {
        "\r\nrun-time error F6103: READ(CON)\r\n- the value \"abc\" is not a number\r\n"},
       {"terminal_line_too_long", std::string(140, '1') + "\n", true,
        "\r\nrun-time error F6407: READ(CON)\r\n- the input line is longer than 131 characters\r\n"},
+      // The quoted input shows its control characters as '?'.
+      {"escape_sequence_for_real", "4 \x1b[2Jabc\n", false,
+       "\r\nrun-time error F6103: READ(CON)\r\n- the value \"?[2Jabc\" is not a number\r\n"},
+      // A line that never ends: the first 40 characters quoted of what was held.
+      {"endless_line_of_nul_bytes", std::string(3 * LineSource::kRecordLimit, '\0'), false,
+       "\r\nrun-time error F6101: READ(CON)\r\n- the value \"" + std::string(40, '?') +
+           "...\" goes on past the 65536 characters a line may hold\r\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -102,6 +102,35 @@ TEST(ErrorReport, Layout) {
   }
 }
 
+// The input a message quotes, and a file name, reach the terminal only as text: each control
+// character but the tab is a '?', whether a C0 control, DEL, a C1 control in UTF-8 or a lone byte
+// 0x80 to 0x9F; other characters, UTF-8 ones of two to four bytes and Latin-1 letters, are kept.
+TEST(ErrorReport, ControlCharactersOfInputShownAsQuestionMarks) {
+  const struct {
+    const char* name;
+    std::string text;
+    std::string shown;
+  } cases[] = {
+      {"escape_sequence", "\"\x1b]0;owned\x07\x1b[2J\"", "\"?]0;owned??[2J\""},
+      {"line_ends_and_backspace", "a\r\nb\bc\fd", "a??b?c?d"},
+      {"nul_and_del", std::string("x\0y\x7f", 4), "x?y?"},
+      {"tab_kept", "1\t2", "1\t2"},
+      {"c1_in_utf8", "\xc2\x9b" "31m \xc2\x85", "?31m ?"},
+      {"lone_c1_byte", "\x9b" "31m", "?31m"},
+      {"utf8_kept", "\xc2\xa0 \xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80",
+       "\xc2\xa0 \xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80"},
+      {"latin1_letter_kept", "caf\xe9", "caf\xe9"},
+      {"truncated_utf8", "\xe2\x82", "\xe2?"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(recordio::error_report(6103, Statement::read, "CON", c.text),
+              "\r\nrun-time error F6103: READ(CON)\r\n- " + c.shown + "\r\n");
+    EXPECT_EQ(recordio::error_report(6415, Statement::open, c.text, "m"),
+              "\r\nrun-time error F6415: OPEN(" + c.shown + ")\r\n- m\r\n");
+  }
+}
+
 TEST(Stop, ExactBytes) {
   const struct {
     const char* name;

@@ -1,7 +1,7 @@
 """Timings of the Python package: the overhead of a scalar call over the C++ solve it makes, and
 the throughput of pressure-temperature solves over 1,000,000 states on one core and on all.
 
-    PYTHONPATH=build/python /usr/bin/python3 python/bench/bench_python.py [--states N]
+    build/hwprops-python python/bench/bench_python.py [--states N]
 
 Each figure is the best of several repetitions (the least disturbed run). The C++ figure is the
 same solve looped inside the module, so the difference is what crossing into Python costs.

@@ -13,7 +13,14 @@ capacities in J/(kg K), speed of sound in m/s.
 Scalar calls return a ``Result`` with named attributes and raise ``hwprops.Error`` (a
 ``ValueError``) when no state is found. Array calls (any argument a NumPy array or a list)
 broadcast their arguments like a ufunc and never raise for one element: each element's status
-is in the ``status`` array and its numbers are NaN where no state was found.
+is in the ``status`` array (``ok()`` says where a state was found) and its numbers are NaN where
+no state was found. Ctrl-C stops a long array call within milliseconds (KeyboardInterrupt).
+
+Given values are real numbers (Python or NumPy integers and floats, Decimal, Fraction); bool,
+str, bytes, complex, datetime and object values or arrays, and masked arrays, raise TypeError
+naming the argument. pair, phase and equation take their enum member or its exact name; threads
+is 1 to MAX_THREADS or None (every processor), checked on every call; reference is None, its
+exact name, or a dict or tuple of real numbers (ValueError for one with no state).
 
 Transport properties on request: ``transport=True`` on solve(), state() and at() adds viscosity
 (Pa s), thermal_conductivity (W/(m K)), kinematic_viscosity and thermal_diffusivity (m2/s),
@@ -25,9 +32,10 @@ releases_definition, and transport_status. ``surface_tension(t)`` gives N/m.
     >>> r.viscosity, r.thermal_conductivity, r.prandtl
 """
 
+import decimal as _decimal
 import enum as _enum
-import os as _os
 import numbers as _numbers
+import os as _os
 
 import numpy as _np
 
@@ -38,21 +46,32 @@ __all__ = [
     "solve", "state", "at", "saturation", "critical_point", "surface_tension", "PROPERTIES",
     "UNITS", "TRANSPORT_PROPERTIES", "TRANSPORT_UNITS", "TRANSPORT_STATUSES",
     "SURFACE_TENSION_RANGE", "Equation", "melting_pressure", "ice_ih_melting_pressure",
-    "sublimation_pressure", "solid_at",
+    "sublimation_pressure", "solid_at", "surface_tension_in_range", "MAX_THREADS",
 ]
 
-Pair = _enum.IntEnum("Pair", [(name, value) for name, value, _ in _core.PAIRS])
+class _NamedIntEnum(_enum.IntEnum):
+    """An IntEnum that prints as its name, Status.two_phase (a plain IntEnum prints its number),
+    in print(), str() and f-strings; a format such as {:d} still gives the number."""
+
+    def __str__(self):
+        return f"{type(self).__name__}.{self.name}"
+
+    def __format__(self, spec):
+        return int.__format__(int(self), spec) if spec else str(self)
+
+
+Pair = _NamedIntEnum("Pair", [(name, value) for name, value, _ in _core.PAIRS])
 Pair.__doc__ = ("The pairs of given values; x1 and x2 come in the order of the name "
                 "(enthalpy_pressure: x1 = h in J/kg, x2 = P in Pa).")
-Phase = _enum.IntEnum("Phase", _core.PHASES)
+Phase = _NamedIntEnum("Phase", _core.PHASES)
 Phase.__doc__ = ("automatic: the stable state. liquid / vapour: start on that branch and accept "
                  "a metastable state of that phase.")
-Status = _enum.IntEnum("Status", _core.STATUSES)
+Status = _NamedIntEnum("Status", _core.STATUSES)
 # The equations of state: the library's own (the default everywhere) and the IAPWS-2017
 # formulation for heavy water.
-Equation = _enum.IntEnum("Equation", _core.EQUATIONS)
+Equation = _NamedIntEnum("Equation", _core.EQUATIONS)
 Status.__doc__ = "The outcome of a solve: ok and two_phase are states, the others failures."
-SaturationStatus = _enum.IntEnum("SaturationStatus", _core.SATURATION_STATUSES)
+SaturationStatus = _NamedIntEnum("SaturationStatus", _core.SATURATION_STATUSES)
 SaturationStatus.__doc__ = "The outcome of a saturation call."
 
 Result = _core.Result
@@ -94,6 +113,10 @@ class Arrays(dict):
     attributes: ``a.enthalpy`` is ``a["enthalpy"]``), all of the broadcast shape of the
     arguments, with a ``status`` array of Status (or SaturationStatus) codes."""
 
+    def __init__(self, *args, ok_codes=(0,), **kwargs):
+        super().__init__(*args, **kwargs)
+        self._ok_codes = ok_codes
+
     def __getattr__(self, name):
         try:
             return self[name]
@@ -105,90 +128,208 @@ class Arrays(dict):
 
     def ok(self):
         """A boolean array: where a state was found (status ok or two_phase for a solve, ok for
-        a saturation call)."""
-        s = self["status"]
-        return (s == 0) | (s == 1) if "quality" in self else s == 0
+        at() and a saturation call)."""
+        return _np.isin(self["status"], self._ok_codes)
 
 
-# The pairs by every name a caller may use: the library's name, the enum member (or its number),
-# and the letters of the two values in either order, upper or lower case ("PT", "ph", "hP"). The
-# letters given also fix the order of x1 and x2: solve("PH", p, h) and solve("HP", h, p) are the
-# same state. Each entry is (selector, swap x1 and x2).
+# The pairs by every name a caller may use: the library's name, the enum member, and the letters
+# of the two values in either order, upper or lower case ("PT", "ph", "hP"). The letters given
+# also fix the order of x1 and x2: solve("PH", p, h) and solve("HP", h, p) are the same state.
+# Each entry is (selector, swap x1 and x2). A plain number is no pair: Pair members only, as
+# for every enum argument.
 _PAIR_CODES = {}
 _PAIR_LETTERS = {}
 for _name, _value, _letters in _core.PAIRS:
     _PAIR_CODES[_name] = (_value, False)
-    _PAIR_CODES[_value] = (_value, False)
     _PAIR_LETTERS[frozenset(_letters.upper())] = (_value, _letters)
     for _text, _swap in ((_letters, False), (_letters[::-1], True)):
         for _form in {_text, _text.upper(), _text.lower()}:
             _PAIR_CODES[_form] = (_value, _swap)
-_PHASE_CODES = {}
-for _name, _value in _core.PHASES:
-    _PHASE_CODES[_name] = _value
-    _PHASE_CODES[_value] = _value
+_PHASE_CODES = {name: value for name, value in _core.PHASES}
 _PHASE_CODES["vapor"] = _PHASE_CODES["vapour"]
+_EQUATION_CODES = {name: value for name, value in _core.EQUATIONS}
 
-# The argument types that take the scalar path; everything else (arrays, lists, 0-d arrays) is
-# broadcast. bool is an int but not a property value.
-_SCALARS = frozenset({float, int, _np.float64, _np.float32, _np.int64, _np.int32})
-_OPTIONAL_SCALARS = _SCALARS | {type(None)}
+#: The most worker threads an array call takes (threads=); None is one per processor.
+MAX_THREADS = 1024
+
+# NumPy kinds of array that are not numbers of a state, by what they are called in the error.
+_REFUSED_KINDS = {"b": "booleans", "U": "strings", "S": "bytes", "c": "complex numbers",
+                  "M": "datetimes", "m": "time differences", "O": "Python objects",
+                  "V": "records"}
+
+
+def _value(name, x):
+    """A given value: a float for a real scalar (Python or NumPy integer or float, Decimal,
+    Fraction), else a float64 array of it (a list, an array, a 0-d array). bool, str, bytes,
+    complex, datetime and object values raise TypeError naming the argument; so do masked arrays,
+    whose masked elements would otherwise be solved as the numbers under the mask (fill them,
+    e.g. a.filled(numpy.nan), to get NaN and status invalid_input there)."""
+    if type(x) is float:
+        return x
+    if type(x) is int:
+        return float(x)
+    if isinstance(x, (bool, _np.bool_)):
+        raise TypeError(f"{name}: a bool is not a number of a state")
+    if isinstance(x, _np.generic):
+        # By kind: NumPy counts a timedelta64 as an integer.
+        if x.dtype.kind in "iuf":
+            return float(x)
+    elif isinstance(x, (_numbers.Real, _decimal.Decimal)):
+        return float(x)
+    if isinstance(x, _np.ma.MaskedArray):
+        raise TypeError(f"{name}: masked arrays are not taken; pass {name}.filled(numpy.nan) for "
+                        "NaN (status invalid_input) where it is masked")
+    a = _np.asarray(x)
+    if a.dtype.kind not in "iuf":
+        what = _REFUSED_KINDS.get(a.dtype.kind, str(a.dtype))
+        raise TypeError(f"{name}: {what} are not numbers of a state (given {type(x).__name__}"
+                        f"{'' if a.ndim == 0 else ' of dtype ' + str(a.dtype)})")
+    return a.astype(_np.float64, copy=False)
+
+
+def _scalar(name, x):
+    """A given value of a function that takes one value at a time, as a float."""
+    x = _value(name, x)
+    if type(x) is not float:
+        raise TypeError(f"{name}: one number (this function takes no arrays)")
+    return x
+
+
+def _enum_code(argument, enum, codes, value):
+    """The code of an enum argument given as its member or by name (codes: every name taken)."""
+    if type(value) is str:
+        return codes.get(value)
+    if isinstance(value, enum):
+        return value
+    if isinstance(value, str):
+        return codes.get(str(value))
+    raise TypeError(f"{argument}: a {enum.__name__} member or its name, not "
+                    f"{type(value).__name__} {value!r}")
 
 
 def _pair(pair):
-    try:
-        return _PAIR_CODES[pair]
-    except (KeyError, TypeError):
+    found = _enum_code("pair", Pair, _PAIR_CODES, pair)
+    if isinstance(found, Pair):
+        return int(found), False
+    if found is None:
         raise Error(Status.invalid_input, f"unknown pair {pair!r}; one of "
                     + ", ".join(sorted(n for n, _, _ in _core.PAIRS))
-                    + " or their letters (PT, Ph, Ps, Pu, Pv, hv, uv, Th, Ts, Tu, vs, hs, Px, Tx)") from None
+                    + " or their letters (PT, Ph, Ps, Pu, Pv, hv, uv, Th, Ts, Tu, vs, hs, Px, Tx)")
+    return found
 
 
 def _phase(phase):
-    try:
-        return _PHASE_CODES[phase]
-    except (KeyError, TypeError):
+    found = _enum_code("phase", Phase, _PHASE_CODES, phase)
+    if found is None:
         raise Error(Status.invalid_input,
-                    f"unknown phase {phase!r}; one of automatic, liquid, vapour") from None
+                    f"unknown phase {phase!r}; one of automatic, liquid, vapour")
+    return int(found)
 
 
 def _equation(equation):
     """The code of an equation given by name ("library", "iapws2017") or Equation member."""
-    if isinstance(equation, Equation):
-        return int(equation)
-    if isinstance(equation, str) and equation in Equation.__members__:
-        return int(Equation[equation])
-    raise ValueError(f"unknown equation {equation!r}: 'library' or 'iapws2017'")
+    found = _enum_code("equation", Equation, _EQUATION_CODES, equation)
+    if found is None:
+        raise ValueError(f"unknown equation {equation!r}: 'library' or 'iapws2017'")
+    return int(found)
+
+
+def _transport(transport):
+    if transport is False or transport is True:
+        return transport
+    if not isinstance(transport, (bool, _np.bool_)):
+        raise TypeError(f"transport: True or False, not {type(transport).__name__}")
+    return bool(transport)
 
 
 def _threads(threads):
-    """None: one thread per processor (the affinity mask, when the system has one)."""
+    """None (one thread per processor) or an integer from 1 to MAX_THREADS, checked on every
+    call, scalars included (where one thread solves); _workers() gives the count."""
     if threads is None:
-        try:
-            return len(_os.sched_getaffinity(0))
-        except AttributeError:
-            return 0
-    threads = int(threads)
-    if threads < 1:
-        raise ValueError("threads must be at least 1 (or None: every processor)")
-    return threads
+        return None
+    if isinstance(threads, (bool, _np.bool_)) or not isinstance(threads, _numbers.Integral):
+        raise TypeError(f"threads: an integer from 1 to {MAX_THREADS} or None (every processor), "
+                        f"not {type(threads).__name__}")
+    if not 1 <= threads <= MAX_THREADS:
+        raise ValueError(f"threads: from 1 to {MAX_THREADS} (or None: every processor), "
+                         f"{threads} given")
+    return int(threads)
+
+
+_REFERENCE_NAMES = ("own", "triple_point_liquid", "normal_boiling_point")
+_REFERENCE_KEYS = ("T", "P", "h", "s")
+
+
+def _reference(reference):
+    """reference= checked as every argument is: None, a name (exactly as written), or a custom
+    reference as a dict {"T", "P", "h", "s"} or a sequence (T, P, h, s) of real numbers. Given
+    as None, the name, or a tuple of four floats for the module, which refuses with ValueError
+    a custom one with no single-phase state. An unknown name or a custom one of the wrong shape
+    is a ValueError; a value of another type, or a component that is not one real number (an
+    array included: one reference per call), a TypeError naming it."""
+    def component(key, x):
+        x = _value(f"reference {key}", x)
+        if type(x) is not float:
+            raise TypeError(f"reference {key}: one number (a call has one reference)")
+        return x
+
+    if reference is None:
+        return None
+    if isinstance(reference, str):
+        if reference not in _REFERENCE_NAMES:
+            raise ValueError(f"unknown reference {reference!r}: one of "
+                             + ", ".join(repr(n) for n in _REFERENCE_NAMES)
+                             + ", or a custom one as {'T': ..., 'P': ..., 'h': ..., 's': ...} "
+                             "or (T, P, h, s)")
+        return str(reference)
+    if isinstance(reference, dict):
+        if set(reference) != set(_REFERENCE_KEYS):
+            raise ValueError("a custom reference takes exactly T, P, h and s, given "
+                             + (", ".join(map(repr, reference)) or "none"))
+        return tuple(component(k, reference[k]) for k in _REFERENCE_KEYS)
+    if isinstance(reference, _np.ndarray) and reference.ndim == 1:
+        reference = list(reference)
+    if isinstance(reference, (tuple, list)):
+        if len(reference) != len(_REFERENCE_KEYS):
+            raise ValueError(f"a custom reference is (T, P, h, s), given {len(reference)} values")
+        return tuple(component(k, x) for k, x in zip(_REFERENCE_KEYS, reference))
+    raise TypeError("reference: None, 'own', 'triple_point_liquid', 'normal_boiling_point', a "
+                    f"dict of T, P, h, s or a tuple (T, P, h, s), not {type(reference).__name__}")
+
+
+def _workers(threads):
+    """The worker count of an array call: one per processor (the affinity mask, when the system
+    has one) for None."""
+    if threads is not None:
+        return threads
+    try:
+        return min(MAX_THREADS, len(_os.sched_getaffinity(0)))
+    except AttributeError:
+        return 0
 
 
 def _flat(*args):
-    """Broadcasts the arguments (None stays None) and returns the shape and each as a contiguous
-    1-D float64 array."""
-    given = [_np.asarray(a, dtype=_np.float64) for a in args if a is not None]
-    shaped = _np.broadcast_arrays(*given)
-    shape = shaped[0].shape if shaped else ()
-    flat = iter(_np.ascontiguousarray(a).reshape(-1) for a in shaped)
-    return shape, [None if a is None else next(flat) for a in args]
+    """Broadcasts the given arrays (None stays None) and returns the shape and each as a 1-D
+    float64 array: as long as the shape, or of one element where the argument has one (the
+    module reads it as that value everywhere, so a scalar is never copied to full length)."""
+    shape = _np.broadcast_shapes(*(_np.shape(a) for a in args if a is not None))
+
+    def flat(a):
+        if a is None:
+            return None
+        if a.size == 1:
+            return a.reshape(1)
+        return _np.ascontiguousarray(_np.broadcast_to(a, shape)).reshape(-1)
+
+    return shape, [flat(None if a is None else _np.asarray(a, dtype=_np.float64)) for a in args]
 
 
-_FLAGS = frozenset(("metastable", "unstable", "multiple_states", *_core.TRANSPORT_FLAGS))
+_FLAGS = frozenset(("metastable", "unstable", "multiple_states", "out_of_range",
+                    *_core.TRANSPORT_FLAGS))
 
 
-def _arrays(columns, shape):
-    out = Arrays()
+def _arrays(columns, shape, ok_codes=(0,)):
+    out = Arrays(ok_codes=ok_codes)
     for name, column in columns.items():
         if name in _FLAGS:
             column = column.view(_np.bool_)
@@ -208,7 +349,8 @@ def solve(pair, x1, x2, phase="automatic", t_estimate=None, v_estimate=None, *, 
     phase: "automatic" (the stable state, or the two-phase mixture), "liquid" or "vapour" (start
     on that branch and accept a metastable state of it).
     t_estimate (deg C), v_estimate (m3/kg): optional starting estimates of the solve.
-    threads: worker threads for arrays (None: every processor).
+    threads: worker threads for arrays, 1 to MAX_THREADS (None: every processor); checked on
+    scalar calls too (ValueError out of range, TypeError for a non-integer).
     equation: "library" (the library's own equation of state, the default) or "iapws2017" (the
     IAPWS-2017 formulation; its range ends at the melting and sublimation curves, 825 K and
     1200 MPa, and a solid state raises Error with status out_of_range and a message saying
@@ -223,10 +365,11 @@ def solve(pair, x1, x2, phase="automatic", t_estimate=None, v_estimate=None, *, 
     Scalars: a Result (attributes temperature, pressure, volume, density, enthalpy, entropy,
     internal_energy, cp, cv, speed_of_sound, ... and status, quality, phase); raises Error when no
     state is found. Arrays (any argument an array or a list, broadcast together): Arrays, a dict
-    of arrays of every property plus status, quality, evaluations, metastable and unstable; NaN
-    where no state was found. Two-phase states have status two_phase, the mixture's volume,
-    energies and entropy, quality 0 to 1 and the homogeneous mixture's derivatives (cp and
-    dh_dt_at_p infinite, dp_dv_at_t 0, ds_dp_at_t NaN; speed_of_sound the homogeneous-
+    of arrays of every property plus status, quality, evaluations, metastable, unstable,
+    multiple_states and out_of_range (see at(); only a forced liquid under tension is flagged
+    here); NaN where no state was found. Two-phase states have status two_phase, the mixture's
+    volume, energies and entropy, quality 0 to 1 and the homogeneous mixture's derivatives (cp
+    and dh_dt_at_p infinite, dp_dv_at_t 0, ds_dp_at_t NaN; speed_of_sound the homogeneous-
     equilibrium one); its saturation holds the two saturated states and their slopes along the
     line.
 
@@ -240,16 +383,25 @@ def solve(pair, x1, x2, phase="automatic", t_estimate=None, v_estimate=None, *, 
     TRANSPORT_STATUSES). Without it those attributes raise AttributeError.
     """
     code, swap = _pair(pair)
-    if swap:
-        x1, x2 = x2, x1
-    phase = _phase(phase)
-    if (type(x1) in _SCALARS and type(x2) in _SCALARS and type(t_estimate) in _OPTIONAL_SCALARS
-            and type(v_estimate) in _OPTIONAL_SCALARS):
-        return _core.solve(code, x1, x2, phase, t_estimate, v_estimate, bool(transport),
-                           _equation(equation), reference)
+    return _solve(code, _value("x2" if swap else "x1", x2 if swap else x1),
+                  _value("x1" if swap else "x2", x1 if swap else x2), _phase(phase),
+                  None if t_estimate is None else _value("t_estimate", t_estimate),
+                  None if v_estimate is None else _value("v_estimate", v_estimate),
+                  _threads(threads), _transport(transport), _equation(equation),
+                  _reference(reference))
+
+
+def _solve(code, x1, x2, phase, t_estimate, v_estimate, threads, transport, equation, reference):
+    """solve() on checked arguments: floats take the scalar path, any array the batch."""
+    if (type(x1) is float and type(x2) is float
+            and (t_estimate is None or type(t_estimate) is float)
+            and (v_estimate is None or type(v_estimate) is float)):
+        return _core.solve(code, x1, x2, phase, t_estimate, v_estimate, transport, equation,
+                           reference)
     shape, (a, b, t0, v0) = _flat(x1, x2, t_estimate, v_estimate)
-    return _arrays(_core.solve_many(code, a, b, phase, t0, v0, _threads(threads),
-                                    bool(transport), _equation(equation), reference), shape)
+    return _arrays(_core.solve_many(code, a, b, phase, t0, v0, _workers(threads), transport,
+                                    equation, reference),
+                   shape, ok_codes=(Status.ok, Status.two_phase))
 
 
 # Keyword symbols of state(): the letters of the pair tables.
@@ -277,13 +429,11 @@ def state(*, P=None, T=None, h=None, s=None, u=None, v=None, x=None, phase="auto
                         "Th, Ts, Tu, vs, hs, Px or Tx "
                         f"(given: {given or 'none'}); at(t, v) for T and v")
     code, i1, i2 = found
-    x1, x2 = values[i1], values[i2]
-    if (type(x1) in _SCALARS and type(x2) in _SCALARS and t_estimate is None
-            and v_estimate is None):
-        return _core.solve(code, x1, x2, _phase(phase), None, None, bool(transport),
-                           _equation(equation), reference)
-    return solve(code, x1, x2, phase, t_estimate, v_estimate, threads=threads,
-                 transport=transport, equation=equation, reference=reference)
+    return _solve(code, _value(_KEYWORDS[i1], values[i1]), _value(_KEYWORDS[i2], values[i2]),
+                  _phase(phase), None if t_estimate is None else _value("t_estimate", t_estimate),
+                  None if v_estimate is None else _value("v_estimate", v_estimate),
+                  _threads(threads), _transport(transport), _equation(equation),
+                  _reference(reference))
 
 
 # state()'s pairs by which keywords are given: (selector, index of x1, index of x2).
@@ -298,18 +448,24 @@ def at(t, v, *, threads=None, transport=False, equation="library", reference=Non
 
     Scalars: a Result (pressure in Pa, energies in J/kg, ...; status ok; phase 'unstable' and unstable True where the state is not one
     of the fluid, metastable True for a superheated liquid or subcooled vapour); raises Error
-    where no state is defined (T <= 0 K, v <= 0, not finite). Arrays: Arrays of every property
-    and the metastable and unstable flags, NaN where no state is defined. transport=True adds
+    where no state is defined (T <= 0 K, v <= 0, not finite). Arrays: Arrays of every property,
+    the metastable and unstable flags and status (ok, or invalid_input with NaN numbers where no
+    state is defined). out_of_range (attribute or array) flags a state outside the equation's
+    range: the temperature outside it, the pressure at or below 0 or above its maximum, or for
+    the 2017 equation the solid region (see solid_at); the numbers are the equation's all the
+    same. transport=True adds
     the transport properties as for solve() (the _liquid and _vapour ones NaN: at() gives no
     mixture); an unstable state has NaN ones, transport_status 'unstable'. equation: as for
     solve(); the flags follow that equation's own branches and saturation. reference: as for
     solve().
     """
-    if type(t) in _SCALARS and type(v) in _SCALARS:
-        return _core.at(t, v, bool(transport), _equation(equation), reference)
+    t, v = _value("t", t), _value("v", v)
+    threads, transport, equation = _threads(threads), _transport(transport), _equation(equation)
+    reference = _reference(reference)
+    if type(t) is float and type(v) is float:
+        return _core.at(t, v, transport, equation, reference)
     shape, (a, b) = _flat(t, v)
-    return _arrays(_core.at_many(a, b, _threads(threads), bool(transport), _equation(equation),
-                                 reference), shape)
+    return _arrays(_core.at_many(a, b, _workers(threads), transport, equation, reference), shape)
 
 
 def saturation(T=None, P=None, *, threads=None, equation="library", reference=None):
@@ -328,12 +484,13 @@ def saturation(T=None, P=None, *, threads=None, equation="library", reference=No
     """
     if (T is None) == (P is None):
         raise TypeError("saturation() takes exactly one of T (deg C) and P (Pa)")
-    x, by_pressure = (T, False) if P is None else (P, True)
-    if type(x) in _SCALARS:
-        return _core.saturation(x, by_pressure, _equation(equation), reference)
+    x, by_pressure = (_value("T", T), False) if P is None else (_value("P", P), True)
+    threads, equation, reference = _threads(threads), _equation(equation), _reference(reference)
+    if type(x) is float:
+        return _core.saturation(x, by_pressure, equation, reference)
     shape, (a,) = _flat(x)
-    out = _arrays(_core.saturation_many(a, by_pressure, _threads(threads), _equation(equation),
-                                        reference), shape)
+    out = _arrays(_core.saturation_many(a, by_pressure, _workers(threads), equation, reference),
+                  shape)
     bad = out["status"] != SaturationStatus.ok
     if bad.any():
         for name in SATURATION_UNITS:
@@ -345,12 +502,22 @@ def surface_tension(t):
     """Surface tension of the saturated liquid in N/m at t (deg C; IAPWS R5-85(1994)). The
     release's range is 3.8 deg C to the critical temperature 370.697 deg C
     (SURFACE_TENSION_RANGE), where it is 0; below it (a supercooled liquid) the release's equation
-    is still evaluated, above it the value is NaN. A scalar for a scalar, else an array of the
-    shape of t."""
-    if type(t) in _SCALARS:
+    is still evaluated, above it the value is NaN: surface_tension_in_range(t) says which. A
+    scalar for a scalar, else an array of the shape of t."""
+    t = _value("t", t)
+    if type(t) is float:
         return _core.surface_tension(t)
-    a = _np.asarray(t, dtype=_np.float64)
-    return _core.surface_tension_many(_np.ascontiguousarray(a).reshape(-1)).reshape(a.shape)
+    return _core.surface_tension_many(_np.ascontiguousarray(t).reshape(-1))[0].reshape(t.shape)
+
+
+def surface_tension_in_range(t):
+    """Whether t (deg C) lies in the surface tension's range, SURFACE_TENSION_RANGE (both ends
+    included): outside it surface_tension() is an extrapolation of the release's equation or NaN.
+    A bool for a scalar, else a bool array of the shape of t."""
+    t = _value("t", t)
+    if type(t) is float:
+        return _core.surface_tension_in_range(t)
+    return _core.surface_tension_many(_np.ascontiguousarray(t).reshape(-1))[1].reshape(t.shape)
 
 
 def critical_point(equation="library"):
@@ -361,27 +528,32 @@ def critical_point(equation="library"):
 def melting_pressure(t):
     """Pa above which the liquid freezes at t (deg C): ice III, V or VI from -18.735 to
     41.85 deg C; NaN elsewhere (warmer, no ice forms up to 1200 MPa)."""
-    return _core.melting_pressure(t)
+    return _core.melting_pressure(_scalar("t", t))
 
 
 def ice_ih_melting_pressure(t):
     """Pa below which the liquid freezes to ice Ih at t (deg C), -18.735 to 3.819 deg C; NaN
     elsewhere."""
-    return _core.ice_ih_melting_pressure(t)
+    return _core.ice_ih_melting_pressure(_scalar("t", t))
 
 
 def sublimation_pressure(t):
     """The vapour pressure over ice Ih at t (deg C), -63.15 to 3.819 deg C, in Pa; NaN
     elsewhere."""
-    return _core.sublimation_pressure(t)
+    return _core.sublimation_pressure(_scalar("t", t))
 
 
 def solid_at(t, p):
     """Whether (t deg C, p Pa) lies in the solid region of heavy water."""
-    return _core.solid_at(t, p)
+    return _core.solid_at(_scalar("t", t), _scalar("p", p))
 
 
 MIN_TEMPERATURE = _core.MIN_TEMPERATURE  # deg C: the triple point
 MAX_TEMPERATURE = _core.MAX_TEMPERATURE  # deg C
 MAX_PRESSURE = _core.MAX_PRESSURE        # Pa
 TRIPLE_POINT_TEMPERATURE = _core.TRIPLE_POINT_TEMPERATURE  # deg C
+
+# Property series as printed fluid tables (series.py).
+from .series import Series, isotherm, isobar, isochore, saturation_table  # noqa: E402
+
+__all__ += ["Series", "isotherm", "isobar", "isochore", "saturation_table"]

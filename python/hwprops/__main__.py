@@ -4,6 +4,8 @@
     python3 -m hwprops state P=1e5 h=1.5e6 --phase automatic
     python3 -m hwprops table --pair PT --P 1e5:1e7:20 --T 25:350:14 --csv
     python3 -m hwprops saturation T=100            the saturated liquid and vapour
+    python3 -m hwprops isotherm T=300 P=1e5:2e7:1e5 --csv   a series (also isobar, isochore,
+                                                   saturation-table; see series_cli.py)
 
 Units: P in Pa, T in deg C, h and u in J/kg, s in J/(kg K), v in m3/kg. A range is
 start:stop:count (count values, ends included; start:stop:count:log for logarithmic spacing) or a
@@ -21,6 +23,7 @@ import sys
 import numpy as np
 
 import hwprops
+from hwprops import series_cli
 
 _TEXT_COLUMNS = ("temperature", "pressure", "volume", "density", "enthalpy", "entropy", "cp",
                  "speed_of_sound")
@@ -276,6 +279,9 @@ def _parser():
 
 
 def main(argv=None, out=None):
+    argv = sys.argv[1:] if argv is None else list(argv)
+    if argv and argv[0] in series_cli.COMMANDS:  # isotherm, isobar, isochore, saturation-table
+        return series_cli.main_series(argv, out)
     args = _parser().parse_args(argv)
     out = out or sys.stdout
     try:

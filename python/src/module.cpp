@@ -1,6 +1,7 @@
 // hwprops._core: the property library for Python. The scalar calls return one result object (a
-// failure raises hwprops.Error); the array calls run the batch entry points over contiguous 1-D
-// float64 arrays with the interpreter lock released and return a dict of arrays. Broadcasting,
+// failure raises hwprops.Error); the array calls run the batch entry points block by block over
+// 1-D float64 arrays with the interpreter lock released, interruptible by Ctrl-C, writing
+// straight into the NumPy columns of the dict of arrays they return. Broadcasting,
 // names of pairs and phases and the friendly signatures live in the package's __init__.py.
 //
 // What a new pair, property or status needs here: one line in the matching table below (and in
@@ -16,7 +17,14 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <array>
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <initializer_list>
+#include <mutex>
+#include <thread>
 #include <cmath>
 #include <cstdint>
 #include <iterator>
@@ -247,18 +255,71 @@ hwprops::Reference reference_of(const py::object& o, int equation) {
   return r;
 }
 
+// Whether a defined state lies outside the range in which its equation reports states: the
+// temperature outside the equation's range, the pressure at or below zero or above its maximum,
+// or (the 2017 equation) a point of the solid region. The same rule solve() applies before it
+// accepts a state, with the same slack at the ends of the range (a state solved at 100 MPa or
+// 800 deg C lies on the end to within the solver's tolerance, on either side: 1e-8 K, 1e-8
+// relative), so that no state solve() returns is flagged but a forced liquid under tension;
+// at() evaluates the formula anywhere and says so with this flag. A state with no numbers (NaN,
+// no state defined) is not flagged: its status says why.
+bool out_of_range(const hwprops::State& s) {
+  constexpr double kSlackTemperature = 1e-8;  // K
+  constexpr double kSlackPressure = 1e-8;     // relative
+  if (std::isnan(s.temperature) || std::isnan(s.pressure)) return false;
+  const hwprops::EquationRange range = hwprops::equation_range(s.equation);
+  if (!(s.temperature >= range.min_temperature - kSlackTemperature &&
+        s.temperature <= range.max_temperature + kSlackTemperature && s.pressure > 0.0 &&
+        s.pressure <= range.max_pressure * (1.0 + kSlackPressure))) {
+    return true;
+  }
+  return s.equation == hwprops::Equation::iapws2017 && hwprops::solid_at(s.temperature, s.pressure);
+}
+
 // ---- arrays ----
 
+// The package passes every argument as a 1-D float64 array: as long as the broadcast result, or
+// of one element for an argument the same for every element (a scalar, or an array of one
+// element broadcast), which is read as that value everywhere and never copied to full length.
 using In = py::array_t<double, py::array::c_style | py::array::forcecast>;
 
-std::span<const double> span_of(const In& a) {
+struct Input {
+  const double* data = nullptr;
+  std::size_t size = 0;  // 0: not given; 1: the same for every element; else the batch's length
+  double operator[](std::size_t i) const { return data[size == 1 ? 0 : i]; }
+};
+
+Input input_of(const In& a, std::size_t n) {
   if (a.ndim() != 1) throw std::invalid_argument("arrays must be 1-D (the package flattens them)");
-  return {a.data(), static_cast<std::size_t>(a.size())};
+  const auto size = static_cast<std::size_t>(a.size());
+  if (size != 1 && size != n) throw std::invalid_argument("array lengths differ");
+  return {a.data(), size};
 }
 
-std::span<const double> optional_span(const std::optional<In>& a) {
-  return a ? span_of(*a) : std::span<const double>{};
+Input optional_input(const std::optional<In>& a, std::size_t n) {
+  return a ? input_of(*a, n) : Input{};
 }
+
+// The length of a batch: the longest of its inputs (the others are as long or of one element).
+std::size_t batch_length(std::initializer_list<const In*> inputs) {
+  std::size_t n = 1;
+  for (const In* a : inputs) {
+    if (a != nullptr && a->size() != 1) n = static_cast<std::size_t>(a->size());
+  }
+  return n;
+}
+
+// A block's worth of an input, contiguous, as the batch calls read it; an empty span for an
+// input not given.
+struct BlockInput {
+  std::vector<double> values;
+  std::span<const double> fill(const Input& in, std::size_t lo, std::size_t hi) {
+    if (in.size == 0) return {};
+    if (in.size != 1) return {in.data + lo, hi - lo};
+    values.assign(hi - lo, in.data[0]);
+    return values;
+  }
+};
 
 template <class T>
 std::span<T> column(py::dict& d, const char* name, std::size_t n) {
@@ -273,6 +334,19 @@ std::span<E> enum_column(py::dict& d, const char* name, std::size_t n) {
   return {reinterpret_cast<E*>(c.data()), n};
 }
 
+template <class T>
+std::span<T> part(std::span<T> c, std::size_t lo, std::size_t hi) {
+  return c.empty() ? c : c.subspan(lo, hi - lo);
+}
+
+template <class T, std::size_t N>
+std::array<std::span<T>, N> part(const std::array<std::span<T>, N>& c, std::size_t lo,
+                                 std::size_t hi) {
+  std::array<std::span<T>, N> p;
+  for (std::size_t k = 0; k < N; ++k) p[k] = part(c[k], lo, hi);
+  return p;
+}
+
 hwprops::StateColumns state_columns(py::dict& d, std::size_t n) {
   hwprops::StateColumns c;
   for (std::size_t k = 0; k < hwprops::kStateFieldCount; ++k) {
@@ -281,7 +355,8 @@ hwprops::StateColumns state_columns(py::dict& d, std::size_t n) {
   return c;
 }
 
-// The transport columns of an array call, filled from the state columns the batch wrote.
+// The transport columns of an array call, filled block by block from the state columns the
+// batch wrote.
 struct TransportColumns {
   std::span<double> values[std::size(kTransportFields)];
   std::span<double> liquid[std::size(kTransportFields)];
@@ -290,15 +365,13 @@ struct TransportColumns {
   std::span<std::int32_t> status;
 };
 
-TransportColumns transport_columns(py::dict& d, std::size_t n, bool phases) {
+TransportColumns transport_columns(py::dict& d, std::size_t n) {
   TransportColumns c;
   for (std::size_t k = 0; k < std::size(kTransportFields); ++k) {
     const std::string name = kTransportFields[k].name;
     c.values[k] = column<double>(d, kTransportFields[k].name, n);
-    if (phases) {
-      c.liquid[k] = column<double>(d, (name + "_liquid").c_str(), n);
-      c.vapour[k] = column<double>(d, (name + "_vapour").c_str(), n);
-    }
+    c.liquid[k] = column<double>(d, (name + "_liquid").c_str(), n);
+    c.vapour[k] = column<double>(d, (name + "_vapour").c_str(), n);
   }
   for (std::size_t k = 0; k < std::size(kTransportFlags); ++k) {
     c.flags[k] = column<std::uint8_t>(d, kTransportFlags[k].name, n);
@@ -307,10 +380,11 @@ TransportColumns transport_columns(py::dict& d, std::size_t n, bool phases) {
   return c;
 }
 
-// Element i of the state columns as the State that transport() reads: temperature, volume,
-// pressure, cp, cv, dp_dv_at_t, the unstable flag, and the equation the batch evaluated.
-hwprops::State state_from_columns(const hwprops::StateColumns& s, std::span<const std::uint8_t> unstable,
-                                  std::size_t i, hwprops::Equation equation) {
+// Element i of the state columns as a State: every property, the unstable flag, and the equation
+// the batch evaluated (what transport() and out_of_range() read).
+hwprops::State state_from_columns(const hwprops::StateColumns& s,
+                                  std::span<const std::uint8_t> unstable, std::size_t i,
+                                  hwprops::Equation equation) {
   hwprops::State st{};
   for (std::size_t k = 0; k < hwprops::kStateFieldCount; ++k) {
     st.*hwprops::kStateFields[k].member = s[k][i];
@@ -327,14 +401,74 @@ std::size_t saturation_index(std::string_view name) {
   throw std::logic_error("no saturation field " + std::string(name));
 }
 
-void fill_transport(const TransportColumns& c, std::size_t i, const hwprops::Transport& t) {
+void fill_transport(const TransportColumns& c, std::size_t i, const hwprops::Transport& t,
+                    const hwprops::TwoPhaseTransport& two) {
   for (std::size_t k = 0; k < std::size(kTransportFields); ++k) {
     c.values[k][i] = t.*kTransportFields[k].member;
+    c.liquid[k][i] = two.liquid.*kTransportFields[k].member;
+    c.vapour[k][i] = two.vapour.*kTransportFields[k].member;
   }
   for (std::size_t k = 0; k < std::size(kTransportFlags); ++k) {
     c.flags[k][i] = t.*kTransportFlags[k].member ? 1 : 0;
   }
   c.status[i] = static_cast<std::int32_t>(t.status);
+}
+
+// Below this many elements an array call runs on the calling thread and is not interruptible:
+// it ends within milliseconds.
+constexpr std::size_t kInterruptibleFrom = 4096;
+
+// Runs body over [0, n) in the library's blocks with the interpreter lock released. A long batch
+// runs on its own threads while the calling thread waits, looking every 50 ms at the
+// interpreter's pending signals (Ctrl-C): a signal whose handler raises (KeyboardInterrupt) stops
+// the workers after their current block, and the exception propagates once they have; the
+// columns already allocated are released with the dict that holds them.
+void run_batch(std::size_t n, int threads,
+               const std::function<void(std::size_t, std::size_t)>& body) {
+  if (n < kInterruptibleFrom) {
+    py::gil_scoped_release nogil;
+    hwprops::for_each_block(n, {threads, nullptr}, body);
+    return;
+  }
+  std::atomic<bool> cancel{false};
+  std::mutex m;
+  std::condition_variable finished;
+  bool done = false;
+  std::exception_ptr failure;
+  PyObject *type = nullptr, *value = nullptr, *trace = nullptr;
+  {
+    py::gil_scoped_release nogil;
+    std::thread runner([&] {
+      try {
+        hwprops::for_each_block(n, {threads, &cancel}, body);
+      } catch (...) {
+        failure = std::current_exception();
+      }
+      const std::lock_guard lock(m);
+      done = true;
+      finished.notify_all();
+    });
+    std::unique_lock lock(m);
+    while (!finished.wait_for(lock, std::chrono::milliseconds(50), [&] { return done; })) {
+      if (type != nullptr) continue;  // interrupted: waiting for the blocks under way
+      lock.unlock();
+      {
+        py::gil_scoped_acquire gil;
+        if (PyErr_CheckSignals() != 0) {
+          PyErr_Fetch(&type, &value, &trace);
+          cancel.store(true);
+        }
+      }
+      lock.lock();
+    }
+    lock.unlock();
+    runner.join();
+  }
+  if (type != nullptr) {
+    PyErr_Restore(type, value, trace);
+    throw py::error_already_set();
+  }
+  if (failure) std::rethrow_exception(failure);
 }
 
 py::dict solve_arrays(int pair, const In& x1, const In& x2, int phase,
@@ -343,9 +477,10 @@ py::dict solve_arrays(int pair, const In& x1, const In& x2, int phase,
                       const py::object& reference_arg) {
   const auto equation = static_cast<hwprops::Equation>(equation_code);
   const hwprops::Reference reference = reference_of(reference_arg, equation_code);
-  const std::span<const double> a = span_of(x1), b = span_of(x2);
-  const hwprops::BatchEstimates e{optional_span(t_estimate), optional_span(v_estimate)};
-  const std::size_t n = a.size();
+  const std::size_t n = batch_length({&x1, &x2, t_estimate ? &*t_estimate : nullptr,
+                                      v_estimate ? &*v_estimate : nullptr});
+  const Input a = input_of(x1, n), b = input_of(x2, n);
+  const Input te = optional_input(t_estimate, n), ve = optional_input(v_estimate, n);
   py::dict d;
   hwprops::SolveColumns out;
   out.state = state_columns(d, n);
@@ -355,38 +490,43 @@ py::dict solve_arrays(int pair, const In& x1, const In& x2, int phase,
   out.metastable = column<std::uint8_t>(d, "metastable", n);
   out.unstable = column<std::uint8_t>(d, "unstable", n);
   out.multiple_states = column<std::uint8_t>(d, "multiple_states", n);
-  // The mixture's saturated states, for the transport of its two phases.
-  std::vector<double> sat_t, sat_vl, sat_vv;
+  const std::span<std::uint8_t> outside = column<std::uint8_t>(d, "out_of_range", n);
   TransportColumns tc;
-  if (transport) {
-    sat_t.resize(n);
-    sat_vl.resize(n);
-    sat_vv.resize(n);
-    out.saturation[saturation_index("t")] = sat_t;
-    out.saturation[saturation_index("v_liquid")] = sat_vl;
-    out.saturation[saturation_index("v_vapour")] = sat_vv;
-    tc = transport_columns(d, n, true);
-  }
-  {
-    py::gil_scoped_release nogil;
-    hwprops::solve_many(equation, static_cast<hwprops::Pair>(pair), a, b, out,
-                        static_cast<hwprops::Phase>(phase), e, threads, reference);
-    for (std::size_t i = 0; transport && i < n; ++i) {
-      fill_transport(tc, i,
-                     hwprops::transport(state_from_columns(out.state, out.unstable, i, equation)));
-      hwprops::Saturation sat{};
-      sat.status = out.status[i] == hwprops::Status::two_phase ? hwprops::SaturationStatus::ok
-                                                               : hwprops::SaturationStatus::invalid_input;
-      sat.t = sat_t[i];
-      sat.v_liquid = sat_vl[i];
-      sat.v_vapour = sat_vv[i];
-      const hwprops::TwoPhaseTransport two = hwprops::transport(sat, equation);
-      for (std::size_t k = 0; k < std::size(kTransportFields); ++k) {
-        tc.liquid[k][i] = two.liquid.*kTransportFields[k].member;
-        tc.vapour[k][i] = two.vapour.*kTransportFields[k].member;
-      }
+  if (transport) tc = transport_columns(d, n);
+  run_batch(n, threads, [&](std::size_t lo, std::size_t hi) {
+    BlockInput b1, b2, b3, b4;
+    hwprops::SolveColumns o{part(out.state, lo, hi), part(out.status, lo, hi),
+                            part(out.quality, lo, hi), part(out.evaluations, lo, hi),
+                            part(out.metastable, lo, hi), part(out.unstable, lo, hi),
+                            part(out.multiple_states, lo, hi), {}};
+    // The mixture's saturated states, for the transport of its two phases: a block's worth.
+    std::vector<double> sat_t, sat_vl, sat_vv;
+    if (transport) {
+      sat_t.resize(hi - lo);
+      sat_vl.resize(hi - lo);
+      sat_vv.resize(hi - lo);
+      o.saturation[saturation_index("t")] = sat_t;
+      o.saturation[saturation_index("v_liquid")] = sat_vl;
+      o.saturation[saturation_index("v_vapour")] = sat_vv;
     }
-  }
+    const hwprops::BatchEstimates e{b3.fill(te, lo, hi), b4.fill(ve, lo, hi)};
+    hwprops::solve_many(equation, static_cast<hwprops::Pair>(pair), b1.fill(a, lo, hi),
+                        b2.fill(b, lo, hi), o, static_cast<hwprops::Phase>(phase), e, 1,
+                        reference);
+    for (std::size_t i = lo; i < hi; ++i) {
+      const hwprops::State st = state_from_columns(out.state, out.unstable, i, equation);
+      outside[i] = out_of_range(st) ? 1 : 0;
+      if (!transport) continue;
+      hwprops::Saturation sat{};
+      sat.status = out.status[i] == hwprops::Status::two_phase
+                       ? hwprops::SaturationStatus::ok
+                       : hwprops::SaturationStatus::invalid_input;
+      sat.t = sat_t[i - lo];
+      sat.v_liquid = sat_vl[i - lo];
+      sat.v_vapour = sat_vv[i - lo];
+      fill_transport(tc, i, hwprops::transport(st), hwprops::transport(sat, equation));
+    }
+  });
   return d;
 }
 
@@ -394,46 +534,55 @@ py::dict at_arrays(const In& t, const In& v, int threads, bool transport, int eq
                    const py::object& reference_arg) {
   const auto equation = static_cast<hwprops::Equation>(equation_code);
   const hwprops::Reference reference = reference_of(reference_arg, equation_code);
-  const std::span<const double> a = span_of(t), b = span_of(v);
-  const std::size_t n = a.size();
+  const std::size_t n = batch_length({&t, &v});
+  const Input a = input_of(t, n), b = input_of(v, n);
   py::dict d;
   hwprops::StateOutColumns out;
   out.state = state_columns(d, n);
   out.metastable = column<std::uint8_t>(d, "metastable", n);
   out.unstable = column<std::uint8_t>(d, "unstable", n);
+  // ok where the formula gives a state, invalid_input where it defines none (every number NaN),
+  // as the scalar at() returns a result or raises.
+  const std::span<hwprops::Status> status = enum_column<hwprops::Status>(d, "status", n);
+  const std::span<std::uint8_t> outside = column<std::uint8_t>(d, "out_of_range", n);
   TransportColumns tc;
-  if (transport) tc = transport_columns(d, n, true);
-  {
-    py::gil_scoped_release nogil;
-    hwprops::at_many(equation, a, b, out, threads, reference);
-    for (std::size_t i = 0; transport && i < n; ++i) {
-      fill_transport(tc, i,
-                     hwprops::transport(state_from_columns(out.state, out.unstable, i, equation)));
-      // at() gives no mixture: the columns of the saturated phases are NaN, as for a scalar.
-      for (std::size_t k = 0; k < std::size(kTransportFields); ++k) {
-        tc.liquid[k][i] = tc.vapour[k][i] = std::nan("");
-      }
+  if (transport) tc = transport_columns(d, n);
+  // at() gives no mixture: the saturated phases' transport is NaN, as for a scalar.
+  hwprops::Saturation none{};
+  none.status = hwprops::SaturationStatus::invalid_input;
+  const hwprops::TwoPhaseTransport no_phases = hwprops::transport(none, equation);
+  run_batch(n, threads, [&](std::size_t lo, std::size_t hi) {
+    BlockInput b1, b2;
+    const hwprops::StateOutColumns o{part(out.state, lo, hi), part(out.metastable, lo, hi),
+                                     part(out.unstable, lo, hi)};
+    hwprops::at_many(equation, b1.fill(a, lo, hi), b2.fill(b, lo, hi), o, 1, reference);
+    for (std::size_t i = lo; i < hi; ++i) {
+      const hwprops::State st = state_from_columns(out.state, out.unstable, i, equation);
+      status[i] = std::isnan(st.pressure) ? hwprops::Status::invalid_input : hwprops::Status::ok;
+      outside[i] = out_of_range(st) ? 1 : 0;
+      if (transport) fill_transport(tc, i, hwprops::transport(st), no_phases);
     }
-  }
+  });
   return d;
 }
 
 py::dict saturation_arrays(const In& x, bool by_pressure, int threads, int equation,
                            const py::object& reference_arg) {
   const hwprops::Reference reference = reference_of(reference_arg, equation);
-  const std::span<const double> a = span_of(x);
-  const std::size_t n = a.size();
+  const std::size_t n = batch_length({&x});
+  const Input a = input_of(x, n);
   py::dict d;
   hwprops::SaturationOutColumns out;
   for (std::size_t k = 0; k < hwprops::kSaturationFieldCount; ++k) {
     out.values[k] = column<double>(d, hwprops::kSaturationFields[k].name, n);
   }
   out.status = enum_column<hwprops::SaturationStatus>(d, "status", n);
-  {
-    py::gil_scoped_release nogil;
-    hwprops::saturation_many(static_cast<hwprops::Equation>(equation), a, by_pressure, out,
-                             threads, reference);
-  }
+  run_batch(n, threads, [&](std::size_t lo, std::size_t hi) {
+    BlockInput b1;
+    hwprops::saturation_many(static_cast<hwprops::Equation>(equation), b1.fill(a, lo, hi),
+                             by_pressure, {part(out.values, lo, hi), part(out.status, lo, hi)},
+                             1, reference);
+  });
   return d;
 }
 
@@ -574,6 +723,11 @@ PYBIND11_MODULE(_core, m) {
       .def_property_readonly("unstable", [](const PyResult& p) { return p.r.state.unstable; },
                              "not a state of the fluid")
       .def_property_readonly(
+          "out_of_range", [](const PyResult& p) { return out_of_range(p.r.state); },
+          "the state lies outside its equation's range (temperature, pressure above 0 up to the "
+          "maximum, for the 2017 equation outside the solid region): at() evaluates the "
+          "equation there, solve() refuses such states but for a forced liquid under tension")
+      .def_property_readonly(
           "multiple_states", [](const PyResult& p) { return p.r.multiple_states; },
           "another stable state has the same given values; this is the one of lower pressure")
       .def_property_readonly(
@@ -600,6 +754,7 @@ PYBIND11_MODULE(_core, m) {
              d["evaluations"] = p.r.evaluations;
              d["metastable"] = p.r.state.metastable;
              d["unstable"] = p.r.state.unstable;
+             d["out_of_range"] = out_of_range(p.r.state);
              d["multiple_states"] = p.r.multiple_states;
              d["equation"] =
                  kEquations[p.r.state.equation == hwprops::Equation::iapws2017 ? 1 : 0].name;
@@ -691,13 +846,20 @@ PYBIND11_MODULE(_core, m) {
   m.def(
       "surface_tension_many",
       [](const In& t) {
-        const std::span<const double> a = span_of(t);
-        py::array_t<double> out(static_cast<py::ssize_t>(a.size()));
+        const std::size_t n = batch_length({&t});
+        const Input a = input_of(t, n);
+        py::array_t<double> out(static_cast<py::ssize_t>(n));
+        py::array_t<bool> in_range(static_cast<py::ssize_t>(n));
         double* o = out.mutable_data();
-        for (std::size_t i = 0; i < a.size(); ++i) o[i] = hwprops::surface_tension(a[i]);
-        return out;
+        bool* r = in_range.mutable_data();
+        for (std::size_t i = 0; i < n; ++i) {
+          o[i] = hwprops::surface_tension(a[i]);
+          r[i] = hwprops::surface_tension_in_range(a[i]);
+        }
+        return py::make_tuple(out, in_range);
       },
       py::arg("t"));
+  m.def("surface_tension_in_range", &hwprops::surface_tension_in_range, py::arg("t"));
   m.def("saturation_many", &saturation_arrays, py::arg("x"), py::arg("by_pressure"),
         py::arg("threads"), py::arg("equation") = 0, py::arg("reference") = py::none());
   m.def("batch_threads", [](std::size_t n, int threads) { return hwprops::batch_threads(n, threads); });

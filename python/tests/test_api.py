@@ -119,7 +119,7 @@ def test_library_examples():
 
 @pytest.mark.parametrize("pair, x1, x2", [
     ("PT", 1e5, 25.0), ("TP", 25.0, 1e5), ("pt", 1e5, 25.0), ("pressure_temperature", 1e5, 25.0),
-    (Pair.pressure_temperature, 1e5, 25.0), (4, 1e5, 25.0),
+    (Pair.pressure_temperature, 1e5, 25.0),
 ])
 def test_a_pair_by_any_name_gives_the_same_state(pair, x1, x2):
     assert bits(hwprops.solve(pair, x1, x2)) == bits(hwprops.state(P=1e5, T=25.0))
@@ -311,3 +311,113 @@ def test_the_pairs_beyond_the_seven_by_letters_and_keywords():
     assert abs(r.pressure / sat.p - 1) < 1e-9
     r = hwprops.state(P=sat.p, x=0.3)
     assert r.status == hwprops.Status.two_phase and abs(r.temperature - 150.0) < 1e-6
+
+
+# at() evaluates the equation anywhere it is defined; out_of_range flags a state outside its
+# equation's range: the temperature (library: triple point to 800 deg C; 2017: -63.15 to
+# 551.85 deg C), the pressure (above 0, up to 100 MPa or 1200 MPa) or the 2017 equation's solid
+# region. Pressures from at() itself, read off a run: 13.05 MPa, -81.6 MPa (stretched liquid),
+# -1.9e12 Pa, 0.47 MPa at 850 deg C, 10.4 MPa at 2 deg C (ice Ih for both equations' curves),
+# 644 MPa / 817 MPa at 300 deg C, 3.39 MPa at 560 deg C.
+OUT_OF_RANGE = [
+    # (t, v, equation, outside)
+    (25.0, 0.0009, "library", False),
+    (25.0, 0.0009, "iapws2017", False),
+    (100.0, 1.0, "library", False),           # a subcooled vapour is metastable, not outside
+    (25.0, 0.00095, "library", True),         # P < 0
+    (1e6, 0.001, "library", True),
+    (850.0, 1.0, "library", True),
+    (2.0, 0.0009, "library", True),           # below the library's triple point
+    (2.0, 0.0009, "iapws2017", True),         # in the 2017 range of temperature, but ice
+    (300.0, 0.00085, "library", True),        # above 100 MPa
+    (300.0, 0.00085, "iapws2017", False),     # below 1200 MPa
+    (560.0, 0.1, "library", False),
+    (560.0, 0.1, "iapws2017", True),          # above 825 K
+]
+
+
+def test_at_flags_states_outside_the_equations_range_in_scalars_and_arrays():
+    t, v, equations, outside = zip(*OUT_OF_RANGE)
+    for case in OUT_OF_RANGE:
+        r = hwprops.at(case[0], case[1], equation=case[2])
+        assert r.out_of_range is case[3], case
+        assert r.as_dict()["out_of_range"] is case[3]
+    for equation in ("library", "iapws2017"):
+        rows = [i for i, e in enumerate(equations) if e == equation]
+        a = hwprops.at(np.take(t, rows), np.take(v, rows), equation=equation)
+        assert a.out_of_range.dtype == bool
+        assert list(a.out_of_range) == [outside[i] for i in rows]
+        assert np.all(a.status == Status.ok) and np.all(np.isfinite(a.pressure))
+    # What solve() returns is inside: it refuses the rest (a forced liquid under tension aside).
+    assert not hwprops.state(P=1e5, T=25.0).out_of_range
+    # At the ends of the range too, where the solved pressure or temperature lies a rounding
+    # beyond the end (100 MPa solves to 100000000.0000117 Pa).
+    ends = hwprops.solve("PT", [1e5, 1e8, 1e8, 1e5, 2e7], [25.0, 300.0, 800.0, 800.0, 3.82])
+    assert np.all(ends.status == Status.ok) and not ends.out_of_range.any()
+    for equation in ("library", "iapws2017"):
+        top = hwprops.solve("Ph", 1e8, [1e6, 2e6], equation=equation)
+        assert np.all(top.ok()) and not top.out_of_range.any()
+    # A forced liquid under tension is the one state outside that solve() returns: flagged.
+    tension = hwprops.at(25.0, 0.00095)
+    r = hwprops.solve("Th", 25.0, tension.enthalpy, phase="liquid")
+    assert r.pressure < 0.0 and r.metastable and r.out_of_range
+
+
+def test_at_gives_nan_and_invalid_input_where_no_state_is_defined():
+    # At or below absolute zero, at v <= 0 and for non-finite input the formula means nothing.
+    t = np.array([-273.15, -300.0, 25.0, 25.0, np.nan, np.inf, 25.0])
+    v = np.array([0.001, 0.001, 0.0, -1.0, 0.001, 0.001, 0.0009])
+    a = hwprops.at(t, v)
+    assert list(a.status) == [Status.invalid_input] * 6 + [Status.ok]
+    assert list(a.ok()) == [False] * 6 + [True]
+    for name in PROPS:
+        assert np.all(np.isnan(a[name][:6])), name
+    assert not a.out_of_range.any()
+    for ti, vi in zip(t[:6], v[:6]):
+        with pytest.raises(hwprops.Error) as e:
+            hwprops.at(float(ti), float(vi))
+        assert e.value.status is Status.invalid_input
+
+
+def test_every_array_result_has_a_status_and_ok():
+    calls = {
+        "solve": (hwprops.solve("PT", [1e5, 1e5, 1e5], [25.0, 900.0, np.nan]),
+                  [True, False, False]),
+        "state two-phase": (hwprops.state(P=[1e5, 1e5], h=[1e6, -1e9]), [True, False]),
+        "at": (hwprops.at(np.array([25.0, 25.0]), np.array([0.0009, -1.0])), [True, False]),
+        "saturation": (hwprops.saturation(T=[100.0, 1000.0]), [True, False]),
+    }
+    for name, (a, ok) in calls.items():
+        assert "status" in a and a.status.shape == a.ok().shape, name
+        assert a.ok().dtype == bool and list(a.ok()) == ok, name
+    # The issue's own example: one element, and 2-D shapes keep their shape.
+    assert hwprops.at(np.array([25.0]), np.array([0.0009])).ok().tolist() == [True]
+    assert hwprops.at(np.full((2, 3), 25.0), 0.0009).ok().shape == (2, 3)
+
+
+SURFACE_TENSION_RANGE = [
+    # (t deg C, in the release's range): 3.8 deg C to the critical 370.697 deg C, both included.
+    (3.8, True), (100.0, True), (370.697, True), (3.79, False), (-273.15, False), (-1e6, False),
+    (370.7, False), (400.0, False), (np.nan, False),
+]
+
+
+def test_surface_tension_says_where_it_is_in_range_as_the_c_interface_does():
+    t, expected = zip(*SURFACE_TENSION_RANGE)
+    assert [hwprops.surface_tension_in_range(x) for x in t] == list(expected)
+    flags = hwprops.surface_tension_in_range(np.reshape(t, (3, 3)))
+    assert flags.dtype == bool and flags.reshape(-1).tolist() == list(expected)
+    assert hwprops.SURFACE_TENSION_RANGE == pytest.approx((3.8, 370.697))
+    # The values beside the flags are those of the scalar call.
+    values = hwprops.surface_tension(np.array(t))
+    assert same(values, [hwprops.surface_tension(x) for x in t])
+
+
+def test_enums_print_their_names():
+    w = hwprops.state(P=1e5, h=1e6)
+    assert str(w.status) == "Status.two_phase" and f"{w.status}" == "Status.two_phase"
+    assert f"{w.status:d}" == "1" and w.status == 1
+    for enum in (Status, SaturationStatus, Pair, hwprops.Phase, hwprops.Equation):
+        for member in enum:
+            assert str(member) == f"{enum.__name__}.{member.name}"
+            assert "%s" % member == str(member)

@@ -62,3 +62,57 @@ def test_mixture_derivatives_and_line_slopes_are_attributes_and_columns():
     # The mixture still has no transport properties of its own.
     t = hwprops.state(P=1e6, x=0.4, transport=True)
     assert t.transport_status == "mixture" and math.isnan(t.viscosity)
+
+
+# Long enough to run in many blocks on worker threads (the interruptible path), with a
+# reference of each kind: every element must be the scalar call's in that reference.
+@pytest.mark.parametrize("reference", ["normal_boiling_point", {"T": 20.0, "P": 2e5, "h": -5e4,
+                                                                "s": 10.0}])
+def test_long_blocked_array_calls_apply_the_reference_to_every_element(reference):
+    n = 10_000
+    t = np.linspace(10.0, 350.0, n)
+    picks = [0, 1, 4095, 4096, 7777, n - 1]
+    pt = hwprops.state(P=2e7, T=t, threads=4, transport=True, reference=reference)
+    h = hwprops.state(P=2e7, h=pt.enthalpy, threads=3, reference=reference)
+    assert np.allclose(h.temperature, t, rtol=1e-10)
+    at = hwprops.at(t, pt.volume, threads=4, reference=reference)
+    sat = hwprops.saturation(T=np.linspace(10.0, 350.0, n // 10), threads=4, reference=reference)
+    for i in picks:
+        one = hwprops.state(P=2e7, T=t[i], transport=True, reference=reference)
+        assert (pt.enthalpy[i], pt.entropy[i], pt.viscosity[i]) == (
+            one.enthalpy, one.entropy, one.viscosity)
+        assert at.internal_energy[i] == hwprops.at(t[i], pt.volume[i],
+                                                   reference=reference).internal_energy
+    one_sat = hwprops.saturation(T=sat.t[-1], reference=reference)
+    assert (sat.h_vapour[-1], sat.s_liquid[-1]) == (one_sat.h_vapour, one_sat.s_liquid)
+
+
+REFERENCE_ARGUMENTS = [
+    # (reference=, the error it raises)
+    ("Own", ValueError), ("", ValueError), ({"T": 25.0, "P": 1e5, "h": 0.0, "s": 0.0, "u": 0.0},
+                                            ValueError),
+    ((25.0, 1e5, 0.0, 0.0, 0.0), ValueError), (np.array([[25.0, 1e5], [0.0, 0.0]]), TypeError),
+    (5, TypeError), (True, TypeError), (b"own", TypeError), ({"own"}, TypeError),
+    ((25.0, "1e5", 0.0, 0.0), TypeError), ({"T": 25.0, "P": 1e5, "h": None, "s": 0.0}, TypeError),
+    ((25.0, np.array([1e5, 2e5]), 0.0, 0.0), TypeError),
+]
+
+
+@pytest.mark.parametrize("reference, error", REFERENCE_ARGUMENTS)
+def test_reference_arguments_are_checked_on_every_call(reference, error):
+    for call in (lambda: hwprops.state(P=1e5, T=25.0, reference=reference),
+                 lambda: hwprops.solve("PT", 1e5, [25.0, 30.0], reference=reference),
+                 lambda: hwprops.at(25.0, 0.0009, reference=reference),
+                 lambda: hwprops.saturation(T=[100.0], reference=reference)):
+        with pytest.raises(error, match="reference"):
+            call()
+
+
+def test_custom_reference_components_take_any_real_number_type():
+    import decimal
+    import fractions
+    plain = hwprops.state(P=1e6, T=50.0, reference=(50.0, 1e6, 1000.0, 2.0))
+    for custom in ((np.float32(50.0), 1000000, decimal.Decimal("1000"), fractions.Fraction(2)),
+                   np.array([50.0, 1e6, 1000.0, 2.0]),
+                   {"s": np.int64(2), "h": 1000, "P": 1e6, "T": 50}):
+        assert hwprops.state(P=1e6, T=50.0, reference=custom).enthalpy == plain.enthalpy

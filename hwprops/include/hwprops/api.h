@@ -67,6 +67,11 @@ enum class Status {
 inline constexpr double kMinTemperature = kTriplePointTemperature;
 inline constexpr double kMaxTemperature = 800.0;
 inline constexpr double kMaxPressure = 1.0e8;
+// The lowest given pressure either equation solves for, Pa. Below it the gas is ideal to every
+// digit, and the free energy's density terms underflow well before the double's own limit (the
+// dilute vapour's volume passes 1e90 m3/kg near 1e-90 Pa), so a given pressure of 0 < P < 1e-60
+// is out_of_range with that said, rather than a search that cannot end on a state.
+inline constexpr double kMinPressure = 1.0e-60;
 
 // Every property at one (temperature, volume). The derivative names read d(first)/d(second) at
 // constant (third): dv_dh_at_p is (dv/dh) at constant P.
@@ -142,7 +147,7 @@ struct Result {
 // side, polished by the Newton iteration), and so it does where the caller's estimates fail.
 // For the seven pairs of the programs with estimates, same numerics as the pair solvers: for a
 // state that they reach with a valid root, the same estimates give the same temperature and
-// volume to the last bit. Range: given temperatures 3.82 to 800 deg C, pressures above 0 up to
+// volume to the last bit. Range: given temperatures 3.82 to 800 deg C, pressures kMinPressure up to
 // 100 MPa, qualities 0 to 1, else out_of_range with the value named; a solved state outside the
 // range is out_of_range too, and with Phase::automatic or vapour a state at or below zero
 // pressure is never accepted (Phase::liquid may return a stretched liquid, flagged metastable).

@@ -24,8 +24,10 @@
 #include <hwprops/reference.h>
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string_view>
 
@@ -188,6 +190,23 @@ HWPROPS_API void at_many(Equation equation, std::span<const double> t, std::span
 HWPROPS_API void saturation_many(Equation equation, std::span<const double> x, bool by_pressure,
                                  const SaturationOutColumns& out, int threads,
                                  const Reference& reference);
+
+// The threads of a blocked batch and its stop flag. A caller that must be able to stop a long
+// batch (an interactive interrupt) sets *cancel from another thread: no block starts after that,
+// the blocks under way finish, and the call returns false.
+struct BatchControl {
+  int threads = 0;                            // 0: one per processor
+  const std::atomic<bool>* cancel = nullptr;  // null: never stopped
+};
+
+// body(lo, hi) for consecutive blocks of at most a few hundred elements covering [0, n), on the
+// batch's threads (the calling thread is one of them), each block exactly once: the building
+// block of the calls above, for a caller that adds its own work per element (the Python module
+// computes the transport properties of each block as it is solved). true when every block ran,
+// false when control.cancel stopped the batch. An exception thrown by body is rethrown once every
+// thread has stopped.
+HWPROPS_API bool for_each_block(std::size_t n, const BatchControl& control,
+                                const std::function<void(std::size_t, std::size_t)>& body);
 
 // The number of worker threads a batch of n elements uses for a requested count (0: one per
 // processor): never more than one per block of elements, at least one.

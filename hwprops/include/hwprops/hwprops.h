@@ -15,3 +15,4 @@
 #include <hwprops/by_equation.h>
 #include <hwprops/reference.h>
 #include <hwprops/transport.h>
+#include <hwprops/series.h>

@@ -11,6 +11,7 @@
 #include <string>
 #include <utility>
 
+#include "api/given_range.h"
 #include "api/state_mapping.h"
 #include "flash/flash.h"
 #include "flash/more_pairs.h"
@@ -107,7 +108,7 @@ std::string given_value_out_of_range(const flash::PairInfo& info, double x1, dou
       return text;
     }
   }
-  return {};
+  return api_detail::pressure_below_floor(info, x1, x2);
 }
 
 std::int32_t selector_of(Phase phase) noexcept {

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstddef>
 #include <exception>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
@@ -41,13 +42,15 @@ void check_columns(const Columns& columns, std::size_t n, const char* what) {
 // Runs body(lo, hi) over [0, n) in blocks on the batch's threads; the calling thread is one of
 // them. Each element is written by exactly one block, so the result does not depend on which
 // thread takes which block. An exception in a worker (only an allocation failure can throw) is
-// rethrown here once every worker has stopped.
+// rethrown here once every worker has stopped. With a cancel flag every thread looks at it before
+// taking a block, one thread included; false when it left a block untaken.
 template <class Body>
-void run_blocks(std::size_t n, int threads, const Body& body) {
+bool run_blocks(std::size_t n, int threads, const Body& body,
+                const std::atomic<bool>* cancel = nullptr) {
   const int k = batch_threads(n, threads);
-  if (k <= 1) {
+  if (k <= 1 && cancel == nullptr) {
     body(std::size_t{0}, n);
-    return;
+    return true;
   }
   std::atomic<std::size_t> next{0};
   std::atomic<bool> stop{false};
@@ -57,6 +60,7 @@ void run_blocks(std::size_t n, int threads, const Body& body) {
     try {
       for (;;) {
         if (stop.load(std::memory_order_relaxed)) return;
+        if (cancel != nullptr && cancel->load(std::memory_order_relaxed)) return;
         const std::size_t lo = next.fetch_add(kBlock, std::memory_order_relaxed);
         if (lo >= n) return;
         body(lo, std::min(n, lo + kBlock));
@@ -69,11 +73,13 @@ void run_blocks(std::size_t n, int threads, const Body& body) {
   };
   {
     std::vector<std::jthread> pool;
-    pool.reserve(static_cast<std::size_t>(k - 1));
+    pool.reserve(static_cast<std::size_t>(std::max(0, k - 1)));
     for (int j = 1; j < k; ++j) pool.emplace_back(work);
     work();
   }  // the pool joins here
   if (failure) std::rethrow_exception(failure);
+  // Every block taken was run: the batch is whole when the blocks taken cover [0, n).
+  return next.load() >= n;
 }
 
 void write_state(const StateColumns& columns, std::size_t i, const State& s) noexcept {
@@ -101,6 +107,13 @@ int batch_threads(std::size_t n, int requested) noexcept {
   if (k <= 0) k = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   const std::size_t useful = std::max<std::size_t>(1, n / kElementsPerThread);
   return static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(k), useful));
+}
+
+bool for_each_block(std::size_t n, const BatchControl& control,
+                    const std::function<void(std::size_t, std::size_t)>& body) {
+  // A flag that is never set keeps the blocks of the stated size on one thread too.
+  static const std::atomic<bool> never{false};
+  return run_blocks(n, control.threads, body, control.cancel != nullptr ? control.cancel : &never);
 }
 
 void solve_many(Pair pair, std::span<const double> x1, std::span<const double> x2,

@@ -19,6 +19,7 @@
 #include <string>
 #include <utility>
 
+#include "api/given_range.h"
 #include "api/state_mapping.h"
 #include "flash/flash.h"
 #include "flash/more_pairs.h"
@@ -192,7 +193,7 @@ std::string given_value_out_of_range(const flash::PairInfo& info, double x1, dou
       return text;
     }
   }
-  return {};
+  return pressure_below_floor(info, x1, x2);
 }
 
 // The flash's answer as the interface's result, with the 2017 equation's properties and flags,

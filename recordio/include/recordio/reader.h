@@ -67,18 +67,24 @@ class LineSource {
  public:
   // The record that holds a line typed at a terminal: 132 characters, the line end counted as one.
   static constexpr std::size_t kTerminalRecord = 132;
+  // The most characters of a line of redirected input that are held: a longer line is cut there
+  // and the rest of it skipped as it is read, so memory stays bounded whatever the input; a read
+  // that needs a character beyond the cut fails as an over-long value does (6101, 6103).
+  static constexpr std::size_t kRecordLimit = 65536;
 
   enum class Status { line, end_of_input, failed };
 
   // terminal: the lines are typed at a terminal, where the record length applies; lines of
-  // redirected input are taken whole, whatever their length.
+  // redirected input are taken up to kRecordLimit characters.
   LineSource(std::shared_ptr<InputDevice> device, bool terminal);
 
   // Takes the next line: Status::line with its characters in line() (without the line end, LF or
   // CR LF), end_of_input at the end of the file or at a line ending in 0x1A, or failed (6407,
-  // 6500) with failure().
+  // 6500) with failure(). A redirected line longer than kRecordLimit gives its first kRecordLimit
+  // characters with cut() true; its end (an end-of-file mark there included) is never looked at.
   Status next_line();
   std::string_view line() const noexcept { return line_; }
+  bool cut() const noexcept { return cut_; }
   const ReadFailure& failure() const noexcept { return failure_; }
 
  private:
@@ -91,6 +97,8 @@ class LineSource {
   std::size_t start_ = 0;
   std::size_t scanned_ = 0;  // buffer_ holds no line end before this offset past start_
   bool at_end_ = false;
+  bool skipping_ = false;  // the rest of a cut line is still to be read past
+  bool cut_ = false;
   std::string line_;
   ReadFailure failure_;
 };

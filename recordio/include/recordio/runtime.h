@@ -107,7 +107,8 @@ int run_program(const Environment& environment, const std::function<void()>& bod
 [[noreturn]] void fail(int number, Statement statement, std::string_view unit_name,
                        std::string_view message);
 
-// The bytes of that report.
+// The bytes of that report. The unit's name and the message (which may quote input) are shown
+// with every control character but the tab as '?', so that no input byte acts on a terminal.
 // error_report(6501, Statement::read, "CON", "end of input") ->
 //   "\r\nrun-time error F6501: READ(CON)\r\n- end of input\r\n"
 std::string error_report(int number, Statement statement, std::string_view unit_name,

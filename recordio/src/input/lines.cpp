@@ -44,6 +44,17 @@ bool LineSource::fill() {
 
 LineSource::Status LineSource::next_line() {
   for (;;) {
+    if (skipping_) {
+      // The rest of a cut line: each piece is dropped as it arrives, up to the line end.
+      const std::size_t lf = buffer_.find('\n', start_);
+      start_ = lf == std::string::npos ? buffer_.size() : lf + 1;
+      scanned_ = start_;
+      if (lf == std::string::npos && !at_end_) {
+        if (!fill()) return Status::failed;
+        continue;
+      }
+      skipping_ = false;
+    }
     // A long redirected line arrives in many pieces; each piece is searched once.
     const std::size_t lf = buffer_.find('\n', std::max(start_, scanned_));
     if (lf != std::string::npos) {
@@ -53,6 +64,16 @@ LineSource::Status LineSource::next_line() {
       return take(text, true);
     }
     scanned_ = buffer_.size();
+    // A line that is too long already, whatever its end will be (a CR before the line end is
+    // not counted), is given or refused now, before more of it is held.
+    const std::size_t held = buffer_.size() - start_;
+    if (terminal_ ? held > kTerminalRecord : held > kRecordLimit + 1) {
+      const std::string_view text(buffer_.data() + start_, held);
+      start_ = buffer_.size();
+      scanned_ = start_;
+      skipping_ = !at_end_;
+      return take(text, false);
+    }
     if (at_end_) {
       // Not remembered: a terminal delivers more after an end of file typed at it.
       at_end_ = false;
@@ -73,6 +94,11 @@ LineSource::Status LineSource::take(std::string_view text, bool has_line_end) {
     failure_ = make_failure(6407, "the input line is longer than " +
                                       std::to_string(kTerminalRecord - 1) + " characters");
     return Status::failed;
+  }
+  cut_ = !terminal_ && text.size() > kRecordLimit;
+  if (cut_) {
+    line_.assign(text.substr(0, kRecordLimit));
+    return Status::line;
   }
   if (has_line_end) {
     if (!text.empty() && text.back() == kEndOfFileMark) return Status::end_of_input;

@@ -26,15 +26,32 @@ using input::is_digit;
 using input::make_failure;
 using input::quoted;
 
+// The read needs more of an over-long line than is held: refused as a value too long for its
+// destination is, a real's with 6103 and an integer's with 6101.
+ReadFailure too_long(std::string_view text, const Destination& destination) {
+  const int number = std::holds_alternative<double*>(destination) ? 6103 : 6101;
+  const std::string limit = std::to_string(LineSource::kRecordLimit);
+  if (text.empty()) {
+    return make_failure(number, "the input line goes on past the " + limit +
+                                    " characters a line may hold");
+  }
+  return make_failure(number, "the value " + quoted(text) + " goes on past the " + limit +
+                                  " characters a line may hold");
+}
+
 }  // namespace
 
 ListItem Tokenizer::next() {
   for (;;) {
+    if (have_line_ && cut_ && position_ == line_.size()) {
+      return {ListItem::Kind::too_long, {}, 0, {}};
+    }
     if (!have_line_ || position_ == line_.size()) {
       // The line end acts as a blank: blanks and empty lines before a value are skipped.
       switch (source_.next_line()) {
         case LineSource::Status::line:
           line_ = source_.line();
+          cut_ = source_.cut();
           position_ = 0;
           have_line_ = true;
           continue;
@@ -68,6 +85,10 @@ ListItem Tokenizer::next() {
   while (position_ < line_.size() && !ends_value(line_[position_])) ++position_;
   const std::string_view text = line_.substr(begin, position_ - begin);
   after_value_ = true;
+  // Where the value ends is beyond what was held of the line.
+  if (cut_ && position_ == line_.size()) {
+    return {ListItem::Kind::too_long, std::string(text), 0, {}};
+  }
 
   // A repeat count is a decimal integer before the first '*'; a value whose text before the '*'
   // is anything else is no repeat and is refused by the conversion.
@@ -120,6 +141,8 @@ ListOutcome read_list(LineSource& source, std::span<const Destination> list) {
           return {ReadResult::end_of_input, {}};
         case ListItem::Kind::failed:
           return {ReadResult::completed, item.failure};
+        case ListItem::Kind::too_long:
+          return {ReadResult::completed, too_long(item.text, destination)};
         case ListItem::Kind::value:
         case ListItem::Kind::null:
           break;

@@ -12,7 +12,9 @@ namespace recordio {
 
 // One item of a read statement's input.
 struct ListItem {
-  enum class Kind { value, null, slash, end_of_input, failed };
+  // too_long: the read needs a character beyond the cut of an over-long line; text holds the
+  // beginning of the value that runs into the cut (empty when none had begun).
+  enum class Kind { value, null, slash, end_of_input, failed, too_long };
   Kind kind = Kind::null;
   std::string text;         // Kind::value: the value's text, its repeat count taken off
   std::int32_t repeat = 1;  // value and null: how many destinations the item serves
@@ -32,6 +34,7 @@ class Tokenizer {
   std::string_view line_;
   std::size_t position_ = 0;
   bool have_line_ = false;
+  bool cut_ = false;  // line_ is the beginning of an over-long line
   // A value was the last item and no comma has followed it yet: the next comma is its separator.
   // False at the start, so that a comma first in the statement is a null value.
   bool after_value_ = false;
