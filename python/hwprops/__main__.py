@@ -218,7 +218,7 @@ _TENS = np.power(np.longdouble(10), np.arange(_TENS_FROM, -_TENS_FROM))
 
 
 def _text_column(strings, codes):
-    """Characters and mask of a column of a few distinct strings, by their index codes."""
+    """Characters and mask of a column of strings given as indices into a list of them."""
     width = max(1, max(len(s) for s in strings))
     table = np.zeros((len(strings), width), np.uint8)
     lengths = np.array([len(s) for s in strings])
@@ -297,6 +297,7 @@ def _int_column(x):
 
 
 def _strings(x):
+    """The distinct repr() texts of x and the index of each value's."""
     texts = [_format(v) for v in x]
     names = sorted(set(texts))
     index = {s: i for i, s in enumerate(names)}
@@ -352,6 +353,7 @@ def _table_columns(args, parser):
 
 
 def _status_names():
+    """The names of the Status codes, indexed by code."""
     names = [""] * (max(int(s) for s in hwprops.Status) + 1)
     for s in hwprops.Status:
         names[int(s)] = s.name
@@ -391,8 +393,7 @@ def _table(args, out, parser):
 class _CsvRows:
     def __init__(self, out, header, columns, threads):
         self.out, self.header, self.columns = out, header, columns
-        self.statuses = [s.name for s in sorted(hwprops.Status, key=int)]
-        self.codes = np.array([int(s) for s in sorted(hwprops.Status, key=int)])
+        self.statuses = list(_status_names())
         self.workers = min(4, threads or os.cpu_count() or 1)
         self.pool = None
 
@@ -400,9 +401,8 @@ class _CsvRows:
         self.out.write(",".join(self.header) + "\n")
 
     def _format(self, x1, x2, r, lo, hi):
-        status = np.searchsorted(self.codes, r["status"][lo:hi])
         parts = [_float_column(x1[lo:hi]), _float_column(x2[lo:hi]),
-                 _text_column(self.statuses, status)]
+                 _text_column(self.statuses, r["status"][lo:hi])]
         parts += [_int_column(r[c][lo:hi]) if c == "evaluations" else _float_column(r[c][lo:hi])
                   for c in self.columns]
         return _csv_block(parts)

@@ -242,3 +242,13 @@ def test_csv_numbers_read_back_as_the_same_double():
         b"2.5e+01\n1e+05\n-5e-01\n1e-300\n"
     assert cli._csv_block([cli._int_column(np.array([0, 7, -12, 10**17]))]) == \
         b"0\n7\n-12\n100000000000000000\n"
+
+
+def test_csv_numbers_where_the_long_double_is_a_double(monkeypatch):
+    # Such platforms (no extended precision) write each value with repr(): slower, as exact.
+    monkeypatch.setattr(cli, "_EXTENDED", False)
+    x = np.concatenate([_edge_doubles()[::50], [0.0, -0.0, np.nan, np.inf, -np.inf]])
+    text = cli._csv_block([cli._float_column(x), cli._float_column(-x)]).decode("ascii")
+    rows = [line.split(",") for line in text.splitlines()]
+    assert np.array_equal([float(a) for a, _ in rows], x, equal_nan=True)
+    assert np.array_equal([float(b) for _, b in rows], -x, equal_nan=True)
