@@ -234,8 +234,9 @@ def _float_column(x):
     if not _EXTENDED:
         return _text_column(*_strings(x))
     finite = np.isfinite(x) & (x != 0)
-    a = np.abs(np.where(finite, x, 1.0)).astype(np.longdouble)
-    e = np.floor(np.log10(np.abs(np.where(finite, x, 1.0)))).astype(np.int64)
+    magnitude = np.abs(np.where(finite, x, 1.0))
+    a = magnitude.astype(np.longdouble)
+    e = np.floor(np.log10(magnitude)).astype(np.int64)
     m = np.zeros(n, np.int64)
     todo = np.arange(n)
     # log10 may be one off next to a power of ten: then the significand has 16 or 18 digits and
@@ -249,20 +250,23 @@ def _float_column(x):
         todo = todo[low | high]
         if todo.size == 0:
             break
-    digits = np.empty((n, _DIGITS), np.uint8)
-    for j in range(_DIGITS - 1, -1, -1):
-        m, digits[:, j] = np.divmod(m, 10)
     # sign, first digit, point, 16 digits, 'e', exponent sign, 3 exponent digits
     chars = np.empty((n, 24), np.uint8)
     keep = np.ones((n, 24), bool)
+    digits = np.empty((n, _DIGITS), np.uint8)
+    for j in range(_DIGITS - 1, -1, -1):
+        m, digits[:, j] = np.divmod(m, 10)
+    # The fraction's digits up to its last nonzero one.
+    last = (_DIGITS - 2) - np.argmax(digits[:, :0:-1] != 0, axis=1)
+    last[digits[:, 1:].max(axis=1) == 0] = -1
+    digits += _ZERO
     chars[:, 0] = ord("-")
     keep[:, 0] = x < 0
-    chars[:, 1] = _ZERO + digits[:, 0]
+    chars[:, 1] = digits[:, 0]
     chars[:, 2] = ord(".")
-    chars[:, 3:19] = _ZERO + digits[:, 1:]
-    nonzero = digits[:, 1:] != 0
-    keep[:, 3:19] = np.flip(np.logical_or.accumulate(np.flip(nonzero, 1), 1), 1)
-    keep[:, 2] = keep[:, 3]
+    chars[:, 3:19] = digits[:, 1:]
+    keep[:, 3:19] = np.arange(_DIGITS - 1) <= last[:, None]
+    keep[:, 2] = last >= 0
     chars[:, 19] = ord("e")
     chars[:, 20] = np.where(e < 0, ord("-"), ord("+"))
     ae = np.abs(e)
