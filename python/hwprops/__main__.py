@@ -375,7 +375,6 @@ def _table(args, out, parser):
     n = r1.size * r2.size
     progress = _Progress(n)
     try:
-        writer.head()
         for lo in range(0, n, _SLICE):
             # Row k of the grid is (r1[k // len(r2)], r2[k % len(r2)]): the first range varies
             # slowest, as in the nested loops over the two.
@@ -386,6 +385,8 @@ def _table(args, out, parser):
                                       threads=args.threads, equation=args.equation)
             except (ValueError, TypeError) as e:  # arguments the library refuses
                 parser.error(str(e))
+            if lo == 0:
+                writer.head()  # once the library has taken the arguments: a refusal prints nothing
             writer.rows(x1, x2, block)
             progress.update(lo + k.size)
         writer.tail()

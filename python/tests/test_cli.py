@@ -252,3 +252,20 @@ def test_csv_numbers_where_the_long_double_is_a_double(monkeypatch):
     rows = [line.split(",") for line in text.splitlines()]
     assert np.array_equal([float(a) for a, _ in rows], x, equal_nan=True)
     assert np.array_equal([float(b) for _, b in rows], -x, equal_nan=True)
+
+
+def test_arguments_the_library_refuses_are_usage_errors_with_nothing_written(monkeypatch, capsys):
+    # Whatever bound the library puts on an argument (threads, say): one line, status 2, and no
+    # header or partial table on standard output.
+    def refuse(*args, **kwargs):
+        raise ValueError("threads must be at most 64")
+
+    monkeypatch.setattr(hwprops, "solve", refuse)
+    for form in ("--csv", "--json"):
+        out = io.StringIO()
+        with pytest.raises(SystemExit) as ended:
+            cli.main(["table", "--pair", "PT", "--P", "1e5", "--T", "25", form, "--threads",
+                      "1000"], out)
+        assert ended.value.code == 2 and out.getvalue() == ""
+        err = capsys.readouterr().err
+        assert err.count("\n") == 1 and "at most 64" in err
