@@ -224,8 +224,9 @@ class Chart:
                 if not covers(artist):
                     break
             else:
+                # No clear place on the line: no label rather than a hidden mark.
                 self._place(label, where)
-                artist.set_visible(False)  # no clear place on the line: no label rather than a hidden mark
+                artist.set_visible(False)
 
     def _dome(self, sat):
         c = _critical_state(self.equation)
