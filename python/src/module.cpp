@@ -184,15 +184,19 @@ const ResultTransport& transport_or_raise(const PyResult& p, const char* name) {
 }
 
 // The phase a result is in: two_phase for a mixture, unstable for no state of the fluid, and for
-// a single phase supercritical at or above the equation's critical temperature, below it liquid
-// or vapour by the side of the critical volume (every state on the liquid branch, metastable ones
-// included, is denser than the critical point, every one on the vapour branch lighter).
+// a single phase at or above the equation's critical temperature supercritical at or above its
+// critical pressure and gas below it (the names of the README's accuracy table), below the
+// critical temperature liquid or vapour by the side of the critical volume (every state on the
+// liquid branch, metastable ones included, is denser than the critical point, every one on the
+// vapour branch lighter).
 py::object phase_name(const hwprops::Result& r) {
   if (r.status == hwprops::Status::two_phase) return py::str("two_phase");
   if (r.status != hwprops::Status::ok) return py::none();
   if (r.state.unstable) return py::str("unstable");
   const hwprops::CriticalPoint c = hwprops::equation_critical_point(r.state.equation);
-  if (r.state.temperature >= c.t) return py::str("supercritical");
+  if (r.state.temperature >= c.t) {
+    return py::str(r.state.pressure >= c.p ? "supercritical" : "gas");
+  }
   return py::str(r.state.volume < c.v ? "liquid" : "vapour");
 }
 
@@ -714,7 +718,8 @@ PYBIND11_MODULE(_core, m) {
           "quality", [](const PyResult& p) { return p.r.quality; },
           "vapour mass fraction of a two-phase mixture, 0 to 1; NaN for a single phase")
       .def_property_readonly("phase", [](const PyResult& p) { return phase_name(p.r); },
-                             "'liquid', 'vapour', 'supercritical', 'two_phase' or 'unstable'")
+                             "'liquid', 'vapour', 'gas' (at or above the critical temperature, below the "
+                             "critical pressure), 'supercritical', 'two_phase' or 'unstable'")
       .def_property_readonly(
           "evaluations", [](const PyResult& p) { return p.r.evaluations; },
           "free-energy evaluations of the solve")

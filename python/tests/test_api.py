@@ -216,6 +216,11 @@ def test_phase_names_and_the_metastable_liquid():
     assert hwprops.state(P=1e5, T=25.0).phase == "liquid"
     assert hwprops.state(P=1e5, T=300.0).phase == "vapour"
     assert hwprops.state(P=3e7, T=500.0).phase == "supercritical"
+    # Above the critical temperature but below the critical pressure: gas, as the accuracy table
+    # names it (10 MPa and 443 C was once called supercritical), on both equations.
+    for equation in ("library", "iapws2017"):
+        assert hwprops.state(P=1e7, T=443.0, equation=equation).phase == "gas"
+        assert hwprops.state(P=3e7, T=443.0, equation=equation).phase == "supercritical"
     hot_liquid = hwprops.state(P=1e5, T=110.0, phase="liquid")
     assert hot_liquid.metastable and hot_liquid.phase == "liquid"
     assert hot_liquid.volume < 0.0011
