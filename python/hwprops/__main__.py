@@ -276,6 +276,10 @@ def _parser():
 
 
 def main(argv=None, out=None):
+    argv = sys.argv[1:] if argv is None else list(argv)
+    if argv[:1] == ["serve"]:  # the calculator in the browser has options of its own
+        from hwprops import serve
+        return serve.main(argv[1:])
     args = _parser().parse_args(argv)
     out = out or sys.stdout
     try:
