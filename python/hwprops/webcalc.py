@@ -7,6 +7,7 @@ field's own name, so the page can show it beside that field.
 """
 
 import math
+import types
 
 import numpy as np
 
@@ -268,16 +269,23 @@ def _row_of_result(result, label):
     return row
 
 
-def _saturated(t, sat, equation):
-    """The saturated liquid and vapour at t as full states (every property and transport)."""
+def _saturated(sat, equation):
+    """The saturated liquid and vapour of a Saturation (or any object with its attributes) as
+    full states: the line's own temperature, pressure, volumes, energies and entropies, and the
+    rest (heat capacities, speed of sound, transport) of the state at that temperature and
+    volume. The line's values, not those at() computes back: a liquid's pressure from its
+    volume is sensitive enough to move in the eighth digit at low pressure."""
     out = []
-    for v, label, x in ((sat.v_liquid, "saturated liquid", 0.0),
-                        (sat.v_vapour, "saturated vapour", 1.0)):
-        row = _row_of_result(hwprops.at(float(t), float(v), transport=True, equation=equation),
+    for side, label, x in (("liquid", "saturated liquid", 0.0),
+                           ("vapour", "saturated vapour", 1.0)):
+        v = float(getattr(sat, "v_" + side))
+        row = _row_of_result(hwprops.at(float(sat.t), v, transport=True, equation=equation),
                              label)
-        row["quality"] = x
-        row["status"] = "ok"
-        row["metastable"] = False
+        row.update(temperature=float(sat.t), pressure=float(sat.p), volume=v, density=1.0 / v,
+                   enthalpy=float(getattr(sat, "h_" + side)),
+                   entropy=float(getattr(sat, "s_" + side)),
+                   internal_energy=float(getattr(sat, "u_" + side)),
+                   quality=x, status="ok", metastable=False)
         out.append(row)
     return out
 
@@ -321,7 +329,7 @@ def _series(q, units, values, errors):
             except hwprops.Error:
                 sat = None
             if sat is not None and min(g) <= sat.t <= max(g):
-                extra = _saturated(sat.t, sat, eq)
+                extra = _saturated(sat, eq)
                 if g[-1] < g[0]:
                     extra.reverse()
                 rows = _insert(rows, extra, "temperature", g[-1] >= g[0])
@@ -335,7 +343,7 @@ def _series(q, units, values, errors):
             except hwprops.Error:
                 sat = None
             if sat is not None and min(g) <= sat.p <= max(g):
-                extra = _saturated(t, sat, eq)
+                extra = _saturated(sat, eq)
                 if g[-1] >= g[0]:
                     extra.reverse()  # rising pressure: the vapour condenses to the liquid
                 rows = _insert(rows, extra, "pressure", g[-1] >= g[0])
@@ -351,8 +359,7 @@ def _series(q, units, values, errors):
                          "label": "", "temperature": g[i] if not by_p else math.nan,
                          "pressure": g[i] if by_p else math.nan})
             continue
-        one = type("Sat", (), {"v_liquid": sat["v_liquid"][i], "v_vapour": sat["v_vapour"][i]})
-        rows.extend(_saturated(sat["t"][i], one, eq))
+        rows.extend(_saturated(types.SimpleNamespace(**{k: a[i] for k, a in sat.items()}), eq))
     return rows
 
 
@@ -417,7 +424,7 @@ def _single(q, units, values):
         result = hwprops.state(**given, phase=q["phase"], transport=True, equation=eq)
     rows = [_row_of_result(result, "mixture" if result.status.name == "two_phase" else "state")]
     if result.status.name == "two_phase":
-        rows.extend(_saturated(result.saturation.t, result.saturation, eq))
+        rows.extend(_saturated(result.saturation, eq))
     return rows
 
 
