@@ -121,15 +121,13 @@ def chart(series, x_label, y_label, *, log_x=False, log_y=False, title="", chart
                     out.append(f'<circle cx="{x:.1f}" cy="{y:.1f}" r="3.5" class="pt {cls}" '
                                f'data-tip="{escape(tip)}"><title>{escape(tip)}</title></circle>')
     out.append("</g>")
-    names = [s for s in series if s.get("name")]
-    if names:
-        out.append(f'<rect x="{width - _RIGHT - 156}" y="{_TOP + 3}" width="150" '
-                   f'height="{14 * len(names) + 4}" class="legendbox"/>')
-    for i, s in enumerate(names):
-        y = _TOP + 14 + 14 * i
-        x = width - _RIGHT - 150
-        out.append(f'<line x1="{x}" y1="{y - 4}" x2="{x + 18}" y2="{y - 4}" '
+    # The legend in the top margin, right-aligned: never over a line or the critical point.
+    x = width - _RIGHT
+    for s in reversed([s for s in series if s.get("name")]):
+        x -= 24 + 6.5 * len(s["name"])
+        out.append(f'<line x1="{x:.0f}" y1="14" x2="{x + 18:.0f}" y2="14" '
                    f'class="line {escape(s.get("cls", "series"))}"/>'
-                   f'<text x="{x + 24}" y="{y}" class="legend">{escape(s["name"])}</text>')
+                   f'<text x="{x + 22:.0f}" y="18" class="legend">{escape(s["name"])}</text>')
+        x -= 10
     out.append("</svg>")
     return "\n".join(out)
