@@ -198,13 +198,21 @@ def _number(query, errors, name):
     return value
 
 
+# The range of given temperatures (deg C) and pressures (Pa) by equation: the library's own, and
+# the 2017 formulation's (from its lowest sublimation temperature to 825 K, up to 1200 MPa;
+# within that the library itself tells a solid from a fluid state).
+_RANGES = {"library": (hwprops.MIN_TEMPERATURE, hwprops.MAX_TEMPERATURE, hwprops.MAX_PRESSURE),
+           "iapws2017": (-63.15, 551.85, 1.2e9)}
+
+
 def _check(units, quantity, value, equation):
     """The reason a given value (library units) is outside what any state can have, or None."""
-    if quantity == "T" and not hwprops.MIN_TEMPERATURE <= value <= hwprops.MAX_TEMPERATURE:
-        lo, hi = (units.show("T", t) for t in (hwprops.MIN_TEMPERATURE, hwprops.MAX_TEMPERATURE))
+    t_lo, t_hi, p_hi = _RANGES[equation]
+    if quantity == "T" and not t_lo <= value <= t_hi:
+        lo, hi = (units.show("T", t) for t in (t_lo, t_hi))
         return f"outside the range {lo:g} to {hi:g} {units.name('T')}"
-    if quantity == "P" and not 0.0 < value <= hwprops.MAX_PRESSURE:
-        return (f"outside the range 0 to {units.show('P', hwprops.MAX_PRESSURE):g} "
+    if quantity == "P" and not 0.0 < value <= p_hi:
+        return (f"outside the range 0 to {units.show('P', p_hi):g} "
                 f"{units.name('P')} (above 0)")
     if quantity == "D" and not value > 0.0:
         return "must be above 0"
@@ -234,7 +242,7 @@ def _phase_of(row, critical):
     if status == "two_phase":
         return "two-phase"
     if status != "ok":
-        return status
+        return "no state: " + status.replace("_", " ")
     if row.get("unstable"):
         return "unstable"
     if row["temperature"] >= critical[0]:
@@ -517,7 +525,7 @@ def _fill(table, q, units, digits, rows):
     cols = _columns(q, units)
     for row in rows:
         point = {"label": row["label"], "phase": _phase_of(row, crit) if "volume" in row
-                 else row["status"]}
+                 else "no state: " + row["status"].replace("_", " ")}
         for key, _, quantity, name in cols:
             value = row.get(name, math.nan)
             if quantity == "D":

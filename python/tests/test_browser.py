@@ -34,7 +34,7 @@ from selenium.webdriver.support.ui import WebDriverWait  # noqa: E402
 CHROMIUM = os.environ.get("HW_CHROMIUM") or shutil.which("chromium") \
     or shutil.which("chromium-browser")
 DRIVER = os.environ.get("HW_CHROMEDRIVER") or shutil.which("chromedriver")
-if not CHROMIUM or not DRIVER:
+if not all(path and os.access(path, os.X_OK) for path in (CHROMIUM, DRIVER)):
     pytest.skip("Chromium or its driver not found (Debian: chromium chromium-driver; or set "
                 "HW_CHROMIUM, HW_CHROMEDRIVER): browser test skipped", allow_module_level=True)
 

@@ -168,6 +168,20 @@ def test_two_phase_state_shows_the_mixture_and_both_saturated_states(server):
     assert by_name["viscosity"][2] == "" and by_name["viscosity"][3] != ""
 
 
+def test_a_solid_is_a_row_of_its_own_not_a_failure_of_the_series(server):
+    # Below 0 deg C at 1 bar the 2017 equation's range holds ice: those rows say so, the liquid
+    # and vapour rows above them are states.
+    header, rows = table(server, kind="isobar", fixed=1e5, start=-20, stop=40, step=20,
+                         equation="iapws2017", **SI)
+    phases = [r[-1] for r in rows]
+    assert phases[0] == "no state: out of range" and phases[-1] == "liquid"
+    assert rows[0][column_index(header, "h")] == ""
+
+
+def column_index(header, prefix):
+    return next(k for k, h in enumerate(header) if h.startswith(prefix + " ["))
+
+
 def test_state_at_temperature_and_volume_is_the_librarys(server):
     header, rows = table(server, mode="state", pair="Tv", a=250, b=0.05, **SI)
     r = hwprops.at(250.0, 0.05, transport=True)
@@ -290,6 +304,8 @@ BAD_FIELDS = [
     ({"start": "1100", "ut": "K"}, "start", "outside the range 276.97 to 1073.15 K"),
     ({"fixed": "-1"}, "fixed", "outside the range"),
     ({"fixed": "101", "up": "MPa"}, "fixed", "outside the range 0 to 100 MPa"),
+    ({"fixed": "1201", "equation": "iapws2017"}, "fixed", "outside the range 0 to 1200 MPa"),
+    ({"stop": "560", "equation": "iapws2017"}, "stop", "outside the range -63.15 to 551.85"),
     ({"kind": "isochore", "fixed": "0"}, "fixed", "above 0"),
     ({"kind": "sat_t", "start": "100", "stop": "380"}, "stop", "above the critical"),
     ({"kind": "sat_p", "start": "23", "stop": "24"}, "start", "above the critical"),
