@@ -79,9 +79,6 @@ def _query_of(target):
 
 # ---- the page ----------------------------------------------------------------------------------
 
-_FIELD_LABELS = {"T": "T", "P": "P", "h": "h", "u": "u", "s": "s", "v": None, "x": "x"}
-
-
 def _letter_label(letter, units):
     quantity = webcalc._LETTER_QUANTITY[letter]
     if letter == "v":
@@ -89,7 +86,7 @@ def _letter_label(letter, units):
     return f"{letter} [{units.name(quantity)}]"
 
 
-def _select(name, options, chosen, label=None):
+def _select(name, options, chosen):
     opts = "".join(f'<option value="{escape(v)}"{" selected" if v == chosen else ""}>'
                    f'{escape(t)}</option>' for v, t in options)
     return f'<select name="{name}" id="f-{name}">{opts}</select>'
@@ -109,7 +106,7 @@ def _field_row(*cells):
 
 
 def _chart_keys(table, q):
-    keys = [key for key, _, _ in getattr(table, "columns", [])]
+    keys = [key for key, _, _ in table.columns]
     range_key = {"isobar": "T", "isotherm": "P", "isochore": "T", "sat_t": "T",
                  "sat_p": "P"}[q["kind"]]
     x = q["x"] if q["x"] in keys else range_key
@@ -255,7 +252,7 @@ def page(table):
                    _input("digits", q, errors, "significant digits")),
         "</fieldset>",
     ]
-    columns = getattr(table, "columns", [])
+    columns = table.columns
     if q["mode"] == "series" and columns:
         x, y = _chart_keys(table, q)
         opts = [(key, f"{label} [{unit}]") for key, label, unit in columns]

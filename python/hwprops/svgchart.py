@@ -15,7 +15,6 @@ _LEFT, _RIGHT, _TOP, _BOTTOM = 72, 16, 28, 48
 def _nice_ticks(lo, hi, count=6):
     if hi <= lo:
         hi = lo + (abs(lo) or 1.0)
-        lo = lo - (hi - lo) * 0.0
     raw = (hi - lo) / count
     mag = 10 ** math.floor(math.log10(raw))
     step = next(m * mag for m in (1, 2, 2.5, 5, 10) if m * mag >= raw)

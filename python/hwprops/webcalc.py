@@ -96,12 +96,12 @@ class Table:
     def __init__(self):
         self.header = []
         self.rows = []
-        self.keys = []           # column key per header cell ("" for text columns)
         self.points = []         # per state: {key: float in display units, "label": str}
         self.message = ""
         self.errors = {}
         self.query = {}
         self.transposed = False  # a single state: one row per property
+        self.columns = []        # (key, label, unit) of the numeric columns
 
     def csv(self):
         def cell(text):
@@ -298,14 +298,13 @@ def _saturated(sat, equation):
     return out
 
 
-def _grid(start, stop, step):
-    """start, start+step, ... up to stop (included when on the grid), stepping towards stop
-    whatever the step's sign: the step's size is what the user means."""
-    step = abs(step)
-    span = abs(stop - start)
-    n = int(math.floor(span / step * (1 + 1e-12) + 1e-9)) + 1
-    sign = 1.0 if stop >= start else -1.0
-    return n, (lambda: start + sign * step * np.arange(n))
+def _count(start, stop, step):
+    """The rows of start, start+step, ... up to stop (included when on the grid, to a rounding
+    of the step), stepping towards stop whatever the step's sign: its size is what is meant."""
+    steps = abs(stop - start) / abs(step)  # inf for a step below a double's range
+    if not steps < MAX_ROWS:
+        return steps + 1
+    return int(math.floor(steps * (1 + 1e-12) + 1e-9)) + 1
 
 
 def _insert(rows, extra, key, ascending):
@@ -321,12 +320,13 @@ def _insert(rows, extra, key, ascending):
 
 def _series(q, units, values, errors):
     kind, eq = q["kind"], q["equation"]
-    fixed_q, range_q = _KIND_QUANTITIES[kind]
-    n, grid = _grid(values["start"], values["stop"], values["step"])
+    n = _count(values["start"], values["stop"], values["step"])
     if n > MAX_ROWS:
-        errors["step"] = f"{n} rows; at most {MAX_ROWS}: take a larger step or a shorter range"
+        count = f"{n:,.0f} rows" if n < 1e15 else "far too many rows"
+        errors["step"] = (f"{count}; at most {MAX_ROWS}: take a larger step or a shorter range")
         return None
-    g = grid()
+    sign = 1.0 if values["stop"] >= values["start"] else -1.0
+    g = values["start"] + sign * abs(values["step"]) * np.arange(n)
     crit = hwprops.critical_point(eq)
     if kind == "isobar":
         p = values["fixed"]
@@ -536,14 +536,12 @@ def _fill(table, q, units, digits, rows):
     if q["mode"] == "state":
         table.transposed = True
         table.header = ["property", "unit"] + [p["label"] for p in table.points]
-        for (key, label, quantity, _), head in zip(cols, heads):
+        for key, label, quantity, _ in cols:
             table.rows.append([label, units.name(quantity)]
                               + [fmt(p[key], digits) for p in table.points])
         table.rows.append(["phase", ""] + [p["phase"] for p in table.points])
-        table.keys = []
     else:
         table.header = ["state"] + heads + ["phase"]
-        table.keys = [""] + [key for key, _, _, _ in cols] + [""]
         for p in table.points:
             table.rows.append([p["label"]] + [fmt(p[key], digits) for key, _, _, _ in cols]
                               + [p["phase"]])

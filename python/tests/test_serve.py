@@ -14,7 +14,6 @@ import socket
 import subprocess
 import sys
 import threading
-import time
 import urllib.parse
 
 import numpy as np
@@ -300,6 +299,7 @@ BAD_FIELDS = [
     ({"fixed": "nan"}, "fixed", "finite"),
     ({"step": "0"}, "step", "must not be zero"),
     ({"start": "4", "stop": "800", "step": "0.1"}, "step", f"at most {webcalc.MAX_ROWS}"),
+    ({"step": "1e-320"}, "step", f"at most {webcalc.MAX_ROWS}"),
     ({"start": "900"}, "start", "outside the range 3.82 to 800 deg C"),
     ({"start": "1100", "ut": "K"}, "start", "outside the range 276.97 to 1073.15 K"),
     ({"fixed": "-1"}, "fixed", "outside the range"),
