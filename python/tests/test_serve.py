@@ -341,6 +341,32 @@ def test_no_state_is_said_in_words(server):
     assert status == 400 and "no table" in text
 
 
+# Values a user or a script may put in any field: the valid ones among them, numbers at and past
+# every limit, and text that is not a number.
+ODD_VALUES = ["", " ", "abc", "0", "-0", "1e308", "-1e308", "1e-320", "nan", "inf", "1,5",
+              "0x10", "\u00bd", "<b>", "370.7", "21.66", "1e9", "5", "-5", "100", "3.82", "800",
+              "0.5", "1", "9" * 300, " 7 "]
+CHOICES = {"mode": ["state", "series"], "equation": ["library", "iapws2017"],
+           "pair": list(webcalc.PAIRS), "phase": ["automatic", "liquid", "vapour"],
+           "kind": list(webcalc.KINDS), "ut": ["C", "K"], "up": ["Pa", "kPa", "MPa", "bar"],
+           "ud": ["kg/m3", "m3/kg"], "ue": ["kJ/kg", "J/kg"], "x": ["T", "P", "D", "h", "zz"],
+           "y": ["T", "P", "D", "h", "zz"]}
+
+
+def test_any_mix_of_field_values_gets_a_page_or_the_reasons_never_a_fault(server):
+    rnd = __import__("random").Random(28)
+    for _ in range(300):
+        fields = {name: rnd.choice(CHOICES.get(name, ODD_VALUES) if rnd.random() < 0.8
+                                   else ODD_VALUES)
+                  for name in webcalc.DEFAULTS if rnd.random() < 0.6}
+        for path in ("/", "/csv"):
+            status, _, text = request(server, url(path, **fields))
+            assert status in (200, 400), (fields, text)
+            assert "Traceback" not in text
+            if path == "/":  # what was typed is shown escaped, never as markup
+                assert "<b>" not in text
+
+
 # (request target, a piece of the reason): malformed requests are refused with the reason.
 MALFORMED = [
     ("/?colour=red", "unknown field 'colour'"),
