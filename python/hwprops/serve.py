@@ -136,6 +136,7 @@ def _dome(equation):
             tc, vc, _ = hwprops.critical_point(equation)
             t3 = hwprops.TRIPLE_POINT_TEMPERATURE
             u = np.linspace(0.0, 1.0, _DOME_POINTS)
+            # Short of the critical temperature itself, where the two sides are one state.
             t = t3 + (tc - t3) * (1.0 - (1.0 - u) ** 3) * (1 - 1e-9)
             sat = hwprops.saturation(T=t, equation=equation, threads=1)
             keep = sat["status"] == 0
@@ -144,45 +145,48 @@ def _dome(equation):
         return _domes[equation]
 
 
+# The diagrams: (id, title, x and y as (column key, quantity, name), logarithmic y).
+_DIAGRAMS = (
+    ("ph", "P-h diagram", ("h", "E", "enthalpy"), ("P", "P", "pressure"), True),
+    ("ts", "T-s diagram", ("s", "S", "entropy"), ("T", "T", "temperature"), False),
+    ("pt", "P-T diagram", ("T", "T", "temperature"), ("P", "P", "pressure"), True),
+)
+# The dome's values of each column key: the saturation line's own, liquid then vapour side.
+_DOME_KEYS = {"h": ("h_liquid", "h_vapour"), "s": ("s_liquid", "s_vapour"), "T": ("t", "t"),
+              "P": ("p", "p")}
+_CRITICAL_KEYS = {"h": "enthalpy", "s": "entropy", "T": "temperature", "P": "pressure"}
+
+
 def _diagrams(table, q, units, digits):
     """The state or series on the P-h, T-s and P-T diagrams, with the dome and the critical
     point of the equation."""
     sat, crit = _dome(q["equation"])
     pts = [p for p in table.points if math.isfinite(p.get("P", math.nan))]
-    cols = table.columns
-    E, S, T, P = (lambda a: [units.show("E", x) for x in a]), \
-        (lambda a: [units.show("S", x) for x in a]), \
-        (lambda a: [units.show("T", x) for x in a]), (lambda a: [units.show("P", x) for x in a])
-    tips = [_tip(p, cols, digits, ("T", "P", "h", "s")) for p in pts]
+    tips = [_tip(p, table.columns, digits, ("T", "P", "h", "s")) for p in pts]
     crit_tip = (f"critical point: T = {webcalc.fmt(units.show('T', crit.temperature), digits)} "
                 f"{units.name('T')}, P = {webcalc.fmt(units.show('P', crit.pressure), digits)} "
                 f"{units.name('P')}")
+    # A series is drawn as a line through its states; the saturation series' two sides and a
+    # single state as points only.
     line = table.query["mode"] == "series" and table.query["kind"] not in ("sat_t", "sat_p")
     out = []
-    specs = (
-        ("ph", "h", "P", E(list(sat["h_liquid"]) + list(sat["h_vapour"])[::-1]),
-         P(list(sat["p"]) + list(sat["p"])[::-1]), units.show("E", crit.enthalpy),
-         units.show("P", crit.pressure), False, True),
-        ("ts", "s", "T", S(list(sat["s_liquid"]) + list(sat["s_vapour"])[::-1]),
-         T(list(sat["t"]) + list(sat["t"])[::-1]), units.show("S", crit.entropy),
-         units.show("T", crit.temperature), False, False),
-        ("pt", "T", "P", T(sat["t"]), P(sat["p"]), units.show("T", crit.temperature),
-         units.show("P", crit.pressure), False, True),
-    )
-    names = {"P": "pressure", "T": "temperature", "h": "enthalpy", "s": "entropy"}
-    qty = {"P": "P", "T": "T", "h": "E", "s": "S"}
-    for cid, kx, ky, dx, dy, cx, cy, logx, logy in specs:
+    for cid, title, (kx, qx, nx), (ky, qy, ny), log_y in _DIAGRAMS:
+        def dome(key, quantity, pt_line=(cid == "pt")):
+            liquid, vapour = (sat[name] for name in _DOME_KEYS[key])
+            # P-T: the line itself; P-h and T-s: up the liquid side and down the vapour side.
+            values = list(liquid) if pt_line else list(liquid) + list(vapour)[::-1]
+            return [units.show(quantity, v) for v in values]
         series = [
-            {"xs": dx, "ys": dy, "cls": "dome", "name": "saturation line"},
-            {"xs": [cx], "ys": [cy], "cls": "critical", "line": False, "tips": [crit_tip]},
+            {"xs": dome(kx, qx), "ys": dome(ky, qy), "cls": "dome", "name": "saturation line"},
+            {"xs": [units.show(qx, getattr(crit, _CRITICAL_KEYS[kx]))],
+             "ys": [units.show(qy, getattr(crit, _CRITICAL_KEYS[ky]))], "cls": "critical",
+             "line": False, "tips": [crit_tip]},
             {"xs": [p[kx] for p in pts], "ys": [p[ky] for p in pts], "cls": "series",
              "tips": tips, "line": line, "name": "this query"},
         ]
         out.append(svgchart.chart(
-            series, f"{names[kx]} {kx} [{units.name(qty[kx])}]",
-            f"{names[ky]} {ky} [{units.name(qty[ky])}]", log_x=logx, log_y=logy,
-            title={"ph": "P-h", "ts": "T-s", "pt": "P-T"}[cid] + " diagram",
-            chart_id=f"chart-{cid}"))
+            series, f"{nx} {kx} [{units.name(qx)}]", f"{ny} {ky} [{units.name(qy)}]",
+            log_y=log_y, title=title, chart_id=f"chart-{cid}"))
     return out
 
 
