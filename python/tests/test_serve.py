@@ -14,6 +14,7 @@ import socket
 import subprocess
 import sys
 import threading
+import time
 import urllib.parse
 
 import numpy as np
@@ -451,15 +452,23 @@ def test_a_silent_client_is_dropped_and_does_not_hold_up_others(server, monkeypa
         idle.close()
 
 
-def test_the_command_serves_until_stopped_and_refuses_a_taken_port():
-    env = dict(os.environ)
-    proc = subprocess.Popen([sys.executable, "-m", "hwprops", "serve", "--port", "0"],
+def test_the_command_serves_until_stopped_and_refuses_a_taken_port(tmp_path):
+    # --open hands the page's address to the user's browser: here a stand-in that writes it down.
+    opened = tmp_path / "opened"
+    env = dict(os.environ, BROWSER=f"{sys.executable} -c \"import sys; "
+                                   f"open('{opened}', 'w').write(sys.argv[1])\" %s")
+    proc = subprocess.Popen([sys.executable, "-m", "hwprops", "serve", "--port", "0", "--open"],
                             stderr=subprocess.PIPE, text=True, env=env)
     try:
         line = proc.stderr.readline()
         m = re.search(r"http://127\.0\.0\.1:(\d+)/", line)
         assert m, line
         port = int(m.group(1))
+        deadline = time.monotonic() + 30
+        while not (opened.exists() and opened.read_text()) and \
+                time.monotonic() < deadline:
+            time.sleep(0.05)
+        assert opened.read_text() == m.group(0)
         conn = http.client.HTTPConnection("127.0.0.1", port, timeout=30)
         conn.request("GET", "/")
         assert conn.getresponse().status == 200
