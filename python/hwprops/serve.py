@@ -386,7 +386,11 @@ class Handler(BaseHTTPRequestHandler):
                                        'attachment; filename="hwprops.csv"'),))
                 return
             status = HTTPStatus.BAD_REQUEST if table.errors else HTTPStatus.OK
-            self._send(status, page(table), "text/html; charset=utf-8", head=head)
+            # The page runs its own script and style only: text a query brings in can never
+            # run, even were it to slip past the escaping.
+            self._send(status, page(table), "text/html; charset=utf-8", head=head,
+                       extra=(("Content-Security-Policy",
+                               "default-src 'self'; frame-ancestors 'none'"),))
         except Exception:  # a fault of ours: logged here, never shown to the client
             traceback.print_exc(file=sys.stderr)
             self.close_connection = True

@@ -193,6 +193,8 @@ def test_an_isobar_in_the_browser(server, browser, downloads, output_dir):
     assert tip.text.startswith(row[0] or row[-1])
     assert f"T = {row[1]} K" in tip.text and f"rho = {row[3]} kg/m3" in tip.text
     driver.save_screenshot(str(output_dir / "serve-page.png"))
+    # Nothing went wrong on the way: no script error, nothing the page's policy refused.
+    assert [e for e in driver.get_log("browser") if e["level"] == "SEVERE"] == []
 
     # A bad value: the message beside its field, no table.
     fill(driver, "stop", "eight hundred")
