@@ -224,16 +224,14 @@ def _check(units, quantity, value, equation):
 def _check_saturation(units, kind, value, equation):
     """The reason a temperature or pressure is off the saturation line, or None."""
     tc, _, pc = hwprops.critical_point(equation)
-    if kind == "sat_t":
-        if value > tc:
-            return f"above the critical temperature {units.show('T', tc):.6g} {units.name('T')}"
-        return None
-    if value > pc:
+    if kind == "sat_t" and value > tc:
+        return f"above the critical temperature {units.show('T', tc):.6g} {units.name('T')}"
+    if kind == "sat_p" and value > pc:
         return f"above the critical pressure {units.show('P', pc):.6g} {units.name('P')}"
     try:
-        hwprops.saturation(P=value, equation=equation)
-    except hwprops.Error as e:
-        return str(e)
+        hwprops.saturation(**{"T" if kind == "sat_t" else "P": value}, equation=equation)
+    except hwprops.Error as e:  # in the unit chosen, not the library's: say only where it is
+        return "off the saturation line: " + e.status.name.replace("_", " ")
     return None
 
 

@@ -311,6 +311,8 @@ BAD_FIELDS = [
     ({"kind": "sat_t", "start": "100", "stop": "380"}, "stop", "above the critical"),
     ({"kind": "sat_p", "start": "23", "stop": "24"}, "start", "above the critical"),
     ({"kind": "sat_p", "start": "1e-6", "stop": "0.1"}, "start", "triple"),
+    ({"kind": "sat_t", "start": "-10", "stop": "100", "equation": "iapws2017"}, "start",
+     "triple"),
     ({"digits": "0"}, "digits", "1 to 17"),
     ({"digits": "2.5"}, "digits", "whole number"),
     ({"kind": "spiral"}, "kind", "not one of"),
