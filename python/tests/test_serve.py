@@ -215,6 +215,29 @@ def test_units_convert_the_columns_and_the_given_values(server, units, given, pr
     assert column(header, rows, prefix) == pytest.approx(expected, rel=1e-13)
 
 
+# A single state from values in chosen units: (pair, values as typed, units, the same state by
+# the library's keywords in its own units).
+STATE_CASES = [
+    ("Ph", "1", "1000", {}, dict(P=1e6, h=1e6)),
+    ("Ts", "473.15", "6", {"ut": "K"}, dict(T=200.0, s=6000.0)),
+    ("Pv", "10", "5", {"up": "bar", "ud": "kg/m3"}, dict(P=1e6, v=0.2)),
+    ("hs", "2800000", "6500", {"ue": "J/kg"}, dict(h=2.8e6, s=6500.0)),
+    ("Tx", "150", "0.3", {}, dict(T=150.0, x=0.3)),
+]
+
+
+@pytest.mark.parametrize("pair, a, b, units, given", STATE_CASES)
+def test_a_state_from_values_in_chosen_units_is_the_librarys(server, pair, a, b, units, given):
+    header, rows = table(server, mode="state", pair=pair, a=a, b=b, digits=17, **units)
+    r = hwprops.state(**given)
+    by_name = {row[0]: row for row in rows}
+    shown_units = webcalc.Units(dict(webcalc.UNIT_DEFAULTS, **units))
+    for label, quantity, value in (("T", "T", r.temperature), ("P", "P", r.pressure),
+                                   ("h", "E", r.enthalpy), ("s", "S", r.entropy)):
+        assert float(by_name[label][2]) == pytest.approx(shown_units.show(quantity, value),
+                                                         rel=1e-14, abs=1e-12), label
+
+
 @pytest.mark.parametrize("digits", [1, 3, 8])
 def test_significant_digits(server, digits):
     header, rows = table(server, kind="isobar", fixed=0.1, start=20, stop=300, step=40,
