@@ -206,3 +206,24 @@ def test_an_isobar_in_the_browser(server, browser, downloads, output_dir):
     fill(driver, "step", "0")
     submit_and_wait(driver, lambda: driver.find_element(By.ID, "calculate").click())
     assert "must not be zero" in driver.find_element(By.ID, "e-step").text
+
+
+def test_a_single_state_in_the_browser(server, browser):
+    driver = browser
+    driver.get(server.url)
+    Select(driver.find_element(By.ID, "f-mode")).select_by_value("state")
+    # Only the single state's fields now, labelled for the chosen pair in the chosen units.
+    assert driver.find_element(By.ID, "f-a").is_displayed()
+    assert not driver.find_element(By.ID, "f-start").is_displayed()
+    Select(driver.find_element(By.ID, "f-pair")).select_by_value("Ts")
+    assert driver.find_element(By.ID, "l-a").text == "T [deg C]"
+    assert driver.find_element(By.ID, "l-b").text == "s [kJ/(kg K)]"
+    fill(driver, "a", "200")
+    fill(driver, "b", "4")
+    submit_and_wait(driver, lambda: driver.find_element(By.ID, "calculate").click())
+    header, rows = page_table(driver)
+    assert header[:3] == ["property", "unit", "mixture"]
+    by_name = {r[0]: r[2] for r in rows}
+    r = hwprops.state(T=200.0, s=4000.0)
+    assert near(float(by_name["x"]), r.quality, 6)
+    assert near(float(by_name["h"]), r.enthalpy / 1e3, 6)

@@ -16,10 +16,16 @@
   // The labels of the given values follow the chosen pair; the units follow the page's.
   var pair = document.getElementById("f-pair");
   function unitOf(letter) {
-    var pick = function (id) { var s = document.getElementById(id); return s.options[s.selectedIndex].text; };
+    var pick = function (id) {
+      var s = document.getElementById(id);
+      return s.options[s.selectedIndex].text;
+    };
     if (letter === "T") return "T [" + pick("f-ut") + "]";
     if (letter === "P") return "P [" + pick("f-up") + "]";
-    if (letter === "v") { var d = pick("f-ud"); return (d === "m3/kg" ? "v" : "rho") + " [" + d + "]"; }
+    if (letter === "v") {
+      var d = pick("f-ud");
+      return (d === "m3/kg" ? "v" : "rho") + " [" + d + "]";
+    }
     if (letter === "x") return "x [-]";
     var e = pick("f-ue");
     return letter + " [" + (letter === "s" ? e.replace("/kg", "/(kg K)") : e) + "]";
