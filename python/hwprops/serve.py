@@ -16,6 +16,7 @@ script, read from the package at start; no other file on disk is ever served).
 import argparse
 import math
 import os
+import socket
 import sys
 import threading
 import traceback
@@ -418,9 +419,14 @@ class Server(ThreadingHTTPServer):
         return f"http://{'[' + host + ']' if ':' in host else host}:{port}/"
 
 
+class Server6(Server):
+    address_family = socket.AF_INET6
+
+
 def make_server(host="127.0.0.1", port=DEFAULT_PORT, verbose=False):
-    """A Server bound to host:port (port 0: a free one; its url names it)."""
-    return Server((host, port), verbose=verbose)
+    """A Server bound to host:port (port 0: a free one; its url names it); an IPv6 address
+    such as ::1 takes an IPv6 socket."""
+    return (Server6 if ":" in host else Server)((host, port), verbose=verbose)
 
 
 def _loopback(host):

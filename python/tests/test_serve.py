@@ -531,3 +531,18 @@ def test_arrays_html_shows_the_ends_of_a_long_result_and_names_the_statuses():
     assert ">out_of_range<" in text and ">ok<" in text  # 900 deg C is beyond the range
     grid = notebook.arrays_html(hwprops.saturation(T=np.array([[10.0, 20.0], [30.0, 40.0]])))
     assert "<td>1, 0</td>" in grid and "shape (2, 2)" in grid
+
+
+def test_an_ipv6_loopback_address_is_served():
+    try:
+        srv = serve.make_server("::1", 0)
+    except OSError as e:
+        pytest.skip(f"no IPv6 loopback here: {e}")
+    threading.Thread(target=srv.serve_forever, daemon=True).start()
+    try:
+        assert srv.url.startswith("http://[::1]:")
+        status, _, text = request(srv, "/csv?mode=state&pair=PT&a=1&b=100")
+        assert status == 200 and text.startswith("property,unit,state")
+    finally:
+        srv.shutdown()
+        srv.server_close()
