@@ -76,6 +76,9 @@ SaturationStatus.__doc__ = "The outcome of a saturation call."
 
 Result = _core.Result
 Saturation = _core.Saturation
+# In a notebook a result shows as a table of its properties (notebook.py renders them).
+from . import notebook as _notebook  # noqa: E402
+Result._repr_html_ = Saturation._repr_html_ = lambda self: _notebook.result_html(self)
 
 #: The numeric properties of a state, in the library's order.
 PROPERTIES = tuple(name for name, _ in _core.STATE_FIELDS)
@@ -130,6 +133,9 @@ class Arrays(dict):
         """A boolean array: where a state was found (status ok or two_phase for a solve, ok for
         at() and a saturation call)."""
         return _np.isin(self["status"], self._ok_codes)
+
+    def _repr_html_(self):
+        return _notebook.arrays_html(self)
 
 
 # The pairs by every name a caller may use: the library's name, the enum member, and the letters

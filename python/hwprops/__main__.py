@@ -555,7 +555,9 @@ COMMANDS = {
 def _parser():
     p = _Parser(prog="python3 -m hwprops",
                 description="Heavy-water properties from the hwprops library.",
-                epilog="Units: P Pa, T deg C, h and u J/kg, s J/(kg K), v m3/kg.")
+                epilog="Units: P Pa, T deg C, h and u J/kg, s J/(kg K), v m3/kg. Also: isotherm, "
+                       "isobar, isochore, saturation-table (property series; <command> --help) and "
+                       "serve (the calculator page in the browser; serve --help).")
     p.add_argument("--version", action="version", version=f"%(prog)s {_version()}")
     sub = p.add_subparsers(dest="command", required=True, parser_class=_Parser)
     for name, (text, arguments, run) in COMMANDS.items():
@@ -567,6 +569,9 @@ def _parser():
 
 def main(argv=None, out=None):
     argv = sys.argv[1:] if argv is None else list(argv)
+    if argv[:1] == ["serve"]:  # the calculator in the browser has options of its own
+        from hwprops import serve
+        return serve.main(argv[1:])
     if argv and argv[0] in series_cli.COMMANDS:  # isotherm, isobar, isochore, saturation-table
         return series_cli.main_series(argv, out)
     args = _parser().parse_args(argv)
