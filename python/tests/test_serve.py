@@ -516,7 +516,10 @@ def test_result_html_lists_every_property_with_its_unit():
     by_name = {n: (v, u) for n, v, u in cells}
     assert by_name["status"][0] == "two_phase"
     assert by_name["enthalpy"] == (f"{r.enthalpy:.7g}", "J/kg")
-    assert by_name["cp"] == ("", "J/(kg K)")  # NaN in a mixture: an empty cell
+    # A mixture's cp is infinite (its temperature does not move at constant pressure) and its
+    # (ds/dP)_T has no value: NaN shows as an empty cell.
+    assert by_name["cp"] == ("inf", "J/(kg K)")
+    assert by_name["ds_dp_at_t"] == ("", "m3/(kg K)")
     assert set(hwprops.PROPERTIES) <= set(by_name)
     sat = notebook.result_html(hwprops.saturation(T=100.0))
     assert "v_vapour" in sat and "m3/kg" in sat
