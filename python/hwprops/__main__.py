@@ -4,6 +4,8 @@
     python3 -m hwprops state P=1e5 h=1.5e6 --phase automatic --equation iapws2017
     python3 -m hwprops table --pair PT --P 1e5:1e7:20 --T 25:350:14 --csv
     python3 -m hwprops saturation T=100            the saturated liquid and vapour
+    python3 -m hwprops state P=101325 x=0 --reference normal_boiling_point   h, u, s in another
+                                                   zero (state, table, saturation)
     python3 -m hwprops isotherm T=300 P=1e5:2e7:1e5 --csv   a series (also isobar, isochore,
                                                    saturation-table; see series_cli.py)
 
@@ -156,7 +158,8 @@ def _state(args, out, parser):
     if len(given) != 2:
         parser.error("state takes two different values, e.g. P=1e5 T=25")
     try:
-        r = hwprops.state(phase=args.phase, equation=args.equation, **given)
+        r = hwprops.state(phase=args.phase, equation=args.equation, reference=args.reference,
+                          **given)
     except TypeError as e:
         parser.error(str(e))
     except hwprops.Error as e:
@@ -173,7 +176,7 @@ def _saturation(args, out, parser):
     if set(given) not in ({"T"}, {"P"}):
         parser.error("saturation takes T=VALUE (deg C) or P=VALUE (Pa)")
     try:
-        s = hwprops.saturation(equation=args.equation, **given)
+        s = hwprops.saturation(equation=args.equation, reference=args.reference, **given)
     except hwprops.Error as e:
         sys.stderr.write(f"hwprops: {e.status.name}: {e.message}\n")
         return 1
@@ -385,7 +388,8 @@ def _table(args, out, parser):
             x1, x2 = r1[k // r2.size], r2[k % r2.size]
             try:
                 block = hwprops.solve(args.pair, x1, x2, phase=args.phase,
-                                      threads=args.threads, equation=args.equation)
+                                      threads=args.threads, equation=args.equation,
+                                      reference=args.reference)
             except (ValueError, TypeError) as e:  # arguments the library refuses
                 parser.error(str(e))
             if lo == 0:
@@ -507,6 +511,13 @@ def _phases(q):
 def _equations(q):
     q.add_argument("--equation", default="library", choices=tuple(hwprops.Equation.__members__),
                    help="the equation of state: the library's own (default) or IAPWS-2017")
+    # A reference by name only: a custom one (four numbers) is for the library's callers.
+    q.add_argument("--reference", default="own",
+                   choices=("own", "triple_point_liquid", "normal_boiling_point"),
+                   help="the zero of energy and entropy that given and printed h, u, s (and the "
+                        "Helmholtz energy) are in: the equation's own (default), u = s = 0 for "
+                        "the saturated liquid at the triple point, or h = s = 0 for the "
+                        "saturated liquid at 101.325 kPa")
 
 
 def _state_arguments(s):

@@ -68,6 +68,9 @@ USAGE_ERRORS = [
     (("table", "--pair", "PT", "--P", "1e5", "--T", "25", "--columns", "colour"), "colour"),
     (("table", "--pair", "PT", "--P", "1e5", "--T", "25", "--equation", "x"), "--equation"),
     (("saturation", "h=1e6"), "T=VALUE"),
+    (("state", "P=1e5", "T=25", "--reference", "steam_tables"), "--reference"),
+    (("saturation", "T=100", "--reference", "25,1e5,0,0"), "--reference"),
+    (("table", "--pair", "PT", "--P", "1e5", "--T", "25", "--reference", "custom"), "--reference"),
     (("flash",), "flash"),
     ((), "command"),
 ]
@@ -105,6 +108,52 @@ def test_equation_is_chosen_on_every_command():
     assert rows[0] == ["P", "T", "status", "enthalpy"]
     assert [float(r[3]) for r in rows[1:]] == list(
         hwprops.solve("PT", [1e5, 1e7], 25.0, equation="iapws2017").enthalpy)
+
+
+# --reference: each command's numbers are the library's in that reference, given energies and
+# entropies read in it (h=5e4 at 1 bar: a liquid near 16 deg C from the triple point's zero, a
+# mixture from the boiling point's).
+REFERENCE_RUNS = [
+    (("state", "P=1e5", "T=25"), dict(P=1e5, T=25.0)),
+    (("state", "P=1e5", "h=5e4"), dict(P=1e5, h=5e4)),
+    (("state", "T=150", "s=1500", "--equation", "iapws2017"), dict(T=150.0, s=1500.0,
+                                                                     equation="iapws2017")),
+    (("state", "P=1e5", "x=0.5"), dict(P=1e5, x=0.5)),
+]
+
+
+@pytest.mark.parametrize("reference", ["triple_point_liquid", "normal_boiling_point"])
+@pytest.mark.parametrize("args, given", REFERENCE_RUNS)
+def test_reference_is_chosen_on_state(args, given, reference):
+    out = run(*args, "--json", "--reference", reference)
+    assert out.returncode == 0, out.stderr
+    js = json.loads(out.stdout)
+    expected = hwprops.state(reference=reference, **given)
+    own = hwprops.state(**given) if "h" not in given and "s" not in given else None
+    for name in ("temperature", "enthalpy", "entropy", "internal_energy", "helmholtz_energy"):
+        assert js[name] == getattr(expected, name), name
+    if own is not None:  # given T, P or x: the same state, its energies moved
+        assert js["temperature"] == own.temperature and js["enthalpy"] != own.enthalpy
+
+
+def test_reference_is_chosen_on_saturation_and_table():
+    for reference in ("own", "triple_point_liquid", "normal_boiling_point"):
+        sat = json.loads(run("saturation", "P=101325", "--json", "--reference", reference).stdout)
+        expected = hwprops.saturation(P=101325.0, reference=reference)
+        assert [sat[k] for k in ("h_liquid", "s_liquid", "u_vapour", "t")] == [
+            expected.h_liquid, expected.s_liquid, expected.u_vapour, expected.t]
+    # The fixed zeros where they belong, on the library's equation and the 2017 one.
+    for equation, t in (("library", "3.82"), ("iapws2017", "3.819")):
+        sat = json.loads(run("saturation", f"T={t}", "--json", "--equation", equation,
+                             "--reference", "triple_point_liquid").stdout)
+        assert abs(sat["u_liquid"]) < 1e-6 and abs(sat["s_liquid"]) < 1e-9
+    table = run("table", "--pair", "Ph", "--P", "1e5,1e6", "--h", "0,2e6", "--csv",
+                "--columns", "temperature,enthalpy,entropy", "--reference", "normal_boiling_point")
+    rows = list(csv.reader(io.StringIO(table.stdout)))
+    a = hwprops.solve("Ph", [1e5, 1e5, 1e6, 1e6], [0.0, 2e6, 0.0, 2e6],
+                      reference="normal_boiling_point")
+    assert [[float(x) for x in r[3:]] for r in rows[1:]] == [
+        [a.temperature[i], a.enthalpy[i], a.entropy[i]] for i in range(4)]
 
 
 def test_table_is_the_grid_in_pair_order_with_every_property():
