@@ -8,13 +8,13 @@
 #include <cstdio>
 #include <limits>
 
+#include "common/constants.h"
 #include "numbers.h"
 #include "phase/isotherm.h"
 
 namespace hwprops::api_detail {
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 std::string describe(const char* pair_name, double x1, double x2, const char* reason) {
   // As long as the C interface's message: a flash's reason names what it tried. The given values

@@ -4,6 +4,7 @@
 
 #include <hwprops/api.h>
 #include <hwprops/free_energy.h>
+#include "common/constants.h"
 #include "solver/newton_core.h"
 #include "solver/pair_core.h"
 #include "solver/pairs.h"
@@ -26,8 +27,6 @@
 
 namespace hwprops::flash::detail {
 
-inline constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-inline constexpr double kTZero = 273.15;
 
 // The isotherm searches of a temperature pair stop at this pressure (Pa): below it a vapour's
 // energy and enthalpy differ from the ideal gas's by less than the solver's tolerance, so no
@@ -65,7 +64,7 @@ struct Point {
   FreeEnergy z;
 };
 
-inline double kelvin(double t) noexcept { return t + kTZero; }
+inline double kelvin(double t) noexcept { return t + kKelvinOffset; }
 
 inline double value(Q q, const Point& p) noexcept {
   const FreeEnergy& z = p.z;

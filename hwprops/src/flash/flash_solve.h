@@ -7,6 +7,7 @@
 #include <limits>
 #include <string>
 
+#include "common/constants.h"
 #include "flash_impl.h"
 #include "metastable_bounds.h"
 
@@ -2256,7 +2257,7 @@ bool march_isentrope(Work<E>& w, double h, double s, Point at, bool gas_start, d
     double c = 1.0;
     if (!gas_step && std::fabs(d_ln_v) > kMarchLnV) c = std::fmin(c, kMarchLnV / std::fabs(d_ln_v));
     if (!gas_step && std::fabs(d_ln_t) > kMarchLnT) c = std::fmin(c, kMarchLnT / std::fabs(d_ln_t));
-    auto t_at = [&](double k) { return T * std::exp(k * d_ln_t) - kTZero; };
+    auto t_at = [&](double k) { return T * std::exp(k * d_ln_t) - kKelvinOffset; };
     auto v_at = [&](double k) { return at.v * std::exp(k * d_ln_v); };
     if (last && c == 1.0) {
       t_end = t_at(1.0);
