@@ -53,92 +53,6 @@ bool in_range(double t, double p, bool stretched_allowed) noexcept {
   return stretched_allowed ? std::isfinite(p) : p > 0.0;
 }
 
-// Secant search with a bracket for a function without a slope (the mixture's value along the
-// saturation line, a slope's zero): Illinois steps inside [lo, hi], g(lo) and g(hi) of opposite
-// signs. Stops when the bracket or the step is below dy.
-template <class G>
-Root bracketed_secant(G&& g, double lo, double glo, double hi, double ghi, double dy) {
-  if (glo == 0.0) return {true, lo};
-  if (ghi == 0.0) return {true, hi};
-  if ((glo > 0.0) == (ghi > 0.0) || !std::isfinite(glo) || !std::isfinite(ghi)) {
-    return {false, kNaN};
-  }
-  int side = 0;
-  for (int i = 0; i < kRootSteps; ++i) {
-    double y = (lo * ghi - hi * glo) / (ghi - glo);
-    if (!(y > std::fmin(lo, hi) && y < std::fmax(lo, hi))) y = 0.5 * (lo + hi);
-    double gy = 0.0;
-    if (!g(y, gy) || !std::isfinite(gy)) return {false, kNaN};
-    if (gy == 0.0) return {true, y};
-    if ((gy > 0.0) == (ghi > 0.0)) {
-      hi = y;
-      ghi = gy;
-      if (side == -1) glo *= 0.5;
-      side = -1;
-    } else {
-      lo = y;
-      glo = gy;
-      if (side == 1) ghi *= 0.5;
-      side = 1;
-    }
-    if (std::fabs(hi - lo) <= dy) return {true, (lo * ghi - hi * glo) / (ghi - glo)};
-  }
-  return {false, kNaN};
-}
-
-// Newton from the near end of a bracket whose far end is evaluated only if a step reaches it: the
-// search along an isobar from the saturation, where the value there is known to lie on one side
-// of the target and the far end of the range costs a volume solve of its own. eval(y) gives the
-// value and slope. Fails (found false, far_same_side true) when the far end lies on the near
-// end's side: no root in the range.
-struct LazyRoot {
-  bool found;
-  bool far_same_side;
-  double y;
-};
-template <class Eval>
-LazyRoot newton_from_near_end(Eval&& eval, double y_near, double y_far, double dy,
-                              double max_step = std::numeric_limits<double>::infinity()) {
-  double f = 0.0;
-  double df = 0.0;
-  if (!eval(y_near, f, df)) return {false, false, kNaN};
-  if (f == 0.0) return {true, false, y_near};
-  const bool near_positive = f > 0.0;
-  double a = y_near;  // the latest point on the near end's side
-  double b = y_far;   // the far end, or the latest point beyond the root
-  bool b_known = false;
-  double y = y_near;
-  for (int i = 0; i < kRootSteps; ++i) {
-    double newton = f / df;
-    // A step kept to max_step: the next point starts from this one.
-    if (std::fabs(newton) > max_step) newton = newton > 0.0 ? max_step : -max_step;
-    double next = y - newton;
-    const bool inside = std::isfinite(next) && (next - a) * (next - b) < 0.0;
-    if (!inside) next = b_known ? 0.5 * (a + b) : b;
-    if (b_known && std::fabs(next - y) > 0.75 * std::fabs(b - a)) next = 0.5 * (a + b);
-    const double step = std::fabs(next - y);
-    y = next;
-    if (!eval(y, f, df)) {
-      if (!b_known && y == y_far) return {false, false, kNaN};
-      // Not usable: pull back toward the near side.
-      b = y;
-      b_known = true;
-      y = 0.5 * (a + b);
-      if (!eval(y, f, df)) return {false, false, kNaN};
-    }
-    if (f == 0.0) return {true, false, y};
-    if ((f > 0.0) == near_positive) {
-      if (!b_known && y == y_far) return {false, true, kNaN};
-      a = y;
-    } else {
-      b = y;
-      b_known = true;
-    }
-    if (b_known && (step <= dy || std::fabs(b - a) <= dy)) return {true, false, y};
-  }
-  return {false, false, kNaN};
-}
-
 // The saturated states at a pressure by Newton on the equation's saturation at a temperature,
 // from the table's temperature: d(ln p)/dt along the line is dpdt/p, so two or three saturations
 // at a temperature settle it (each about a microsecond where the equation polishes them from a
@@ -780,47 +694,6 @@ class TopVolumes {
   double node_[kNodes + 1];
 };
 
-// Newton in one variable inside a bracket, as bracketed_newton, but handing on a start for the
-// polish as soon as the value at a point is within `near` of the given one: the Newton step
-// from there, not evaluated, meets the polish's tolerance (its residual is of the order of the
-// square of this one), and the polish evaluates it anyway. The step is taken only where it stays
-// inside the bracket; otherwise the search goes on.
-template <class Eval>
-Root near_root_in_bracket(Eval&& eval, double ya, double fa, double yb, double fb, double y0,
-                          double near) {
-  if (fa == 0.0) return {true, ya};
-  if (fb == 0.0) return {true, yb};
-  if ((fa > 0.0) == (fb > 0.0) || !std::isfinite(fa) || !std::isfinite(fb)) return {false, kNaN};
-  double lo = fa < 0.0 ? ya : yb;
-  double hi = fa < 0.0 ? yb : ya;
-  double y = (y0 > std::fmin(ya, yb) && y0 < std::fmax(ya, yb)) ? y0 : 0.5 * (ya + yb);
-  double last_step = std::fabs(yb - ya);
-  for (int i = 0; i < kRootSteps; ++i) {
-    double f = 0.0;
-    double df = 0.0;
-    if (!eval(y, f, df) || !std::isfinite(f)) {
-      const double mid = 0.5 * (lo + hi);
-      if (y == mid) return {false, kNaN};
-      y = mid;
-      continue;
-    }
-    if (f == 0.0) return {true, y};
-    if (f < 0.0) {
-      lo = y;
-    } else {
-      hi = y;
-    }
-    double next = y - f / df;
-    const bool inside = std::isfinite(next) && (next - lo) * (next - hi) < 0.0;
-    if (inside && std::fabs(f) <= near) return {true, next};
-    if (!inside || std::fabs(next - y) > 0.5 * last_step) next = 0.5 * (lo + hi);
-    last_step = std::fabs(next - y);
-    if (last_step == 0.0 || next == lo || next == hi) return {true, y};
-    y = next;
-  }
-  return {false, kNaN};
-}
-
 // The residual below which near_root_in_bracket hands on its Newton step, relative to the given
 // value (floored as the polish floors its tolerance): the residual after the step, of the order
 // of its square, lies far inside the polish's tolerance (a part in 1e6 of the given value) for
@@ -1324,8 +1197,8 @@ Outcome flash_volume_value(Job<E>& job) {
     {
       const auto s_a = table.at(t_a);
       const double g_a = g_table(t_a);
-      const double guard = 4.0 * (s_a.dev[T::field(q, false)] + s_a.dev[T::field(q, true)]) +
-                           1e-6 * std::fabs(s_a.f[T::field(q, true)]);
+      const double guard = table_guard(s_a.dev[T::field(q, false)] + s_a.dev[T::field(q, true)],
+                                       s_a.f[T::field(q, true)]);
       if (s_a.ok && g_a > guard) {
         below_dome = true;
         return false;
@@ -2303,37 +2176,6 @@ bool saturated_entropy_start(const SatTable<E>& table, typename SatTable<E>::Fie
   return std::isfinite(u_est) && std::isfinite(slope) && slope != 0.0;
 }
 
-// Secant steps from the cubic start u0 and the Newton step from it by the cubic's slope, without
-// a bracket, ended as the bracketed search ends (a step below dy) at the secant's last point:
-// the saturated entropy is smooth and monotone in u there, and from a start this close the
-// steps converge at once (four saturations where the bracket from the linear estimate takes
-// seven). False where a step fails, leaves [u_lo, u_hi] or does not settle in a few steps: the
-// bracketed search then decides.
-template <class G>
-Root secant_from_estimate(G&& g, double u0, double slope, double u_lo, double u_hi, double dy) {
-  constexpr int kSteps = 6;
-  double g0 = 0.0;
-  if (!g(u0, g0) || !std::isfinite(g0)) return {false, kNaN};
-  if (g0 == 0.0) return {true, u0};
-  double u1 = u0 - g0 / slope;
-  for (int i = 0; i < kSteps; ++i) {
-    if (!(u1 >= u_lo && u1 <= u_hi)) return {false, kNaN};
-    double g1 = 0.0;
-    if (!g(u1, g1) || !std::isfinite(g1)) return {false, kNaN};
-    if (g1 == 0.0) return {true, u1};
-    if (g1 == g0) return {false, kNaN};
-    const double u2 = (u0 * g1 - u1 * g0) / (g1 - g0);
-    if (std::fabs(u2 - u1) <= dy) {
-      if (!(u2 >= u_lo && u2 <= u_hi)) return {false, kNaN};
-      return {true, u2};
-    }
-    u0 = u1;
-    g0 = g1;
-    u1 = u2;
-  }
-  return {false, kNaN};
-}
-
 // ---------------------------------------------------------------------------------------------
 // Enthalpy with entropy: along the isentrope the enthalpy rises with pressure (dh = v dp), so the
 // pressure is the root of h(p, s) = h in ln p, each point the pressure-entropy flash. The isentrope
@@ -2378,7 +2220,7 @@ Outcome flash_enthalpy_entropy(Job<E>& job) {
     const auto st = table.at(t_e);
     const int fh = vapour_side ? T::kHv : T::kHl;
     const double v_e = st.f[vapour_side ? T::kVv : T::kVl];
-    if (st.ok && h > st.f[fh] + 4.0 * st.dev[fh] + 1e-6 * std::fabs(st.f[fh])) {
+    if (st.ok && h > above_table_guard(st.f[fh], st.dev[fh])) {
       const Point e = w.at(t_e, v_e);
       if (mechanically_stable(e.z) && value(Q::pressure, e) > 0.0 &&
           value(Q::enthalpy, e) < h) {
@@ -2437,7 +2279,10 @@ Outcome flash_enthalpy_entropy(Job<E>& job) {
     Root r{false, kNaN};
     const double ua = std::sqrt(t_c - a);
     const double ub = std::sqrt(t_c - b);
-    // First from the cubic through the table's nodes, inside the linear estimate's margin.
+    // First from the cubic through the table's nodes, inside the linear estimate's margin: the
+    // saturated entropy is smooth and monotone in u there, and from a start this close the
+    // secant steps converge at once (four saturations where the bracket from the linear
+    // estimate takes seven).
     double u_est = 0.0;
     double slope = 0.0;
     if (saturated_entropy_start<E>(table, vapour_side ? T::kSv : T::kSl, s, t_e, u_est, slope)) {
