@@ -286,6 +286,17 @@ class SatTable {
   double dev_[kIntervals][kFields];
 };
 
+// A function g(t, gt) of the temperature along the saturation line, read in u = sqrt(t_c - t),
+// in which the saturated volumes and entropies leave the critical point linearly (in t their
+// slope grows without bound there, and a secant creeps). t is kept at or above t_min.
+template <class G>
+struct InRootOfCriticalDistance {
+  G& g;
+  double t_c, t_min;
+  double t_at(double u) const noexcept { return std::fmax(t_min, t_c - u * u); }
+  bool operator()(double u, double& gt) { return g(t_at(u), gt); }
+};
+
 // The guard of a decision read off the saturation table farther from the line than its error:
 // kGuardDeviations times the interval's guarded deviation (dev of SatTable::at, itself four times
 // the interpolation's error at the interval's midpoint) and a part kGuardRelative of the value's

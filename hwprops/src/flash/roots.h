@@ -160,6 +160,39 @@ Root bracketed_secant(G&& g, double lo, double glo, double hi, double ghi, doubl
   return {false, kNaN};
 }
 
+// Secant steps through the latest two points (u0, g0) and (u1, g1), the later one nearer the
+// root, inside the bracket of u_pos (g > 0) and u_neg (g < 0); a bisection of the bracket where a
+// step leaves it. Settled once the next step moves x_of(u) by at most dx (or g is zero): the root
+// is then the latest point evaluated, so that whatever g keeps of its latest evaluation is the
+// root's. Not found where g fails or kRootSteps do not settle it.
+template <class G, class X>
+Root secant_through_latest(G&& g, double u0, double g0, double u1, double g1, double u_pos,
+                           double u_neg, X&& x_of, double dx) {
+  auto next_u = [&]() {
+    const double u = u1 - g1 * (u1 - u0) / (g1 - g0);
+    return (u - u_pos) * (u - u_neg) < 0.0 ? u : 0.5 * (u_pos + u_neg);
+  };
+  double u = next_u();
+  for (int i = 0; i < kRootSteps; ++i) {
+    double gu = 0.0;
+    if (!g(u, gu)) return {false, kNaN};
+    if (gu == 0.0) return {true, u};
+    if (gu > 0.0) {
+      u_pos = u;
+    } else {
+      u_neg = u;
+    }
+    u0 = u1;
+    g0 = g1;
+    u1 = u;
+    g1 = gu;
+    const double next = next_u();
+    if (std::fabs(x_of(next) - x_of(u)) <= dx) return {true, u};
+    u = next;
+  }
+  return {false, kNaN};
+}
+
 // Newton from the near end of a bracket whose far end is evaluated only if a step reaches it: the
 // search along an isobar from the saturation, where the value there is known to lie on one side
 // of the target and the far end of the range costs a volume solve of its own. eval(y) gives the
