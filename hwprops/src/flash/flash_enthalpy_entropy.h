@@ -260,242 +260,321 @@ bool saturated_entropy_start(const SatTable<E>& table, typename SatTable<E>::Fie
   return std::isfinite(u_est) && std::isfinite(slope) && slope != 0.0;
 }
 
+// The state of the given entropy at a pressure, or at a temperature, by that pair's own flash,
+// its evaluations counted with the work's.
+template <EquationOfState E>
+Outcome pressure_entropy_state(Work<E>& w, double p, double s) {
+  Job<E> inner{*pair_info(Pair::pressure_entropy), p, s, Phase::automatic, {}};
+  const Outcome o = flash_pressure_value(inner);
+  w.evaluations += inner.work.evaluations;
+  return o;
+}
+template <EquationOfState E>
+Outcome temperature_entropy_state(Work<E>& w, double t, double s) {
+  Job<E> inner{*pair_info(Pair::temperature_entropy), t, s, Phase::automatic, {}};
+  const Outcome o = flash_temperature_value(inner);
+  w.evaluations += inner.work.evaluations;
+  return o;
+}
+
+// The saturated entropy of the side at t less the given one. It keeps the latest saturated states
+// it evaluated (sat).
+template <EquationOfState E>
+struct SaturatedEntropy {
+  bool vapour_side;
+  double s;
+  SaturatedStates sat{};
+  bool operator()(double t, double& gt) {
+    sat = E::saturation_at_temperature(t);
+    if (sat.status != SaturationStatus::ok) return false;
+    gt = (vapour_side ? sat.s_vapour : sat.s_liquid) - s;
+    return true;
+  }
+};
+
+// The enthalpy of the mixture of the given entropy at t (the lever rule of the entropy) less the
+// given one. It keeps the latest saturated states it evaluated (sat), from those it starts with.
+template <EquationOfState E>
+struct MixtureOnIsentrope {
+  double h, s;
+  SaturatedStates sat;
+  bool operator()(double t, double& gt) {
+    sat = E::saturation_at_temperature(t);
+    if (sat.status != SaturationStatus::ok) return false;
+    const double x = (s - sat.s_liquid) / (sat.s_vapour - sat.s_liquid);
+    gt = sat.h_liquid + x * (sat.h_vapour - sat.h_liquid) - h;
+    return true;
+  }
+};
+
+// The enthalpy along the isentrope less the given one, in y = ln p, up from the saturated state:
+// each point by the Newton polish of the pressure-entropy pair from the point before (cur), the
+// full flash where that does not settle.
+template <EquationOfState E>
+struct IsentropeFromSaturated {
+  Work<E>& w;
+  const PairInfo& ps;
+  double h, s;
+  Point cur;
+  bool operator()(double y, double& f, double& df) {
+    const double p = std::exp(y);
+    const Polished q = polish<E>(ps, p, s, cur.t, cur.v);
+    w.evaluations += q.evaluations;
+    Point at{};
+    if (q.converged && mechanically_stable(q.z)) {
+      at = Point{q.t, q.v, q.z};
+    } else {
+      const Outcome o = pressure_entropy_state(w, p, s);
+      if (o.kind != Kind::single_phase) return false;
+      at = w.at(o.t, o.v);
+    }
+    cur = at;
+    f = value(Q::enthalpy, at) - h;
+    df = at.v * p;
+    return std::isfinite(f) && std::isfinite(df);
+  }
+};
+
+// The enthalpy along the isentrope less the given one, in y = ln p, each point by the
+// pressure-entropy flash; it keeps the last point (last).
+template <EquationOfState E>
+struct IsentropeEnthalpy {
+  Work<E>& w;
+  double h, s;
+  Point last{};
+  bool state_at(double p, Point& out) const {
+    const Outcome o = pressure_entropy_state(w, p, s);
+    if (o.kind != Kind::single_phase) return false;
+    out = w.at(o.t, o.v);
+    return true;
+  }
+  bool operator()(double y, double& f, double& df) {
+    if (!state_at(std::exp(y), last)) return false;
+    f = value(Q::enthalpy, last) - h;
+    df = last.v * std::exp(y);
+    return std::isfinite(f);
+  }
+};
+
 // ---------------------------------------------------------------------------------------------
 // Enthalpy with entropy: along the isentrope the enthalpy rises with pressure (dh = v dp), so the
 // pressure is the root of h(p, s) = h in ln p, each point the pressure-entropy flash. The isentrope
 // meets the saturation line once, at the saturated state of the given entropy (vapour above the
 // critical entropy, liquid below): above that state's enthalpy the state is single-phase at a
 // higher pressure, below it a mixture whose enthalpy at the given entropy rises with temperature.
+//
+// In stages: the side of the line by the table's saturated state of the entropy, the mixture by
+// the table's nodes, the exact saturated state and the mixture along the line, then the single
+// phase (the march up the isentrope, the direct tries, the searches in ln p).
 template <EquationOfState E>
-Outcome flash_enthalpy_entropy(Job<E>& job) {
-  const double h = job.x1;
-  const double s = job.x2;
-  Work<E>& w = job.work;
+class IsentropeFlash {
+ public:
+  explicit IsentropeFlash(Job<E>& job)
+      : job_(job),
+        w_(job.work),
+        h_(job.x1),
+        s_(job.x2),
+        table_(T::instance()),
+        vapour_side_(job.x2 >= table_.node(0, T::kSl)) {}
+
+  Outcome solve() {
+    t_e_ = vapour_side_ ? table_.invert(T::kSv, s_, 0, N) : table_.invert(T::kSl, s_, 0, N);
+    if (below_triple_mixture()) {
+      return no_state(Kind::out_of_range,
+                      "the enthalpy is below that of the mixture of the given entropy at the "
+                      "triple point");
+    }
+    saturated_end_by_table();
+    if (!std::isnan(t_e_)) {
+      Outcome mixture{};
+      if (mixture_by_nodes<E>(h_, s_, vapour_side_, mixture)) return mixture;
+    }
+    if (!std::isnan(t_e_) && above_the_top()) return no_state(Kind::out_of_range, kAboveTheTop);
+    if (!std::isnan(t_e_)) {
+      Outcome decided{};
+      if (saturated_end_exactly(decided)) return decided;
+    }
+    return single_phase();
+  }
+
+ private:
   using T = SatTable<E>;
-  const T& table = T::instance();
-  const int N = T::kIntervals;
-  const double s_c = table.node(0, T::kSl);
-  const bool vapour_side = s >= s_c;
-  double t_e = vapour_side ? table.invert(T::kSv, s, 0, N) : table.invert(T::kSl, s, 0, N);
+  static constexpr int N = T::kIntervals;
+  static constexpr const char* kAboveTheTop =
+      "the enthalpy is above that of the given entropy at the highest pressure";
+
   // Below the mixture of the given entropy at the triple point by more than the table's error:
   // along the isentrope in the dome the enthalpy falls with the temperature, so the state would
   // lie below the triple point.
-  {
-    const double sl = table.node(N, T::kSl);
-    const double sv = table.node(N, T::kSv);
-    if (s > sl && s < sv) {
-      const double hl = table.node(N, T::kHl);
-      const double hv = table.node(N, T::kHv);
-      const double m = hl + (s - sl) / (sv - sl) * (hv - hl);
-      if (h < m - 1e-6 * std::fabs(hv)) {
-        return no_state(Kind::out_of_range,
-                        "the enthalpy is below that of the mixture of the given entropy at the "
-                        "triple point");
-      }
-    }
+  bool below_triple_mixture() const {
+    const double sl = table_.node(N, T::kSl);
+    const double sv = table_.node(N, T::kSv);
+    if (!(s_ > sl && s_ < sv)) return false;
+    const double hl = table_.node(N, T::kHl);
+    const double hv = table_.node(N, T::kHv);
+    const double m = hl + (s_ - sl) / (sv - sl) * (hv - hl);
+    return h_ < m - 1e-6 * std::fabs(hv);
   }
-  double p_lo = kFloorPressure;
-  Point saturated_end{};
-  bool have_saturated_end = false;
+
   // Clearly above the saturated state's enthalpy by the table: single phase, and the table's
   // saturated state (not exactly saturated, but below the given enthalpy on the isentrope's
-  // near side) is start and lower end enough; no exact saturation is needed.
-  if (!std::isnan(t_e) && t_e < table.t_c() - kExactNearCritical) {
-    const auto st = table.at(t_e);
-    const int fh = vapour_side ? T::kHv : T::kHl;
-    const double v_e = st.f[vapour_side ? T::kVv : T::kVl];
-    if (st.ok && h > above_table_guard(st.f[fh], st.dev[fh])) {
-      const Point e = w.at(t_e, v_e);
-      if (mechanically_stable(e.z) && value(Q::pressure, e) > 0.0 &&
-          value(Q::enthalpy, e) < h) {
-        saturated_end = e;
-        have_saturated_end = true;
-        p_lo = value(Q::pressure, e);
-        t_e = kNaN;  // the exact search below is not needed
-      }
+  // near side) is start and lower end enough; no exact saturation is needed (t_e_ then NaN).
+  void saturated_end_by_table() {
+    if (!(!std::isnan(t_e_) && t_e_ < table_.t_c() - kExactNearCritical)) return;
+    const auto st = table_.at(t_e_);
+    const int fh = vapour_side_ ? T::kHv : T::kHl;
+    const double v_e = st.f[vapour_side_ ? T::kVv : T::kVl];
+    if (!(st.ok && h_ > above_table_guard(st.f[fh], st.dev[fh]))) return;
+    const Point e = w_.at(t_e_, v_e);
+    if (mechanically_stable(e.z) && value(Q::pressure, e) > 0.0 && value(Q::enthalpy, e) < h_) {
+      saturated_end_ = e;
+      have_saturated_end_ = true;
+      p_lo_ = value(Q::pressure, e);
+      t_e_ = kNaN;
     }
   }
-  if (!std::isnan(t_e)) {
-    Outcome mixture{};
-    if (mixture_by_nodes<E>(h, s, vapour_side, mixture)) return mixture;
-  }
+
   // An enthalpy above that of the given entropy at the highest pressure lies above the range
   // (along the isentrope h rises with p), and the search along the isentrope ends there: told by
   // the isentrope's state at that pressure (the same state that search ends at), where the
   // enthalpy is clearly above it, by more than a state of the range's slack in pressure could
   // make up. Asked before the costly searches only: the exact saturated state of the entropy
   // (several saturations, each microseconds near the critical point) and the walk up the
-  // isentrope.
-  constexpr double kClearlyAbove = 1e-6;
-  bool top_asked = false;
-  auto above_the_top = [&]() {
-    if (top_asked) return false;
-    top_asked = true;
-    Job<E> inner{*pair_info(Pair::pressure_entropy), max_pressure<E>(), s, Phase::automatic, {}};
-    const Outcome top = flash_pressure_value(inner);
-    w.evaluations += inner.work.evaluations;
+  // isentrope; asked once.
+  bool above_the_top() {
+    constexpr double kClearlyAbove = 1e-6;
+    if (top_asked_) return false;
+    top_asked_ = true;
+    const Outcome top = pressure_entropy_state(w_, max_pressure<E>(), s_);
     return top.kind == Kind::single_phase &&
-           h - value(Q::enthalpy, Point{top.t, top.v, top.z}) > kClearlyAbove * std::fabs(h);
-  };
-  const char* const kAboveTheTop =
-      "the enthalpy is above that of the given entropy at the highest pressure";
-  if (!std::isnan(t_e) && above_the_top()) return no_state(Kind::out_of_range, kAboveTheTop);
-  if (!std::isnan(t_e)) {
-    // The saturated state of the given entropy, exactly, by secant steps on the exact saturation.
-    SaturatedStates sat{};
-    auto g = [&](double t, double& gt) {
-      sat = E::saturation_at_temperature(t);
-      if (sat.status != SaturationStatus::ok) return false;
-      gt = (vapour_side ? sat.s_vapour : sat.s_liquid) - s;
-      return true;
-    };
-    w.note("the saturated state of the given entropy");
-    // In u = sqrt(t_c - t), in which the saturated entropies are smooth up to the critical point
-    // (in t their slope grows without bound there, and the secant creeps): the tolerance of
-    // 1e-9 K in t at the bracket's coldest end, tighter elsewhere.
-    const double t_c = table.t_c();
-    auto t_at = [&](double u) { return std::fmax(table.t_min(), t_c - u * u); };
-    auto gu = [&](double u, double& gt) { return g(t_at(u), gt); };
-    const double a = std::fmax(table.t_min(), t_e - 0.05);
-    const double b = std::fmin(t_c, t_e + 0.05);
+           h_ - value(Q::enthalpy, Point{top.t, top.v, top.z}) > kClearlyAbove * std::fabs(h_);
+  }
+
+  // The saturated state of the given entropy, exactly, by secant steps on the exact saturation;
+  // below its enthalpy the mixture. True where that decides the outcome.
+  bool saturated_end_exactly(Outcome& decided) {
+    SaturatedEntropy<E> g{vapour_side_, s_};
+    w_.note("the saturated state of the given entropy");
+    InRootOfCriticalDistance<SaturatedEntropy<E>> gu{g, table_.t_c(), table_.t_min()};
+    const Root r = saturated_entropy_root(gu);
+    if (!r.found) return false;
+    t_e_ = gu.t_at(r.y);
+    if (g.sat.t != t_e_) g.sat = E::saturation_at_temperature(t_e_);
+    const double h_e = vapour_side_ ? g.sat.h_vapour : g.sat.h_liquid;
+    p_lo_ = g.sat.p;
+    saturated_end_ = w_.at(g.sat.t, vapour_side_ ? g.sat.v_vapour : g.sat.v_liquid);
+    have_saturated_end_ = true;
+    if (!(h_ < h_e)) return false;
+    decided = mixture_on_line(h_e, g.sat);
+    return true;
+  }
+
+  // In u = sqrt(t_c - t), in which the saturated entropies are smooth up to the critical point:
+  // the tolerance of 1e-9 K in t at the bracket's coldest end, tighter elsewhere. First from the
+  // cubic through the table's nodes, inside the linear estimate's margin: the saturated entropy
+  // is smooth and monotone in u there, and from a start this close the secant steps converge at
+  // once (four saturations where the bracket from the linear estimate takes seven); then the
+  // bracket of that margin; then, the table's estimate off by more than its margin, the whole
+  // line.
+  Root saturated_entropy_root(InRootOfCriticalDistance<SaturatedEntropy<E>>& gu) {
+    const double t_c = table_.t_c();
+    const double a = std::fmax(table_.t_min(), t_e_ - 0.05);
+    const double b = std::fmin(t_c, t_e_ + 0.05);
     double ga = 0.0;
     double gb = 0.0;
     Root r{false, kNaN};
     const double ua = std::sqrt(t_c - a);
     const double ub = std::sqrt(t_c - b);
-    // First from the cubic through the table's nodes, inside the linear estimate's margin: the
-    // saturated entropy is smooth and monotone in u there, and from a start this close the
-    // secant steps converge at once (four saturations where the bracket from the linear
-    // estimate takes seven).
     double u_est = 0.0;
     double slope = 0.0;
-    if (saturated_entropy_start<E>(table, vapour_side ? T::kSv : T::kSl, s, t_e, u_est, slope)) {
+    if (saturated_entropy_start<E>(table_, vapour_side_ ? T::kSv : T::kSl, s_, t_e_, u_est,
+                                   slope)) {
       r = secant_from_estimate(gu, u_est, slope, ub, ua, 0.5e-9 / ua);
     }
     if (!r.found && gu(ua, ga) && gu(ub, gb)) {
       r = bracketed_secant(gu, ua, ga, ub, gb, 0.5e-9 / ua);
     }
     if (!r.found) {
-      // The table's estimate was off by more than its margin: the whole line.
-      const double u_min = std::sqrt(t_c - table.t_min());
+      const double u_min = std::sqrt(t_c - table_.t_min());
       if (gu(u_min, ga) && gu(0.0, gb)) {
         r = bracketed_secant(gu, u_min, ga, 0.0, gb, 0.5e-9 / u_min);
       }
     }
-    if (r.found) {
-      t_e = t_at(r.y);
-      if (sat.t != t_e) sat = E::saturation_at_temperature(t_e);
-      const double h_e = vapour_side ? sat.h_vapour : sat.h_liquid;
-      p_lo = sat.p;
-      saturated_end = w.at(sat.t, vapour_side ? sat.v_vapour : sat.v_liquid);
-      have_saturated_end = true;
-      if (h < h_e) {
-        // The mixture: the temperature at which the lever rule of the entropy gives h.
-        w.note("the mixture along the saturation line");
-        auto gm = [&](double t, double& gt) {
-          sat = E::saturation_at_temperature(t);
-          if (sat.status != SaturationStatus::ok) return false;
-          const double x = (s - sat.s_liquid) / (sat.s_vapour - sat.s_liquid);
-          gt = sat.h_liquid + x * (sat.h_vapour - sat.h_liquid) - h;
-          return true;
-        };
-        // The bracket from the table's nodes, which are the equation's own saturated states:
-        // the warmest node below t_e whose mixture lies at or below h, and the node above it
-        // (or t_e itself). The secant then starts within one interval of the root instead of
-        // on the whole line.
-        auto node_mixture = [&](int k) {
-          const double sl = table.node(k, T::kSl);
-          const double sv = table.node(k, T::kSv);
-          const double hl = table.node(k, T::kHl);
-          return hl + (s - sl) / (sv - sl) * (table.node(k, T::kHv) - hl) - h;
-        };
-        // The slopes of the bracket's ends, v_mix dp/dt, for the Newton steps below.
-        auto node_slope = [&](int k) {
-          return mixture_slope(s, table.node(k, T::kSl), table.node(k, T::kSv),
-                               table.node(k, T::kVl), table.node(k, T::kVv));
-        };
-        auto sat_slope = [&](const SaturatedStates& at) {
-          return mixture_slope(s, at.s_liquid, at.s_vapour, at.v_liquid, at.v_vapour);
-        };
-        const double d_e = sat_slope(sat);
-        double t_hi = t_e;
-        double g_hi = h_e - h;
-        double d_hi = d_e;
-        double t_lo = kNaN;
-        double g_lo = kNaN;
-        double d_lo = kNaN;
-        for (int k = 1; k <= N; ++k) {
-          const double t_k = k == N ? table.t_min() : table.t_of(static_cast<double>(k) / N);
-          if (!(t_k < t_e)) continue;
-          const double g_k = node_mixture(k);
-          if (!std::isfinite(g_k)) break;
-          if (g_k <= 0.0) {
-            t_lo = t_k;
-            g_lo = g_k;
-            d_lo = node_slope(k);
-            break;
-          }
-          t_hi = t_k;
-          g_hi = g_k;
-          d_hi = node_slope(k);
-        }
-        if (std::isnan(t_lo)) {
-          // No node decided (or the given entropy is off the table): the whole line, exactly.
-          double g0 = 0.0;
-          if (!gm(table.t_min(), g0)) return no_state(Kind::no_convergence, "no saturation");
-          t_lo = table.t_min();
-          g_lo = g0;
-          d_lo = sat_slope(sat);
-          t_hi = t_e;
-          g_hi = h_e - h;
-          d_hi = d_e;
-        }
-        if (g_lo > 0.0) {
-          return no_state(Kind::out_of_range,
-                          "the enthalpy is below that of the mixture of the given entropy at "
-                          "the triple point");
-        }
-        // Newton steps from the cubic through the bracket's ends first; the secant where they
-        // do not settle.
-        Outcome mixture{};
-        if (mixture_newton<E>(h, s, {t_lo, g_lo, d_lo}, {t_hi, g_hi, d_hi}, mixture)) {
-          return mixture;
-        }
-        const Root m = bracketed_secant(gm, t_lo, g_lo, t_hi, g_hi, 1e-10);
-        if (!m.found) return no_state(Kind::no_convergence, "the mixture did not settle");
-        if (sat.t != m.y) sat = E::saturation_at_temperature(m.y);
-        const double x = (s - sat.s_liquid) / (sat.s_vapour - sat.s_liquid);
-        if (!(x >= 0.0 && x <= 1.0)) {
-          return no_state(Kind::no_convergence, "the mixture did not settle");
-        }
-        return two_phase_outcome(sat, x);
-      }
-    }
+    return r;
   }
-  // Single phase. One state at most has the given values (along the isentrope h rises with p),
-  // so a Newton polish from the saturated state of the given entropy that ends on a valid state
-  // in range has found it: the short way, tried first (on the vapour side after the march).
-  // On the vapour side only from near it, though: where the first step of the search in ln p
-  // below (dh = v dp) already moves the pressure by more than kDirectReach, the iteration from
-  // the saturated vapour rarely settles within its kDirectSteps, and those evaluations are lost.
-  // (A liquid's isentrope is steep in ln p, dh = v dp with v small, and the iteration from the
-  // saturated liquid settles all the same.)
-  constexpr double kDirectReach = 1.0;
-  const bool direct_near =
-      have_saturated_end &&
-      (!vapour_side || std::fabs(value(Q::enthalpy, saturated_end) - h) <=
-                           kDirectReach * saturated_end.v * value(Q::pressure, saturated_end));
+
+  // The mixture's enthalpy at node k of the table less the given one, and its slope v_mix dp/dt.
+  double node_mixture(int k) const {
+    const double sl = table_.node(k, T::kSl);
+    const double sv = table_.node(k, T::kSv);
+    const double hl = table_.node(k, T::kHl);
+    return hl + (s_ - sl) / (sv - sl) * (table_.node(k, T::kHv) - hl) - h_;
+  }
+  double node_slope(int k) const {
+    return mixture_slope(s_, table_.node(k, T::kSl), table_.node(k, T::kSv),
+                         table_.node(k, T::kVl), table_.node(k, T::kVv));
+  }
+  double sat_slope(const SaturatedStates& at) const {
+    return mixture_slope(s_, at.s_liquid, at.s_vapour, at.v_liquid, at.v_vapour);
+  }
+
+  // The mixture below the saturated state of the entropy (of enthalpy h_e, its states sat): the
+  // temperature at which the lever rule of the entropy gives h. The bracket from the table's
+  // nodes, which are the equation's own saturated states: the warmest node below t_e whose
+  // mixture lies at or below h, and the node above it (or t_e itself). The secant then starts
+  // within one interval of the root instead of on the whole line.
+  Outcome mixture_on_line(double h_e, const SaturatedStates& sat) {
+    w_.note("the mixture along the saturation line");
+    MixtureOnIsentrope<E> gm{h_, s_, sat};
+    const double d_e = sat_slope(gm.sat);
+    MixtureEnd hi{t_e_, h_e - h_, d_e};
+    MixtureEnd lo{kNaN, kNaN, kNaN};
+    for (int k = 1; k <= N; ++k) {
+      const double t_k = k == N ? table_.t_min() : table_.t_of(static_cast<double>(k) / N);
+      if (!(t_k < t_e_)) continue;
+      const double g_k = node_mixture(k);
+      if (!std::isfinite(g_k)) break;
+      if (g_k <= 0.0) {
+        lo = {t_k, g_k, node_slope(k)};
+        break;
+      }
+      hi = {t_k, g_k, node_slope(k)};
+    }
+    if (std::isnan(lo.t)) {
+      // No node decided (or the given entropy is off the table): the whole line, exactly.
+      double g0 = 0.0;
+      if (!gm(table_.t_min(), g0)) return no_state(Kind::no_convergence, "no saturation");
+      lo = {table_.t_min(), g0, sat_slope(gm.sat)};
+      hi = {t_e_, h_e - h_, d_e};
+    }
+    if (lo.g > 0.0) {
+      return no_state(Kind::out_of_range,
+                      "the enthalpy is below that of the mixture of the given entropy at the "
+                      "triple point");
+    }
+    // Newton steps from the cubic through the bracket's ends first; the secant where they do not
+    // settle.
+    Outcome mixture{};
+    if (mixture_newton<E>(h_, s_, lo, hi, mixture)) return mixture;
+    const Root m = bracketed_secant(gm, lo.t, lo.g, hi.t, hi.g, 1e-10);
+    if (!m.found) return no_state(Kind::no_convergence, "the mixture did not settle");
+    if (gm.sat.t != m.y) gm.sat = E::saturation_at_temperature(m.y);
+    const double x = (s_ - gm.sat.s_liquid) / (gm.sat.s_vapour - gm.sat.s_liquid);
+    if (!(x >= 0.0 && x <= 1.0)) return no_state(Kind::no_convergence, "the mixture did not settle");
+    return two_phase_outcome(gm.sat, x);
+  }
+
   // The march up the isentrope (march_isentrope). A state it finds that checks and lies in
   // range by more than the range's slack, and above kFloorPressure by as much, is the one state
-  // of the given values. Nearer an edge the searches below decide, as they did before the march:
-  // they tell a state on the edge from one just beyond it by the isentrope's state on the edge,
-  // and do not look below that pressure.
-  auto march_from = [&](const Point& start, bool gas_start, Outcome& out) {
+  // of the given values. Nearer an edge the searches decide, as they did before the march: they
+  // tell a state on the edge from one just beyond it by the isentrope's state on the edge, and
+  // do not look below that pressure.
+  bool march_from(const Point& start, bool gas_start, Outcome& out) {
     double t_m = kNaN;
     double v_m = kNaN;
-    const double reach = vapour_side ? kMarchReach : kMarchReachLiquid;
-    if (!march_isentrope(w, h, s, start, gas_start, reach, t_m, v_m)) return false;
-    Accepted<E> marched = accept_valid_only(job, t_m, v_m, PhaseDemand::stable, kDirectSteps);
+    const double reach = vapour_side_ ? kMarchReach : kMarchReachLiquid;
+    if (!march_isentrope(w_, h_, s_, start, gas_start, reach, t_m, v_m)) return false;
+    Accepted<E> marched = accept_valid_only(job_, t_m, v_m, PhaseDemand::stable, kDirectSteps);
     const double t_o = marched.outcome.t;
     const double p_o = -marched.outcome.z.Z2;
     if (!(marched.valid && t_o > min_temperature<E>() + kRangeSlackTemperature &&
@@ -506,169 +585,181 @@ Outcome flash_enthalpy_entropy(Job<E>& job) {
     }
     out = marched.outcome;
     return true;
-  };
-  Outcome marched{};
+  }
+
   // A vapour-side entropy: the march from the saturated vapour first, or, above the saturated
   // vapour's entropy at the triple point, from the dilute gas of the given entropy at the triple
   // point's temperature (the saturated vapour there, expanded at that temperature by
   // ln v = (s - s_v)/R).
-  if (vapour_side) {
-    if (have_saturated_end) {
-      if (march_from(saturated_end, false, marched)) return marched;
-    } else if (table.at(table.t_min()).ok && s > table.node(N, T::kSv)) {
-      const Point gas = w.at(table.t_min(), table.node(N, T::kVv) *
-                                                std::exp((s - table.node(N, T::kSv)) /
+  bool march_on_vapour_side(Outcome& out) {
+    if (have_saturated_end_) return march_from(saturated_end_, false, out);
+    if (!(table_.at(table_.t_min()).ok && s_ > table_.node(N, T::kSv))) return false;
+    const Point gas = w_.at(table_.t_min(), table_.node(N, T::kVv) *
+                                                std::exp((s_ - table_.node(N, T::kSv)) /
                                                          E::gas_constant()));
-      if (mechanically_stable(gas.z) && march_from(gas, true, marched)) return marched;
-    }
+    return mechanically_stable(gas.z) && march_from(gas, true, out);
   }
-  if (direct_near) {
-    w.note("the Newton iteration from the saturated state of the given entropy");
-    Accepted<E> direct =
-        accept_valid_only(job, saturated_end.t, saturated_end.v, PhaseDemand::stable, kDirectSteps);
-    if (direct.valid) return direct.outcome;
-  }
-  // A liquid-side entropy whose iteration from the saturated liquid did not settle (the dense
-  // fluid above the critical temperature, far up its isentrope): the march from there.
-  if (!vapour_side && have_saturated_end && march_from(saturated_end, false, marched)) {
-    return marched;
-  }
-  // A vapour-side entropy: the isentrope's state at 800 C bounds it from above (temperature and
-  // enthalpy rise together along it there), and it is where a hot fluid's Newton iteration
-  // starts well.
-  if (vapour_side) {
-    Job<E> inner{*pair_info(Pair::temperature_entropy), max_temperature<E>(), s, Phase::automatic, {}};
-    const Outcome o = flash_temperature_value(inner);
-    w.evaluations += inner.work.evaluations;
-    if (o.kind == Kind::single_phase) {
-      const Point top = w.at(o.t, o.v);
-      if (value(Q::enthalpy, top) < h) {
-        return no_state(Kind::out_of_range,
-                        text("the enthalpy is above that of the given entropy at %.6g C",
-                             max_temperature<E>()));
-      }
-      w.note("the Newton iteration from the state of the given entropy at the highest temperature");
-      Accepted<E> direct = accept_valid_only(job, top.t, top.v, PhaseDemand::stable, kDirectSteps);
+
+  // Single phase. One state at most has the given values (along the isentrope h rises with p),
+  // so a Newton polish from the saturated state of the given entropy that ends on a valid state
+  // in range has found it: the short way, tried first (on the vapour side after the march).
+  // On the vapour side only from near it, though: where the first step of the search in ln p
+  // (dh = v dp) already moves the pressure by more than kDirectReach, the iteration from the
+  // saturated vapour rarely settles within its kDirectSteps, and those evaluations are lost.
+  // (A liquid's isentrope is steep in ln p, dh = v dp with v small, and the iteration from the
+  // saturated liquid settles all the same.)
+  Outcome single_phase() {
+    constexpr double kDirectReach = 1.0;
+    const bool direct_near =
+        have_saturated_end_ &&
+        (!vapour_side_ || std::fabs(value(Q::enthalpy, saturated_end_) - h_) <=
+                              kDirectReach * saturated_end_.v * value(Q::pressure, saturated_end_));
+    Outcome marched{};
+    if (vapour_side_ && march_on_vapour_side(marched)) return marched;
+    if (direct_near) {
+      w_.note("the Newton iteration from the saturated state of the given entropy");
+      Accepted<E> direct = accept_valid_only(job_, saturated_end_.t, saturated_end_.v,
+                                             PhaseDemand::stable, kDirectSteps);
       if (direct.valid) return direct.outcome;
     }
-  }
-  // Else h along the isentrope from p_lo to 100 MPa (from the saturated state, once the enthalpy
-  // is known not to lie above its top).
-  if (have_saturated_end && above_the_top()) return no_state(Kind::out_of_range, kAboveTheTop);
-  w.note("the isentrope in ln p");
-  const PairInfo& ps_spec = *pair_info(Pair::pressure_entropy);
-  // From the saturated state up the isentrope: each point by the Newton polish of the
-  // pressure-entropy pair from the point before (the full flash where that does not settle), the
-  // far end reached only if a step goes there.
-  if (have_saturated_end) {
-    Point cur = saturated_end;
-    auto eval_warm = [&](double y, double& f, double& df) {
-      const double p = std::exp(y);
-      const Polished q = polish<E>(ps_spec, p, s, cur.t, cur.v);
-      w.evaluations += q.evaluations;
-      Point at{};
-      if (q.converged && mechanically_stable(q.z)) {
-        at = Point{q.t, q.v, q.z};
-      } else {
-        Job<E> inner{ps_spec, p, s, Phase::automatic, {}};
-        const Outcome o = flash_pressure_value(inner);
-        w.evaluations += inner.work.evaluations;
-        if (o.kind != Kind::single_phase) return false;
-        at = w.at(o.t, o.v);
-      }
-      cur = at;
-      f = value(Q::enthalpy, at) - h;
-      df = at.v * p;
-      return std::isfinite(f) && std::isfinite(df);
-    };
-    const LazyRoot lr =
-        newton_from_near_end(eval_warm, std::log(p_lo), std::log(max_pressure<E>()), 1e-5, 0.7);
-    if (lr.found) {
-      Accepted<E> acc = accept_valid_only(job, cur.t, cur.v, PhaseDemand::stable, kPolishSteps);
-      if (acc.valid) return acc.outcome;
+    // A liquid-side entropy whose iteration from the saturated liquid did not settle (the dense
+    // fluid above the critical temperature, far up its isentrope): the march from there.
+    if (!vapour_side_ && have_saturated_end_ && march_from(saturated_end_, false, marched)) {
+      return marched;
     }
+    if (vapour_side_) {
+      Outcome decided{};
+      if (from_the_hottest(decided)) return decided;
+    }
+    // Else h along the isentrope from p_lo to 100 MPa (from the saturated state, once the
+    // enthalpy is known not to lie above its top).
+    if (have_saturated_end_ && above_the_top()) return no_state(Kind::out_of_range, kAboveTheTop);
+    w_.note("the isentrope in ln p");
+    if (have_saturated_end_) {
+      Outcome found{};
+      if (up_from_saturated_end(found)) return found;
+    }
+    return over_the_isentrope();
   }
-  Point last{};
-  auto state_at = [&](double p, Point& out) {
-    Job<E> inner{ps_spec, p, s, Phase::automatic, {}};
-    const Outcome o = flash_pressure_value(inner);
-    w.evaluations += inner.work.evaluations;
+
+  // A vapour-side entropy: the isentrope's state at 800 C bounds it from above (temperature and
+  // enthalpy rise together along it there), and it is where a hot fluid's Newton iteration
+  // starts well. True where that decides the outcome.
+  bool from_the_hottest(Outcome& decided) {
+    const Outcome o = temperature_entropy_state(w_, max_temperature<E>(), s_);
     if (o.kind != Kind::single_phase) return false;
-    out = w.at(o.t, o.v);
+    const Point top = w_.at(o.t, o.v);
+    if (value(Q::enthalpy, top) < h_) {
+      decided = no_state(Kind::out_of_range,
+                         text("the enthalpy is above that of the given entropy at %.6g C",
+                              max_temperature<E>()));
+      return true;
+    }
+    w_.note("the Newton iteration from the state of the given entropy at the highest temperature");
+    Accepted<E> direct = accept_valid_only(job_, top.t, top.v, PhaseDemand::stable, kDirectSteps);
+    if (!direct.valid) return false;
+    decided = direct.outcome;
     return true;
-  };
-  auto eval = [&](double y, double& f, double& df) {
-    if (!state_at(std::exp(y), last)) return false;
-    f = value(Q::enthalpy, last) - h;
-    df = last.v * std::exp(y);
-    return std::isfinite(f);
-  };
-  // The ends of the isentrope in range: just above the saturated state (or 1 Pa) and 100 MPa,
-  // or where it meets 3.82 or 800 C first (the temperature-entropy flash there).
-  auto end_state = [&](double p, double t_edge, Point& out, double& y) {
-    if (p > 0.0 && state_at(p, out)) {
+  }
+
+  // From the saturated state up the isentrope (IsentropeFromSaturated), the far end reached only
+  // if a step goes there.
+  bool up_from_saturated_end(Outcome& found) {
+    IsentropeFromSaturated<E> g{w_, *pair_info(Pair::pressure_entropy), h_, s_, saturated_end_};
+    const LazyRoot lr =
+        newton_from_near_end(g, std::log(p_lo_), std::log(max_pressure<E>()), 1e-5, 0.7);
+    if (!lr.found) return false;
+    Accepted<E> acc = accept_valid_only(job_, g.cur.t, g.cur.v, PhaseDemand::stable, kPolishSteps);
+    if (!acc.valid) return false;
+    found = acc.outcome;
+    return true;
+  }
+
+  // An end of the isentrope in range: at the pressure p where it has a state there, else where
+  // it meets the temperature t_edge (the temperature-entropy flash there).
+  bool end_state(const IsentropeEnthalpy<E>& g, double p, double t_edge, Point& out, double& y) {
+    if (p > 0.0 && g.state_at(p, out)) {
       y = std::log(p);
       return true;
     }
-    Job<E> inner{*pair_info(Pair::temperature_entropy), t_edge, s, Phase::automatic, {}};
-    const Outcome o = flash_temperature_value(inner);
-    w.evaluations += inner.work.evaluations;
+    const Outcome o = temperature_entropy_state(w_, t_edge, s_);
     if (o.kind != Kind::single_phase) return false;
-    out = w.at(o.t, o.v);
+    out = w_.at(o.t, o.v);
     y = std::log(value(Q::pressure, out));
     return std::isfinite(y);
-  };
-  Point a{};
-  Point b{};
-  double ya = 0.0;
-  double yb = 0.0;
-  // The saturated state of the given entropy is the lower end itself where there is one: the
-  // flash just above its pressure could round into the mixture.
-  bool lower = false;
-  if (have_saturated_end) {
-    a = saturated_end;
-    ya = std::log(p_lo);
-    lower = true;
-  } else {
-    lower = end_state(p_lo, min_temperature<E>(), a, ya);
   }
-  // Below the liquid's density maximum the temperature falls along the isentrope as the pressure
-  // rises: there the isentrope may leave the range at 3.82 C instead of 800 C.
-  bool upper = end_state(max_pressure<E>(), max_temperature<E>(), b, yb);
-  if (upper && lower && !(yb > ya)) upper = false;
-  if (!upper && lower) upper = end_state(0.0, min_temperature<E>(), b, yb) && yb > ya;
-  if (!lower || !upper) {
-    return no_state(Kind::out_of_range,
-                    "no state in range has the given entropy at the ends of its isentrope");
+
+  // The search in ln p between the ends of the isentrope in range: just above the saturated
+  // state (or 1 Pa) and 100 MPa, or where it meets 3.82 or 800 C first.
+  Outcome over_the_isentrope() {
+    IsentropeEnthalpy<E> g{w_, h_, s_};
+    Point a{};
+    Point b{};
+    double ya = 0.0;
+    double yb = 0.0;
+    // The saturated state of the given entropy is the lower end itself where there is one: the
+    // flash just above its pressure could round into the mixture.
+    bool lower = false;
+    if (have_saturated_end_) {
+      a = saturated_end_;
+      ya = std::log(p_lo_);
+      lower = true;
+    } else {
+      lower = end_state(g, p_lo_, min_temperature<E>(), a, ya);
+    }
+    // Below the liquid's density maximum the temperature falls along the isentrope as the
+    // pressure rises: there the isentrope may leave the range at 3.82 C instead of 800 C.
+    bool upper = end_state(g, max_pressure<E>(), max_temperature<E>(), b, yb);
+    if (upper && lower && !(yb > ya)) upper = false;
+    if (!upper && lower) upper = end_state(g, 0.0, min_temperature<E>(), b, yb) && yb > ya;
+    if (!lower || !upper) {
+      return no_state(Kind::out_of_range,
+                      "no state in range has the given entropy at the ends of its isentrope");
+    }
+    const double fa = value(Q::enthalpy, a) - h_;
+    const double fb = value(Q::enthalpy, b) - h_;
+    if (fb < 0.0) return no_state(Kind::out_of_range, kAboveTheTop);
+    if (fa > 0.0) {
+      return no_state(Kind::out_of_range,
+                      "the enthalpy is below that of the given entropy at the lowest pressure");
+    }
+    const Root r = bracketed_newton(g, ya, fa, yb, fb, kNaN, 1e-12);
+    if (!r.found) return from_nearer_end(a, fa, b, fb);
+    if (g.last.v == 0.0 || std::log(-g.last.z.Z2) != r.y) g.state_at(std::exp(r.y), g.last);
+    Accepted<E> acc = accept(job_, g.last.t, g.last.v, PhaseDemand::stable);
+    if (acc.valid || acc.outcome.kind == Kind::out_of_range) return acc.outcome;
+    return no_state(Kind::no_convergence, "the root on the isentrope did not check");
   }
-  const double fa = value(Q::enthalpy, a) - h;
-  const double fb = value(Q::enthalpy, b) - h;
-  if (fb < 0.0) {
-    return no_state(Kind::out_of_range,
-                    "the enthalpy is above that of the given entropy at the highest pressure");
-  }
-  if (fa > 0.0) {
-    return no_state(Kind::out_of_range,
-                    "the enthalpy is below that of the given entropy at the lowest pressure");
-  }
-  const Root r = bracketed_newton(eval, ya, fa, yb, fb, kNaN, 1e-12);
-  if (!r.found) {
-    // Below the liquid's density maximum the isentrope can leave the range (below 3.82 C) and
-    // come back: the search in p cannot pass the gap, the Newton iteration from the nearer end
-    // may.
+
+  // Below the liquid's density maximum the isentrope can leave the range (below 3.82 C) and come
+  // back: the search in p cannot pass the gap, the Newton iteration from the nearer end may.
+  Outcome from_nearer_end(const Point& a, double fa, const Point& b, double fb) {
     const Point& from = std::fabs(fa) < std::fabs(fb) ? a : b;
-    w.note("the Newton iteration from the nearer end");
-    Accepted<E> direct = accept_valid_only(job, from.t, from.v, PhaseDemand::stable, kPolishSteps);
+    w_.note("the Newton iteration from the nearer end");
+    Accepted<E> direct = accept_valid_only(job_, from.t, from.v, PhaseDemand::stable, kPolishSteps);
     if (direct.valid) return direct.outcome;
     const Point& other = std::fabs(fa) < std::fabs(fb) ? b : a;
-    direct = accept_valid_only(job, other.t, other.v, PhaseDemand::stable, kPolishSteps);
+    direct = accept_valid_only(job_, other.t, other.v, PhaseDemand::stable, kPolishSteps);
     if (direct.valid) return direct.outcome;
     return no_state(Kind::no_convergence, "no root on the isentrope");
   }
-  if (last.v == 0.0 || std::log(-last.z.Z2) != r.y) state_at(std::exp(r.y), last);
-  Accepted<E> acc = accept(job, last.t, last.v, PhaseDemand::stable);
-  if (acc.valid || acc.outcome.kind == Kind::out_of_range) return acc.outcome;
-  return no_state(Kind::no_convergence, "the root on the isentrope did not check");
+
+  Job<E>& job_;
+  Work<E>& w_;
+  const double h_;
+  const double s_;
+  const T& table_;
+  const bool vapour_side_;
+  double t_e_ = kNaN;  // the temperature of the saturated state of the entropy, while sought
+  double p_lo_ = kFloorPressure;
+  Point saturated_end_{};
+  bool have_saturated_end_ = false;
+  bool top_asked_ = false;
+};
+
+template <EquationOfState E>
+Outcome flash_enthalpy_entropy(Job<E>& job) {
+  return IsentropeFlash<E>(job).solve();
 }
 
 }  // namespace hwprops::flash::detail
