@@ -5,6 +5,7 @@
 #include <cmath>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "common/constants.h"
 #include "flash_impl.h"
@@ -166,8 +167,11 @@ class IsobarFlash {
         forced_(job.phase != Phase::automatic),
         reasons_dropped_(forced_ && dome_) {}
 
+  // The outcome is one object that each pass and the judgement write (no outcome is formed
+  // only to be copied on).
   Outcome solve() {
-    Outcome o = pass(false);
+    Outcome o{};
+    pass(false, o);
     if (retry_ && side_by_saturation_ && where_noted_ != nullptr) {
       // The first pass took its side from the saturation at p already (a forced phase always
       // does): the exact pass would repeat it step for step, the same saturated states (the
@@ -175,9 +179,9 @@ class IsobarFlash {
       // note is kept, so that what was tried reads the same.
       w_.note(where_noted_);
     } else if (retry_) {
-      o = pass(true);
+      pass(true, o);
     }
-    if (forced_ && dome_) return forced_phase(o);
+    if (forced_ && dome_) forced_phase(o);
     return o;
   }
 
@@ -203,23 +207,20 @@ class IsobarFlash {
             quantity_name(q_), target_, above ? max_temperature<E>() : min_temperature<E>())));
   }
 
-  // One pass: the side by the table (exact = false) or by the exact saturation at p.
-  Outcome pass(bool exact) {
+  // One pass: the side by the table (exact = false) or by the exact saturation at p; its
+  // outcome in out.
+  void pass(bool exact, Outcome& out) {
     exact_ = exact;
     retry_ = false;
     IsobarSide side{min_temperature<E>(), max_temperature<E>(), kNaN, kNaN, p_ < p_triple_};
-    if (dome_) {
-      Outcome decided{};
-      if (side_of_line(side, decided)) return decided;
-    }
+    if (dome_ && side_of_line(side, out)) return;
     w_.note(side.where);
     where_noted_ = side.where;
     IsobarValue<E> g{w_, p_, q_, target_, side.vapour_side};
-    if (!std::isnan(side.fa) || !std::isnan(side.fb) || !dome_) {
-      Outcome o{};
-      if (from_near_end(side, g, o)) return o;
+    if ((!std::isnan(side.fa) || !std::isnan(side.fb) || !dome_) && from_near_end(side, g, out)) {
+      return;
     }
-    return over_the_side(side, g);
+    out = over_the_side(side, g);
   }
 
   // Below the critical pressure, the side of the line: by the table where the given value is
@@ -336,7 +337,7 @@ class IsobarFlash {
       const double v = last.v - last.z.Z12 / last.z.Z22 * (lr.y - last.t);
       Accepted<E> a = accept(job_, lr.y, v, PhaseDemand::stable);
       if (a.valid || a.outcome.kind == Kind::out_of_range) {
-        out = a.outcome;
+        out = std::move(a.outcome);
         return true;
       }
     } else if (lr.far_same_side) {
@@ -369,7 +370,7 @@ class IsobarFlash {
     const double v_guess = std::exp(ln_vl + (std::log(g.v) - ln_vl) * ((p_ - p_s) / (p0 - p_s)));
     Accepted<E> d = accept_valid_only(job_, t_guess, v_guess, PhaseDemand::stable, kDirectSteps);
     if (!(d.valid && d.outcome.t <= side.tb + 1e-6)) return false;
-    out = d.outcome;
+    out = std::move(d.outcome);
     return true;
   }
 
@@ -385,7 +386,7 @@ class IsobarFlash {
     const bool on_side =
         d.valid && (from_low ? d.outcome.t >= side.ta - 1e-6 : d.outcome.t <= side.tb + 1e-6);
     if (!on_side) return false;
-    out = d.outcome;
+    out = std::move(d.outcome);
     return true;
   }
 
@@ -397,7 +398,7 @@ class IsobarFlash {
     if (!g.ok) return false;
     Accepted<E> d = accept_valid_only(job_, g.t, g.v, PhaseDemand::stable, kDirectSteps);
     if (!d.valid) return false;
-    out = d.outcome;
+    out = std::move(d.outcome);
     return true;
   }
 
@@ -433,7 +434,7 @@ class IsobarFlash {
     if (!std::isfinite(v_start)) return false;
     Accepted<E> d = accept_valid_only(job_, t_guess, v_start, PhaseDemand::stable, kDirectSteps);
     if (!d.valid) return false;
-    out = d.outcome;
+    out = std::move(d.outcome);
     return true;
   }
 
@@ -451,7 +452,7 @@ class IsobarFlash {
     if (!ip.ok) return false;
     Accepted<E> d = accept_valid_only(job_, t_guess, ip.point.v, PhaseDemand::stable, kDirectSteps);
     if (!d.valid) return false;
-    out = d.outcome;
+    out = std::move(d.outcome);
     return true;
   }
 
@@ -482,18 +483,19 @@ class IsobarFlash {
       if (ip.ok) v = ip.point.v;
     }
     Accepted<E> a = accept(job_, r.y, v, PhaseDemand::stable);
-    if (a.valid || a.outcome.kind == Kind::out_of_range) return a.outcome;
+    if (a.valid || a.outcome.kind == Kind::out_of_range) return std::move(a.outcome);
     return retried(
         no_state(Kind::no_convergence, text("the root on %s did not check", side.where)));
   }
 
-  // A forced phase: the stable state if it is of that phase, else a metastable one.
-  Outcome forced_phase(const Outcome& o) {
+  // A forced phase: the stable state if it is of that phase, else a metastable one; o the
+  // stable search's outcome, replaced where that is not the answer.
+  void forced_phase(Outcome& o) {
     const bool liquid_state = o.kind == Kind::single_phase && have_sat_ && o.t <= sat_.t;
     const bool vapour_state = o.kind == Kind::single_phase && have_sat_ && o.t >= sat_.t;
     if ((job_.phase == Phase::liquid && liquid_state) ||
         (job_.phase == Phase::vapour && vapour_state)) {
-      return o;
+      return;
     }
     if (have_sat_) {
       // metastable_on_branch's state, its range tested before the check: only a valid one counts.
@@ -501,18 +503,21 @@ class IsobarFlash {
       w_.note(vapour ? "a metastable vapour from the saturated vapour"
                      : "a metastable liquid from the saturated liquid");
       if (!metastable_possible<E>(vapour, q_, p_, target_, sat_, o.kind == Kind::out_of_range)) {
-        return no_state(Kind::no_convergence,
-                        "no state of the phase asked for has the given values");
+        o = no_state(Kind::no_convergence, "no state of the phase asked for has the given values");
+        return;
       }
       const double v_start = vapour ? sat_.v_vapour : sat_.v_liquid;
       const bool continued = direct_ && direct_->t0 == sat_.t && direct_->v0 == v_start;
       Accepted<E> m =
           continued ? accept_polished(job_, direct_->run(kMetastableSteps), job_.demand(), true)
                     : accept_valid_only(job_, sat_.t, v_start, job_.demand(), kMetastableSteps);
-      if (m.valid) return m.outcome;
+      if (m.valid) {
+        o = std::move(m.outcome);
+        return;
+      }
     }
-    if (o.kind == Kind::single_phase) return o;
-    return no_state(Kind::no_convergence, "no state of the phase asked for has the given values");
+    if (o.kind == Kind::single_phase) return;
+    o = no_state(Kind::no_convergence, "no state of the phase asked for has the given values");
   }
 
   Job<E>& job_;

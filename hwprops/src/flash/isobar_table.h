@@ -172,8 +172,9 @@ class IsobarTable {
   bool covered(int k, int j) const noexcept {
     return ok_[k][j] && ok_[k][j + 1] && ok_[k + 1][j] && ok_[k + 1][j + 1];
   }
-  // Hermite's cubic of field f on isobar k between nodes j and j + 1, at s in [0, 1].
-  double cubic(int k, int j, int f, double s) const noexcept {
+  // Hermite's cubic of field f on isobar k between nodes j and j + 1, at s in [0, 1]. Inlined
+  // into at_value and volume, where it is the whole of their cost.
+  [[gnu::always_inline]] double cubic(int k, int j, int f, double s) const noexcept {
     const double* a = node_[k][j];
     const double* b = node_[k][j + 1];
     const double s2 = s * s;
@@ -181,7 +182,7 @@ class IsobarTable {
     return (2.0 * s3 - 3.0 * s2 + 1.0) * a[f] + (s3 - 2.0 * s2 + s) * dt_ * a[kFields + f] +
            (-2.0 * s3 + 3.0 * s2) * b[f] + (s3 - s2) * dt_ * b[kFields + f];
   }
-  double cubic_slope(int k, int j, int f, double s) const noexcept {
+  [[gnu::always_inline]] double cubic_slope(int k, int j, int f, double s) const noexcept {
     const double* a = node_[k][j];
     const double* b = node_[k][j + 1];
     const double s2 = s * s;
