@@ -30,8 +30,11 @@ class PressureTemperatureFlash {
                             : side_ == Side::vapour ? "vapour"
                                                     : "supercritical";
     job_.work.note(text("the %s volume on the isotherm", side_name));
-    Outcome direct{};
-    if (from_tables(direct)) return direct;
+    Accepted<E> direct = from_tables();
+    if (direct.valid) {
+      direct.outcome.multiple_states = multiple_;
+      return direct.outcome;
+    }
     return on_the_side(side_name);
   }
 
@@ -41,7 +44,8 @@ class PressureTemperatureFlash {
   // Below the critical temperature: the side by the saturation pressure at t. False where the
   // exact saturation is needed and does not settle.
   bool side_of_line() {
-    const auto s = T::instance().at(t_);
+    line_ = T::instance().at(t_);
+    const auto& s = line_;
     const double lnp = std::log(p_);
     if (s.ok && lnp > s.f[T::kLnP] + s.dev[T::kLnP]) {
       side_ = Side::liquid;
@@ -71,7 +75,8 @@ class PressureTemperatureFlash {
   // the table's margin): a forced phase's check also passes the stable state of the other phase,
   // which the search on the side would not return. There a state the check accepts is the one the
   // search on the side finds, since a pressure and temperature have one stable state; any other
-  // outcome leaves it to that search. NaN where there is none.
+  // outcome leaves it to that search. NaN where there is none. (A side of the line is a
+  // temperature below the critical one: the table's states there are side_of_line's.)
   double start_from_tables() const {
     const IsobarTable<E>& isobars = IsobarTable<E>::instance();
     const double p0 = isobars.min_pressure();
@@ -81,7 +86,7 @@ class PressureTemperatureFlash {
       const auto g = isobars.volume(t_, p_);
       if (g.ok) v_start = g.v;
     } else if (side_ == Side::liquid) {
-      const auto s = T::instance().at(t_);
+      const auto& s = line_;
       const auto g = isobars.volume(t_, p0);
       const double p_s = std::exp(s.f[T::kLnP]);
       if (s.ok && g.ok && std::log(p_) > s.f[T::kLnP] + s.dev[T::kLnP]) {
@@ -89,7 +94,7 @@ class PressureTemperatureFlash {
         v_start = std::exp(ln_vl + (std::log(g.v) - ln_vl) * ((p_ - p_s) / (p0 - p_s)));
       }
     } else if (side_ == Side::vapour) {
-      const auto s = T::instance().at(t_);
+      const auto& s = line_;
       const double p_s = std::exp(s.f[T::kLnP]);
       if (s.ok && std::log(p_) < s.f[T::kLnP] - s.dev[T::kLnP]) {
         const double z_s = p_s * s.f[T::kVv] / (E::gas_constant() * kelvin(t_));
@@ -109,16 +114,15 @@ class PressureTemperatureFlash {
   // near the critical point, where the fluid is very compressible, leaves the volume less settled
   // than the search on the side does (to kSettledLnV in ln v): a state whose remaining Newton
   // step in ln v is larger is left to that search.
-  bool from_tables(Outcome& out) {
+  // Valid only where the polished state is the answer.
+  Accepted<E> from_tables() {
     constexpr double kSettledLnV = 1e-11;
     const double v_start = start_from_tables();
-    if (!(v_start > 0.0 && std::isfinite(v_start))) return false;
+    if (!(v_start > 0.0 && std::isfinite(v_start))) return {false, RootVerdict::undefined, {}};
     Accepted<E> a = accept_valid_only(job_, t_, v_start, job_.demand(), kDirectSteps);
     const Outcome& o = a.outcome;
-    if (!(a.valid && std::fabs((-o.z.Z2 - p_) / (o.z.Z22 * o.v)) <= kSettledLnV)) return false;
-    a.outcome.multiple_states = multiple_;
-    out = a.outcome;
-    return true;
+    a.valid = a.valid && std::fabs((-o.z.Z2 - p_) / (o.z.Z22 * o.v)) <= kSettledLnV;
+    return a;
   }
 
   // The volume on the side, its polish and the judgement.
@@ -143,6 +147,7 @@ class PressureTemperatureFlash {
   const CriticalPoint cp_;
   Side side_ = Side::supercritical;
   bool multiple_ = false;
+  typename T::Interpolated line_{};  // the table's saturated states at t, below the critical t
 };
 
 template <EquationOfState E>
