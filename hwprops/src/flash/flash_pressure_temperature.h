@@ -30,10 +30,13 @@ class PressureTemperatureFlash {
                             : side_ == Side::vapour ? "vapour"
                                                     : "supercritical";
     job_.work.note(text("the %s volume on the isotherm", side_name));
-    Accepted<E> direct = from_tables();
-    if (direct.valid) {
-      direct.outcome.multiple_states = multiple_;
-      return direct.outcome;
+    const double v_start = start_from_tables();
+    if (v_start > 0.0 && std::isfinite(v_start)) {
+      Accepted<E> a = accept_valid_only(job_, t_, v_start, job_.demand(), kDirectSteps);
+      if (settled(a)) {
+        a.outcome.multiple_states = multiple_;
+        return a.outcome;
+      }
     }
     return on_the_side(side_name);
   }
@@ -110,19 +113,14 @@ class PressureTemperatureFlash {
     return v_start;
   }
 
-  // The polish from the tables' start. It stops once the pressure meets its tolerance, which
-  // near the critical point, where the fluid is very compressible, leaves the volume less settled
-  // than the search on the side does (to kSettledLnV in ln v): a state whose remaining Newton
-  // step in ln v is larger is left to that search.
-  // Valid only where the polished state is the answer.
-  Accepted<E> from_tables() {
+  // Whether the polish from the tables' start is the answer. It stops once the pressure meets
+  // its tolerance, which near the critical point, where the fluid is very compressible, leaves
+  // the volume less settled than the search on the side does (to kSettledLnV in ln v): a state
+  // whose remaining Newton step in ln v is larger is left to that search.
+  bool settled(const Accepted<E>& a) const {
     constexpr double kSettledLnV = 1e-11;
-    const double v_start = start_from_tables();
-    if (!(v_start > 0.0 && std::isfinite(v_start))) return {false, RootVerdict::undefined, {}};
-    Accepted<E> a = accept_valid_only(job_, t_, v_start, job_.demand(), kDirectSteps);
     const Outcome& o = a.outcome;
-    a.valid = a.valid && std::fabs((-o.z.Z2 - p_) / (o.z.Z22 * o.v)) <= kSettledLnV;
-    return a;
+    return a.valid && std::fabs((-o.z.Z2 - p_) / (o.z.Z22 * o.v)) <= kSettledLnV;
   }
 
   // The volume on the side, its polish and the judgement.
