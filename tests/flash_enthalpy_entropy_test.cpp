@@ -29,7 +29,7 @@ TEST_P(FlashEnthalpyEntropy, StatesUpTheIsentropeInFewEvaluations) {
   const Equation eq = GetParam();
   struct Case {
     double t, p;
-    int budget;
+    int budget;  // at most: the march up the isentrope and the polish, not the walk in ln p
     const char* what;
   };
   const Case cases[] = {
@@ -51,7 +51,7 @@ TEST_P(FlashEnthalpyEntropy, StatesUpTheIsentropeInFewEvaluations) {
     ASSERT_EQ(r.status, Status::ok) << r.message;
     EXPECT_NEAR(r.state.temperature, c.t, 1e-7);
     EXPECT_NEAR(r.state.volume, s.volume, 1e-9 * s.volume);
-    EXPECT_LE(r.evaluations, c.budget);
+    EXPECT_LE(r.evaluations, c.budget) << "not by the march up the isentrope";
   }
 }
 

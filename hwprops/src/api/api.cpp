@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "api/given_range.h"
+#include "common/constants.h"
 #include "api/state_mapping.h"
 #include "flash/flash.h"
 #include "flash/more_pairs.h"
@@ -32,7 +33,6 @@ using api_detail::nan_state;
 using api_detail::no_saturation;
 using api_detail::properties_at;
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // A missing temperature estimate. Any start on the right side of the critical region converges
 // for the fixed-volume pairs; for the pressure pairs the starting-estimate step then picks the

@@ -4,6 +4,7 @@
 #include <hwprops/hwprops_c.h>
 #include <hwprops/reference.h>
 #include <hwprops/transport.h>
+#include "common/constants.h"
 #include "solver/newton_core.h"
 
 #include <cstddef>
@@ -168,14 +169,14 @@ static_assert(HWPROPS_EQUATION_IAPWS2017 == static_cast<int>(Equation::iapws2017
 // What a C caller gets when the library itself failed (an exception, in practice memory): no
 // exception may cross the C boundary, so every entry point ends here instead.
 void internal_error(hwprops_state& c) noexcept {
-  const double n = std::numeric_limits<double>::quiet_NaN();
+  const double n = kNaN;
   copy_state(State{n, n, n, n, n, n, n, n, n, n, n, n, n, n, n, n, n, n, n, n, n, n, n, n, n, n,
                    false, true},
              c);
 }
 
 void internal_error(hwprops_saturation& c) noexcept {
-  const double n = std::numeric_limits<double>::quiet_NaN();
+  const double n = kNaN;
   c.status = HWPROPS_INTERNAL_ERROR;
   c.t = c.p = c.v_liquid = c.v_vapour = c.h_liquid = c.h_vapour = n;
   c.s_liquid = c.s_vapour = c.u_liquid = c.u_vapour = c.dpdt = n;
@@ -187,7 +188,7 @@ void internal_error(hwprops_result& c) noexcept {
   c.status = HWPROPS_INTERNAL_ERROR;
   c.evaluations = 0;
   c.multiple_states = 0;
-  c.quality = std::numeric_limits<double>::quiet_NaN();
+  c.quality = kNaN;
   internal_error(c.state);
   internal_error(c.saturation);
   static constexpr char kText[] = "internal error: the library could not complete the call";
@@ -196,7 +197,7 @@ void internal_error(hwprops_result& c) noexcept {
 }
 
 void internal_error(hwprops_transport_values& c) noexcept {
-  const double n = std::numeric_limits<double>::quiet_NaN();
+  const double n = kNaN;
   c.status = HWPROPS_INTERNAL_ERROR;
   c.viscosity = c.thermal_conductivity = c.kinematic_viscosity = c.thermal_diffusivity = n;
   c.prandtl = n;
@@ -313,7 +314,7 @@ extern "C" double hwprops_surface_tension(double t, int* in_range) {
     return hwprops::surface_tension(t);
   } catch (...) {
     if (in_range != nullptr) *in_range = 0;
-    return std::numeric_limits<double>::quiet_NaN();
+    return hwprops::kNaN;
   }
 }
 
@@ -389,7 +390,7 @@ extern "C" int hwprops_eq_critical_point(int equation, double* t, double* v, dou
     *p = c.p;
     return hwprops::known_equation(equation) ? HWPROPS_OK : HWPROPS_INVALID_INPUT;
   } catch (...) {
-    *t = *v = *p = std::numeric_limits<double>::quiet_NaN();
+    *t = *v = *p = hwprops::kNaN;
     return HWPROPS_INTERNAL_ERROR;
   }
 }

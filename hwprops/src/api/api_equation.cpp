@@ -5,6 +5,7 @@
 
 #include <limits>
 
+#include "common/constants.h"
 #include "api/solve_2017.h"
 #include "api/state_mapping.h"
 #include "flash/more_pairs.h"
@@ -17,7 +18,6 @@ namespace {
 
 namespace eos = iapws2017;
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 SaturatedStates unknown_equation(double t, double p) noexcept {
   return {SaturationStatus::invalid_input, t, p, kNaN, kNaN, kNaN, kNaN, kNaN, kNaN, kNaN, kNaN,
@@ -35,7 +35,7 @@ EquationRange equation_range(Equation equation) noexcept {
     case Equation::library: return {kMinTemperature, kMaxTemperature, kMaxPressure};
     case Equation::iapws2017:
       // The lower end of the sublimation curve, 210 K.
-      return {210.0 - eos::kTZero, eos::kTmax - eos::kTZero, eos::kPmax};
+      return {210.0 - kKelvinOffset, eos::kTmax - kKelvinOffset, eos::kPmax};
   }
   return {kNaN, kNaN, kNaN};
 }

@@ -8,6 +8,7 @@
 #include <limits>
 #include <string>
 
+#include "common/constants.h"
 #include "api/state_mapping.h"
 #include "flash/more_pairs.h"
 #include "iapws2017/iapws2017.h"
@@ -16,7 +17,6 @@
 namespace hwprops {
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kNormalBoilingPressure = 101325.0;  // Pa
 
 constexpr ReferenceOffsets kUnusable{false, kNaN, kNaN};
@@ -26,7 +26,7 @@ bool known_equation(Equation e) noexcept {
 }
 
 double triple_point_temperature(Equation e) noexcept {
-  return e == Equation::iapws2017 ? iapws2017::kTriplePointT - iapws2017::kTZero
+  return e == Equation::iapws2017 ? iapws2017::kTriplePointT - kKelvinOffset
                                   : kTriplePointTemperature;
 }
 

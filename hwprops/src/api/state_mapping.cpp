@@ -10,6 +10,7 @@
 #include <limits>
 
 #include "iapws2017/iapws2017.h"
+#include "common/constants.h"
 #include "numbers.h"
 #include "phase/isotherm.h"
 #include "phase/saturation_slopes.h"
@@ -17,7 +18,6 @@
 namespace hwprops::api_detail {
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 std::string describe(const char* pair_name, double x1, double x2, const char* reason) {
   // As long as the C interface's message: a flash's reason names what it tried. The given values
@@ -74,7 +74,7 @@ Saturation with_slopes(const Saturation& sat, Equation equation) noexcept {
   if (sat.status != SaturationStatus::ok) return sat;
   Saturation s = sat;
   if (equation == Equation::iapws2017) {
-    detail::add_slopes(s, iapws2017::kTZero, iapws2017::free_energy(s.t, s.v_liquid),
+    detail::add_slopes(s, kKelvinOffset, iapws2017::free_energy(s.t, s.v_liquid),
                        iapws2017::free_energy(s.t, s.v_vapour));
   } else {
     detail::add_slopes(s, kNumbers.TZERO, free_energy(s.t, s.v_liquid),

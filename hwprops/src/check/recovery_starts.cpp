@@ -25,7 +25,6 @@ constexpr double kHeavyWaterDensityRatio = 1.1;
 constexpr std::array<double, 11> kTemperatureLadder{25.0,  100.0, 200.0, 300.0, 350.0, 380.0,
                                                     400.0, 450.0, 500.0, 700.0, 1000.0};
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 Start root_start(double t, double P, Branch branch, PhaseDemand demand) {
   return {t, 0.0, demand, true, branch, P};

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <limits>
 
+#include "common/constants.h"
 #include "numbers.h"
 #include "phase/isotherm.h"
 #include "phase/saturation_curve.h"
@@ -15,7 +16,6 @@
 namespace hwprops {
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 SaturatedStates no_states() noexcept {
   return detail::undefined_states(SaturationStatus::invalid_input, kNaN, kNaN);
@@ -200,7 +200,7 @@ class EdgeTable {
   // table's volumes.
   double edge_value(Given q, double v) const noexcept {
     int k = 0;
-    if (!edge_interval(v, k)) return std::numeric_limits<double>::quiet_NaN();
+    if (!edge_interval(v, k)) return kNaN;
     const bool liquid = v < v_critical_;
     const double* vol = liquid ? v_liquid_ : v_vapour_;
     const double* x = liquid ? (q == Given::enthalpy ? h_liquid_ : u_liquid_)
@@ -220,7 +220,7 @@ class EdgeTable {
   }
   double mixture_at_node(Given q, double v, int i) const noexcept {
     const double vl = v_liquid_[i], vv = v_vapour_[i];
-    if (!(v > vl && v < vv)) return std::numeric_limits<double>::quiet_NaN();
+    if (!(v > vl && v < vv)) return kNaN;
     const double xl = q == Given::enthalpy ? h_liquid_[i] : u_liquid_[i];
     const double xv = q == Given::enthalpy ? h_vapour_[i] : u_vapour_[i];
     return xl + (v - vl) / (vv - vl) * (xv - xl);
@@ -280,7 +280,6 @@ TwoPhaseMixture at_volume(const PairDescriptor& pair, double VI1, double v) {
   // and the edge is found between the table's nodes that bracket it (along the whole line off
   // the table).
   const EdgeTable& table = EdgeTable::instance();
-  constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
   int k = 0;
   const bool on_table = table.edge_interval(v, k);
   double u_neg = 1.0, f_neg = m_triple - x, u_pos = kNaN, f_pos = kNaN;

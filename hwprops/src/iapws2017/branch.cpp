@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "common/constants.h"
 #include "iapws2017/iapws2017.h"
 
 namespace hwprops::iapws2017 {
@@ -48,7 +49,7 @@ Placement below_triple_point(double t, double v) noexcept {
 }  // namespace
 
 Placement place(double t, double v, const FreeEnergy& z) {
-  const double T = t + kTZero;
+  const double T = t + kKelvinOffset;
   if (!std::isfinite(t) || !std::isfinite(v) || !(T > 0.0) || !(v > 0.0) || !all_finite(z)) {
     return {Branch::artefact, false};
   }
@@ -90,7 +91,7 @@ RootVerdict check_root(double t, double v, const FreeEnergy& z, PhaseDemand dema
     case Branch::unstable: return RootVerdict::unstable;
     case Branch::artefact:
       return all_finite(z) && std::isfinite(t) && std::isfinite(v) && v > 0.0 &&
-                     t + kTZero > 0.0
+                     t + kKelvinOffset > 0.0
                  ? RootVerdict::artefact
                  : RootVerdict::undefined;
     case Branch::supercritical: return RootVerdict::valid;

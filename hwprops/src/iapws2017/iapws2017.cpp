@@ -5,6 +5,7 @@
 // with the Gaussian bell); the six sums in one pass. The parts of tau alone are kept for the next
 // evaluation at the same temperature (tau_part). No term divides by delta, so the residual
 // part stays finite as delta -> 0 (the dilute gas).
+#include "common/constants.h"
 #include "iapws2017.h"
 
 #include <cmath>
@@ -16,7 +17,6 @@
 namespace hwprops::iapws2017 {
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 // Below this, e^x rounds to zero (the least subnormal double is e^-744.44).
 constexpr double kExpUnderflow = -746.0;
 
@@ -177,7 +177,7 @@ Reduced residual(double tau, double delta) noexcept {
 }
 
 FreeEnergy free_energy(double t, double v) noexcept {
-  const double T = t + kTZero;
+  const double T = t + kKelvinOffset;
   if (!std::isfinite(t) || !std::isfinite(v) || !(T > 0.0) || !(v > 0.0)) {
     return {kNaN, kNaN, kNaN, kNaN, kNaN, kNaN};
   }
@@ -210,7 +210,7 @@ CriticalPoint critical_point() noexcept {
   // Formed once: the flash asks for it at every isobar point and volume solve, and a free-energy
   // evaluation there would cost as much as one of the search's own.
   static const CriticalPoint cp = [] {
-    const double t = kTc - kTZero;
+    const double t = kTc - kKelvinOffset;
     const double v = 1.0 / kRhoc;
     return CriticalPoint{t, v, -free_energy(t, v).Z2};
   }();

@@ -11,6 +11,7 @@
 
 #include <hwprops/free_energy.h>
 #include <hwprops/phase_equilibrium.h>
+#include "common/constants.h"
 
 namespace hwprops::iapws2017 {
 
@@ -25,7 +26,6 @@ inline constexpr double kMolarGasConstant = 8.3144598;                 // J/(mol
 inline constexpr double kR = kMolarGasConstant / (kMolarMass * 1e-3);  // J/(kg K), 415.152
 inline constexpr double kTriplePointT = 276.969;                       // K
 inline constexpr double kTriplePointP = 661.59;  // Pa, as the ice curves use it
-inline constexpr double kTZero = 273.15;         // K at 0 deg C
 
 // Range of validity: from the melting and sublimation curves up to these.
 inline constexpr double kTmax = 825.0;     // K
@@ -57,7 +57,7 @@ FreeEnergy free_energy(double t, double v) noexcept;
 CriticalPoint critical_point() noexcept;
 
 // Saturated liquid and vapour of the 2017 equation at t (deg C) from the triple point
-// (kTriplePointT - kTZero = 3.819 deg C) to the critical point: equal pressure and equal Gibbs
+// (kTriplePointT - kKelvinOffset = 3.819 deg C) to the critical point: equal pressure and equal Gibbs
 // energy, by Newton's method in the two densities from the ancillary equations. Within 1e-4 K of
 // Tc, where the rounding of the equation no longer resolves the dome, the states follow its
 // square-root closure from the state solved at 1e-4 K; at Tc both phases are the critical point.

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 
+#include "common/constants.h"
 #include "numbers.h"
 #include "phase/isotherm.h"
 #include "phase/phase_equilibrium_core.h"
@@ -14,7 +15,6 @@
 namespace hwprops {
 namespace {
 
-using detail::kNaN;
 using detail::undefined_states;
 
 SaturatedStates compute_saturation_at_pressure(double p) {
@@ -94,7 +94,7 @@ SaturatedStates compute_saturation_at_pressure(double p) {
 SaturatedStates saturation_at_pressure(double p) {
   // A checked solve asks for the saturated states at its given pressure twice in a row (are the
   // given values two-phase, and where to start again): each thread keeps its last answer.
-  thread_local double last_p = std::numeric_limits<double>::quiet_NaN();
+  thread_local double last_p = kNaN;
   thread_local SaturatedStates last{};
   if (p == last_p) return last;
   last = compute_saturation_at_pressure(p);

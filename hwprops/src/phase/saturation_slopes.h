@@ -7,6 +7,8 @@
 
 #include <limits>
 
+#include "common/constants.h"
+
 namespace hwprops::detail {
 
 // One phase followed along the line: (d/dp) of its v, h, s, u.
@@ -23,7 +25,7 @@ inline PhaseSlopes phase_slopes(double T, double v, double p, double sigma,
   const double dp_dt_v = -z.Z12;
   const double dp_dv_t = -z.Z22;
   if (!(dp_dv_t < 0.0)) {
-    const double n = std::numeric_limits<double>::quiet_NaN();
+    const double n = kNaN;
     return {n, n, n, n};
   }
   const double dv_dt = (sigma - dp_dt_v) / dp_dv_t;
@@ -39,10 +41,10 @@ inline void add_slopes(SaturatedStates& s, double T0, const FreeEnergy& zl,
                        const FreeEnergy& zv) noexcept {
   const double T = s.t + T0;
   const bool one_volume = !(s.v_vapour > s.v_liquid);
-  const PhaseSlopes n{std::numeric_limits<double>::quiet_NaN(),
-                      std::numeric_limits<double>::quiet_NaN(),
-                      std::numeric_limits<double>::quiet_NaN(),
-                      std::numeric_limits<double>::quiet_NaN()};
+  const PhaseSlopes n{kNaN,
+                      kNaN,
+                      kNaN,
+                      kNaN};
   const PhaseSlopes l = one_volume ? n : phase_slopes(T, s.v_liquid, s.p, s.dpdt, zl);
   const PhaseSlopes g = one_volume ? n : phase_slopes(T, s.v_vapour, s.p, s.dpdt, zv);
   s.dtdp = 1.0 / s.dpdt;
