@@ -17,8 +17,11 @@ namespace hwprops::flash::detail {
 // The mixture of an enthalpy and an entropy: its temperature settles at a Newton step below
 // kMixtureStep, or where the mixture's enthalpy meets the given one to kMixtureRounding of the
 // saturated enthalpies, within kMixtureSteps exact saturations.
+// The rounding stop is at 1e-15 of the saturated enthalpies, about the rounding of the saturated
+// states themselves: at a quality of 1e-4 the mixture's enthalpy moves by only about 1 J/kg a
+// kelvin at the cold end, and a stop at 1e-14 ended the iteration 3e-8 K short there.
 inline constexpr double kMixtureStep = 1e-10;  // K
-inline constexpr double kMixtureRounding = 1e-14;
+inline constexpr double kMixtureRounding = 1e-15;
 inline constexpr int kMixtureSteps = 8;
 
 // An end of a bracket of the mixture's temperature: t, the mixture's enthalpy there less the
