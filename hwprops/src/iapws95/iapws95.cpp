@@ -1,0 +1,387 @@
+// The 1995 Helmholtz function and its free energy in the library's face.
+//
+// Arrangement for speed. The polynomial and exponential terms are n tau^t times a factor of
+// delta alone, delta^d e^(-delta^c); the 51 terms have only 31 distinct factors (d, c). So the
+// tau parts n tau^t, d/dtau and d2/dtau2 of the terms sharing a factor are summed once per
+// temperature and kept (tau_part, per thread, as the 2017 equation does), and an evaluation at a
+// kept temperature forms the density powers delta^0 .. delta^15 by multiplication, the five
+// exponentials e^(-delta^c), c = 1, 2, 3, 4, 6, and then one product per distinct factor. The
+// three Gaussian terms share their delta bell (alpha, epsilon and d are the same), so they are one
+// bell times a kept tau sum. The two non-analytic terms share A, B, a and beta: theta, Delta and
+// their derivatives once, then ln Delta once for both powers Delta^b. No term divides by delta,
+// so the residual part stays finite as delta -> 0 (the dilute gas).
+#include "iapws95.h"
+
+#include <array>
+#include <cmath>
+#include <iterator>
+#include <limits>
+
+#include "iapws95_coefficients.h"
+
+namespace hwprops::iapws95 {
+namespace {
+
+using namespace coefficients;
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+// Below this, e^x rounds to zero (the least subnormal double is e^-744.44).
+constexpr double kExpUnderflow = -746.0;
+
+constexpr int kNp = static_cast<int>(std::size(kPolynomial));
+constexpr int kNe = static_cast<int>(std::size(kExponential));
+constexpr int kNpe = static_cast<int>(std::size(kPlanckEinstein));
+constexpr int kMaxD = 15;    // highest power of delta in a term
+constexpr int kMaxT = 50;    // highest integer power of tau
+
+// The distinct delta factors delta^d e^(-delta^c) (c = 0: the polynomial terms), in the order of
+// their first term, and the factor of each term.
+struct Factor {
+  int d, c;
+};
+struct Factors {
+  Factor f[kNp + kNe];
+  int count = 0;
+  int of_polynomial[kNp];
+  int of_exponential[kNe];
+};
+constexpr int find_or_add(Factors& g, int d, int c) {
+  for (int k = 0; k < g.count; ++k) {
+    if (g.f[k].d == d && g.f[k].c == c) return k;
+  }
+  g.f[g.count] = {d, c};
+  return g.count++;
+}
+constexpr Factors make_factors() {
+  Factors g{};
+  for (int i = 0; i < kNp; ++i) g.of_polynomial[i] = find_or_add(g, kPolynomial[i].d, 0);
+  for (int i = 0; i < kNe; ++i) {
+    g.of_exponential[i] = find_or_add(g, kExponential[i].d, kExponential[i].c);
+  }
+  return g;
+}
+constexpr Factors kFactors = make_factors();
+constexpr int kNf = kFactors.count;
+static_assert(kNf == 31);
+
+// The exponents c of e^(-delta^c) in use, and each factor's index into them.
+constexpr int kExponents[] = {0, 1, 2, 3, 4, 6};
+constexpr int exponent_index(int c) {
+  for (int k = 0; k < static_cast<int>(std::size(kExponents)); ++k) {
+    if (kExponents[k] == c) return k;
+  }
+  return -1;
+}
+constexpr bool exponents_listed() {
+  for (int k = 0; k < kNf; ++k) {
+    if (exponent_index(kFactors.f[k].c) < 0 || kFactors.f[k].d > kMaxD) return false;
+  }
+  for (const Exponential& e : kExponential) {
+    if (e.t < 0 || e.t > kMaxT) return false;
+  }
+  return true;
+}
+static_assert(exponents_listed());
+struct FactorExponents {
+  int of[kNf];
+};
+constexpr FactorExponents make_factor_exponents() {
+  FactorExponents x{};
+  for (int k = 0; k < kNf; ++k) x.of[k] = exponent_index(kFactors.f[k].c);
+  return x;
+}
+constexpr FactorExponents kFactorExponent = make_factor_exponents();
+
+// One bell for the Gaussian terms, one theta and Delta for the non-analytic ones.
+constexpr bool gaussians_share_bell() {
+  for (const Gaussian& g : kGaussian) {
+    if (g.d != kGaussian[0].d || g.alpha != kGaussian[0].alpha ||
+        g.epsilon != kGaussian[0].epsilon || g.t < 0 || g.t > kMaxT) {
+      return false;
+    }
+  }
+  return true;
+}
+static_assert(gaussians_share_bell());
+constexpr bool nonanalytic_share_delta() {
+  const NonAnalytic& f = kNonAnalytic[0];
+  for (const NonAnalytic& g : kNonAnalytic) {
+    if (g.a != f.a || g.B != f.B || g.A != f.A || g.beta != f.beta) return false;
+  }
+  return true;
+}
+static_assert(nonanalytic_share_delta());
+// At the critical point the term of the least b diverges fastest in phi_tt (as
+// |1 - tau|^(2b - 2)) and sets the sign of the sum: term 55, n < 0, so -infinity.
+static_assert(kNonAnalytic[0].b < kNonAnalytic[1].b && kNonAnalytic[0].n < 0.0);
+
+// x^k for k = 0 .. N by halving: each power is the product of two lower ones, so x^k carries
+// about log2(k) roundings instead of k.
+template <int N>
+[[gnu::always_inline]] inline void powers(double x, double* p) noexcept {
+  p[0] = 1.0;
+  p[1] = x;
+  for (int k = 2; k <= N; ++k) p[k] = p[k / 2] * p[k - k / 2];
+}
+
+// The tau parts of a term set: s0 = sum n tau^t, s1 its tau-derivative, s2 the second.
+struct TauSums {
+  double s0 = 0.0, s1 = 0.0, s2 = 0.0;
+};
+
+struct TauPart {
+  double tau = kNaN;
+  TauSums factor[kNf];
+  TauSums bell;                    // the Gaussian terms, bell in tau included
+  double tau1, D_tau1[2];          // 1 - tau; -D (tau - 1)^2 of each non-analytic term
+  double ideal_phi, ideal_t, ideal_tt;  // phi0 without ln delta, phi0_t, phi0_tt
+};
+
+void fill_tau_part(TauPart& a, double tau) noexcept {
+  a.tau = tau;
+  const double inv_tau = 1.0 / tau;
+  const double ln_tau = std::log(tau);
+  double pt[kMaxT + 1];
+  powers<kMaxT>(tau, pt);
+  for (TauSums& s : a.factor) s = {};
+  for (int i = 0; i < kNp; ++i) {
+    const Polynomial& c = kPolynomial[i];
+    const double B = c.n * std::exp(c.t * ln_tau);
+    TauSums& s = a.factor[kFactors.of_polynomial[i]];
+    s.s0 += B;
+    s.s1 += B * c.t * inv_tau;
+    s.s2 += B * c.t * (c.t - 1.0) * inv_tau * inv_tau;
+  }
+  for (int i = 0; i < kNe; ++i) {
+    // n tau^t, n t tau^(t-1), n t (t-1) tau^(t-2) from the integer powers (t >= 1 here).
+    const Exponential& c = kExponential[i];
+    const double t = static_cast<double>(c.t);
+    TauSums& s = a.factor[kFactors.of_exponential[i]];
+    s.s0 += c.n * pt[c.t];
+    s.s1 += c.n * t * pt[c.t - 1];
+    s.s2 += c.t >= 2 ? c.n * t * (t - 1.0) * pt[c.t - 2] : 0.0;
+  }
+  a.bell = {};
+  for (const Gaussian& c : kGaussian) {
+    // n tau^t e^(-beta (tau - gamma)^2); g = t/tau - 2 beta (tau - gamma).
+    const double tx = tau - c.gamma;
+    const double B = c.n * pt[c.t] * std::exp(-c.beta * tx * tx);
+    const double g = c.t * inv_tau - 2.0 * c.beta * tx;
+    a.bell.s0 += B;
+    a.bell.s1 += B * g;
+    a.bell.s2 += B * (g * g - c.t * inv_tau * inv_tau - 2.0 * c.beta);
+  }
+  a.tau1 = 1.0 - tau;
+  for (int k = 0; k < 2; ++k) a.D_tau1[k] = -kNonAnalytic[k].D * a.tau1 * a.tau1;
+
+  double phi = kN0[0] + kN0[1] * tau + kN0[2] * ln_tau;
+  double phi_t = kN0[1] + kN0[2] * inv_tau;
+  double phi_tt = -kN0[2] * inv_tau * inv_tau;
+  for (int i = 0; i < kNpe; ++i) {
+    // n ln(1 - e^(-gamma tau)); d/dtau: n gamma e/(1 - e); d2: -n gamma^2 e/(1 - e)^2.
+    const PlanckEinstein& c = kPlanckEinstein[i];
+    const double e = std::exp(-c.gamma * tau);
+    const double q = 1.0 / (1.0 - e);
+    phi += c.n * std::log1p(-e);
+    phi_t += c.n * c.gamma * e * q;
+    phi_tt -= c.n * c.gamma * c.gamma * e * q * q;
+  }
+  a.ideal_phi = phi;
+  a.ideal_t = phi_t;
+  a.ideal_tt = phi_tt;
+}
+
+// The parts at tau: the kept ones if tau is the last one asked for on this thread. Kept or new,
+// the density parts are added to them by the same operations, so a result does not depend on
+// what was evaluated before.
+const TauPart& tau_part(double tau) noexcept {
+  thread_local TauPart kept;
+  if (!(kept.tau == tau)) fill_tau_part(kept, tau);
+  return kept;
+}
+
+struct Sums {
+  double phi = 0.0, phi_d = 0.0, phi_t = 0.0, phi_dd = 0.0, phi_tt = 0.0, phi_dt = 0.0;
+  // A term set: tau sums s times a delta factor f with its derivatives fd, fdd.
+  [[gnu::always_inline]] void add(const TauSums& s, double f, double fd, double fdd) noexcept {
+    phi += s.s0 * f;
+    phi_d += s.s0 * fd;
+    phi_dd += s.s0 * fdd;
+    phi_t += s.s1 * f;
+    phi_tt += s.s2 * f;
+    phi_dt += s.s1 * fd;
+  }
+};
+
+// The two non-analytic terms at (tau, delta). x = delta - 1, q = x^2. Every power of q that
+// appears is taken with a non-negative exponent, with the factor 1/x of Delta_dd cancelled
+// against Delta_d = x (...) by hand, so the critical isochore (q = 0) needs no case of its own:
+// there Delta_d = Delta_dd = 0 and Delta = (1 - tau)^2. Only Delta = 0, the critical point
+// itself, is a case: see below.
+void add_nonanalytic(Sums& s, const TauPart& a, double delta) noexcept {
+  const double x = delta - 1.0;
+  const double q = x * x;
+  double psi[2];
+  bool any = false;
+  for (int k = 0; k < 2; ++k) {
+    const double u = a.D_tau1[k] - kNonAnalytic[k].C * q;
+    psi[k] = u < kExpUnderflow ? 0.0 : std::exp(u);
+    any = any || psi[k] != 0.0;
+  }
+  // Below about 318 K (|tau - 1| > 1.03) both bells are zero in double for every density.
+  if (!any) return;
+
+  const NonAnalytic& c0 = kNonAnalytic[0];
+  const double ib = 1.0 / c0.beta;
+  const double sq = std::pow(q, 0.5 * ib - 1.0);  // q^(1/(2 beta) - 1), 0 at q = 0
+  const double qa1 = std::pow(q, c0.a - 1.0);     // q^(a - 1)
+  const double theta = a.tau1 + c0.A * q * sq;
+  const double Delta = theta * theta + c0.B * q * qa1;
+  // Delta_d / x and Delta_dd.
+  const double k = c0.A * theta * 2.0 * ib * sq + 2.0 * c0.B * c0.a * qa1;
+  const double Delta_d = x * k;
+  const double Delta_dd = k + 4.0 * c0.B * c0.a * (c0.a - 1.0) * qa1 +
+                          2.0 * c0.A * c0.A * ib * ib * q * sq * sq +
+                          c0.A * theta * 4.0 * ib * (0.5 * ib - 1.0) * sq;
+  if (Delta == 0.0) {
+    // tau = delta = 1. Delta^b = 0, and each derivative of Delta^b but the second in tau is of
+    // the form 0 x infinity with the limit 0: both terms add nothing to phi and the first
+    // derivatives and to phi_dd and phi_dt; phi_tt is -infinity (static_assert above).
+    s.phi_tt = -kInf;
+    return;
+  }
+  const double ln_Delta = std::log(Delta);
+  const double tm1 = -a.tau1;  // tau - 1
+  for (int j = 0; j < 2; ++j) {
+    const NonAnalytic& c = kNonAnalytic[j];
+    if (psi[j] == 0.0) continue;
+    const double b = c.b;
+    const double Db = std::exp(b * ln_Delta);  // Delta^b
+    const double Db1 = Db / Delta;             // Delta^(b-1)
+    const double Db2 = Db1 / Delta;            // Delta^(b-2)
+    const double Db_d = b * Db1 * Delta_d;
+    const double Db_dd = b * (Db1 * Delta_dd + (b - 1.0) * Db2 * Delta_d * Delta_d);
+    const double Db_t = -2.0 * theta * b * Db1;
+    const double Db_tt = 2.0 * b * Db1 + 4.0 * theta * theta * b * (b - 1.0) * Db2;
+    const double Db_dt = -c.A * b * 2.0 * ib * Db1 * x * sq -
+                         2.0 * theta * b * (b - 1.0) * Db2 * Delta_d;
+    const double p = psi[j];
+    const double p_d = -2.0 * c.C * x * p;
+    const double p_dd = (2.0 * c.C * q - 1.0) * 2.0 * c.C * p;
+    const double p_t = -2.0 * c.D * tm1 * p;
+    const double p_tt = (2.0 * c.D * tm1 * tm1 - 1.0) * 2.0 * c.D * p;
+    const double p_dt = 4.0 * c.C * c.D * x * tm1 * p;
+    const double n = c.n;
+    s.phi += n * Db * delta * p;
+    s.phi_d += n * (Db * (p + delta * p_d) + Db_d * delta * p);
+    s.phi_dd += n * (Db * (2.0 * p_d + delta * p_dd) + 2.0 * Db_d * (p + delta * p_d) +
+                     Db_dd * delta * p);
+    s.phi_t += n * delta * (Db_t * p + Db * p_t);
+    s.phi_tt += n * delta * (Db_tt * p + 2.0 * Db_t * p_t + Db * p_tt);
+    s.phi_dt += n * (Db * (p_t + delta * p_dt) + delta * Db_d * p_t + Db_t * (p + delta * p_d) +
+                     Db_dt * delta * p);
+  }
+}
+
+[[gnu::always_inline]] inline Reduced residual_with(const TauPart& a, double delta) noexcept {
+  double pd[kMaxD + 1];
+  powers<kMaxD>(delta, pd);
+  // e^(-delta^c) and the derivatives of -delta^c: -c delta^(c-1), -c (c-1) delta^(c-2).
+  constexpr int kNx = static_cast<int>(std::size(kExponents));
+  double E[kNx], ud[kNx], udd[kNx];
+  E[0] = 1.0;
+  ud[0] = 0.0;
+  udd[0] = 0.0;
+  for (int k = 1; k < kNx; ++k) {
+    const int c = kExponents[k];
+    E[k] = std::exp(-pd[c]);
+    ud[k] = -c * pd[c - 1];
+    udd[k] = c >= 2 ? -c * (c - 1.0) * pd[c - 2] : 0.0;
+  }
+  Sums s;
+  for (int k = 0; k < kNf; ++k) {
+    // f = delta^d e^u: fd = e^u (d delta^(d-1) + delta^d u'),
+    // fdd = e^u (d (d-1) delta^(d-2) + 2 d delta^(d-1) u' + delta^d (u'^2 + u'')).
+    const Factor& g = kFactors.f[k];
+    const int x = kFactorExponent.of[k];
+    const double d = static_cast<double>(g.d);
+    const double p0 = pd[g.d];
+    const double p1 = d * pd[g.d - 1];
+    const double p2 = g.d >= 2 ? d * (d - 1.0) * pd[g.d - 2] : 0.0;
+    const double e = E[x];
+    s.add(a.factor[k], e * p0, e * (p1 + p0 * ud[x]),
+          e * (p2 + 2.0 * p1 * ud[x] + p0 * (ud[x] * ud[x] + udd[x])));
+  }
+  {
+    // The Gaussian bell in delta: e^(-alpha (delta - epsilon)^2) delta^d.
+    const Gaussian& c = kGaussian[0];
+    const double dx = delta - c.epsilon;
+    const double u = -c.alpha * dx * dx;
+    if (u >= kExpUnderflow) {
+      const double e = std::exp(u);
+      const double d = static_cast<double>(c.d);
+      const double u1 = -2.0 * c.alpha * dx;
+      const double u2 = -2.0 * c.alpha;
+      const double p0 = pd[c.d];
+      const double p1 = d * pd[c.d - 1];
+      const double p2 = d * (d - 1.0) * pd[c.d - 2];
+      s.add(a.bell, e * p0, e * (p1 + p0 * u1), e * (p2 + 2.0 * p1 * u1 + p0 * (u1 * u1 + u2)));
+    }
+  }
+  add_nonanalytic(s, a, delta);
+  return {s.phi, s.phi_d, s.phi_t, s.phi_dd, s.phi_tt, s.phi_dt};
+}
+
+[[gnu::always_inline]] inline Reduced ideal_with(const TauPart& a, double delta) noexcept {
+  const double inv_delta = 1.0 / delta;
+  return {std::log(delta) + a.ideal_phi, inv_delta, a.ideal_t, -inv_delta * inv_delta,
+          a.ideal_tt, 0.0};
+}
+
+}  // namespace
+
+Reduced ideal(double tau, double delta) noexcept { return ideal_with(tau_part(tau), delta); }
+
+Reduced residual(double tau, double delta) noexcept {
+  return residual_with(tau_part(tau), delta);
+}
+
+FreeEnergy free_energy(double t, double v) noexcept {
+  const double T = t + kTZero;
+  if (!std::isfinite(t) || !std::isfinite(v) || !(T > 0.0) || !(v > 0.0)) {
+    return {kNaN, kNaN, kNaN, kNaN, kNaN, kNaN};
+  }
+  const double rho = 1.0 / v;
+  const double delta = rho / kRhoc;
+  const double tau = kTc / T;
+  const TauPart& a = tau_part(tau);
+  const Reduced r = residual_with(a, delta);
+  // The ideal part's delta derivatives are 1/delta and -1/delta^2; with them delta phi_d and
+  // delta (2 phi_d + delta phi_dd) are 1 + delta phir_d and 1 + 2 delta phir_d + delta^2 phir_dd,
+  // formed here without the round trip through 1/delta.
+  const double phi = std::log(delta) + a.ideal_phi + r.phi;
+  const double phi_t = a.ideal_t + r.phi_t;
+  const double phi_tt = a.ideal_tt + r.phi_tt;
+  const double d_phi_d = 1.0 + delta * r.phi_d;
+  const double d_phi_dd = 1.0 + delta * (2.0 * r.phi_d + delta * r.phi_dd);
+  const double RT = kR * T;
+  return {RT * phi,
+          kR * (phi - tau * phi_t),
+          -RT * rho * d_phi_d,
+          kR * tau * tau * phi_tt / T,
+          -kR * rho * (d_phi_d - delta * tau * r.phi_dt),
+          RT * rho * rho * d_phi_dd};
+}
+
+CriticalPoint critical_point() noexcept {
+  // Formed once: the flash asks for it at every isobar point and volume solve.
+  static const CriticalPoint cp = [] {
+    const double t = kTc - kTZero;
+    const double v = 1.0 / kRhoc;
+    return CriticalPoint{t, v, -free_energy(t, v).Z2};
+  }();
+  return cp;
+}
+
+}  // namespace hwprops::iapws95
