@@ -139,14 +139,16 @@ TEST(Iapws95Tables, Saturation) {
 // Two of the 77 values lie within 8e-12 of themselves of a rounding boundary: rho'' at 275 K,
 // 0.00550664918504123 kg/m3 (above the boundary 0.005506649185 by 0.004 of the last printed
 // unit), and p at 500 K, 1084.564 kg/m3, 700.000405494585 MPa (below the boundary 700.0004055 by
-// 0.005 of the unit), both in 40-digit arithmetic. The evaluation reaches both within 2e-15 of those values (the
-// vapour density from a Newton solve converged to a step of 1e-13, the compressed liquid's
-// pressure from 1 + delta phir_d, about 2.8 there, without cancellation), so they print as the
-// release prints them with a margin a hundred times the evaluation's error.
+// 0.005 of the unit), both in 40-digit arithmetic. The evaluation reaches both within 3e-14 of
+// those values, so they print as the release prints them with a margin of more than 200 times
+// the evaluation's error: the compressed liquid's pressure comes from 1 + delta phir_d, about 2.8
+// there, without cancellation (2e-15 off); the vapour density from the Newton solve of equal
+// pressure and Gibbs energy, converged to steps of 1e-13, which carries the rounding of the
+// liquid's Gibbs energy, terms of up to 30 in R T (3e-14 off).
 TEST(Iapws95Tables, ValuesNearARoundingBoundary) {
   const SaturatedStates s = eos::saturation_at_temperature(celsius(275.0));
   ASSERT_EQ(s.status, SaturationStatus::ok);
-  EXPECT_NEAR(1.0 / s.v_vapour / 0.0055066491850412278, 1.0, 1e-14);
+  EXPECT_NEAR(1.0 / s.v_vapour / 0.0055066491850412278, 1.0, 1e-13);
   EXPECT_GT(1.0 / s.v_vapour, 0.005506649185);
   const double v = 1.0 / 1084.564;
   const double p = hwprops::relations(226.85, v, eos::free_energy(226.85, v)).state.P / 1e6;
