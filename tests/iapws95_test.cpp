@@ -323,6 +323,19 @@ TEST(Iapws95Critical, SaturationClosesOnIt) {
   EXPECT_EQ(c.v_liquid, c.v_vapour);
   EXPECT_EQ(c.p, eos::critical_point().p);
   EXPECT_EQ(eos::saturation_at_pressure(eos::critical_point().p).v_liquid, c.v_liquid);
+  // From the pressure, up to a part in 1e12 below pc: the states of their own pressure, at
+  // temperatures closing on Tc in proportion to pc - p (the line's slope dp/dT is finite there),
+  // through the switch to the square-root law at 1e-4 K.
+  double slope = 0.0;
+  for (double f : {1e-2, 1e-4, 1e-6, 1e-8, 1e-10, 1e-12}) {
+    const double p = eos::critical_point().p * (1 - f);
+    const SaturatedStates s = eos::saturation_at_pressure(p);
+    ASSERT_EQ(s.status, SaturationStatus::ok) << f;
+    EXPECT_NEAR(s.p / p, 1.0, 1e-13) << f;
+    const double ratio = f / (eos::kTc - (s.t + eos::kTZero));
+    if (slope == 0.0) slope = ratio;
+    EXPECT_NEAR(ratio / slope, 1.0, 0.05) << f;
+  }
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -7,7 +7,8 @@
 // inside the dome, from the triple point to about 645 K, a mechanically stable artefact piece
 // between two unstable loops (279 to 381 kg/m3 below 470 K, with pressures of order 1e23 Pa at
 // 300 K, where the terms in tau^44 .. tau^50 are of order 1e16; 323 to 347 kg/m3 at 643 K); from
-// 500 to 533 K part of it has cv < 0. Above Tc no unstable state at all. So a state with dP/dv < 0
+// 499 to 533 K cv < 0 in part of the dome (274 to 591 kg/m3 at 520 K), never on a branch. Above
+// Tc no unstable state at all. So a state with dP/dv < 0
 // and cv > 0 is a state of the fluid only if it lies on the liquid or the vapour branch:
 //   - denser than the saturated liquid, or less dense than the saturated vapour: on a branch, and
 //     the stable phase;

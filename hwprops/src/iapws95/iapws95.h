@@ -53,8 +53,10 @@ Reduced residual(double tau, double delta) noexcept;
 FreeEnergy free_energy(double t, double v) noexcept;
 
 // The critical point: the published Tc and rhoc (t deg C, v m3/kg), and the equation's pressure
-// there, 22.064000000 MPa (kPc to 1e-12 of itself). The equation's dp/drho at that point is zero
-// to its rounding (a few 1e-12 of R T), so the published constants are its own critical point.
+// there, 22.0640000000022 MPa (1e-13 above kPc). The equation's dp/drho there is 2.1e-14 of R T
+// (the same in 40-digit arithmetic: zero to the digits of the coefficients), its isotherm rises
+// through the point and the saturation line closes on it, so the published constants are the
+// equation's own critical point.
 CriticalPoint critical_point() noexcept;
 
 // The triple point of the equation: its own phase equilibrium at 273.16 K (0.01 deg C),
@@ -63,7 +65,9 @@ SaturatedStates triple_point();
 
 // Saturated liquid and vapour at t (deg C) from the triple point (0.01 deg C) to the critical
 // point: equal pressure and equal Gibbs energy, by Newton's method in the two densities from the
-// ancillary equations. At Tc both phases are the critical point. Status below_triple_point,
+// ancillary equations. Within 1e-4 K of Tc, where the rounding of the equation no longer
+// resolves the dome, the states follow its square-root closure from the state solved at 1e-4 K;
+// at Tc both phases are the critical point. Status below_triple_point,
 // above_critical, invalid_input (NaN), no_convergence otherwise. Fields as in
 // phase_equilibrium.h, with this equation's energies and entropies.
 // Example: t = 176.85 (450 K) -> p = 932203.564 Pa, v_liquid = 1/890.341250 m3/kg.
