@@ -5,8 +5,9 @@
 // property from the relations, and the equation's own saturation.
 //
 // The states are the same in temperature and near in density for the three (each equation's own
-// liquid and vapour near saturation at 25 and 150 deg C); the 1995 equation's supercritical state
-// lies inside its non-analytic terms' reach, where it does the most work.
+// liquid and vapour near saturation at 25 and 150 deg C, a supercritical gas at 500 deg C); the
+// near-critical state at 400 deg C lies inside the 1995 equation's non-analytic terms' reach,
+// where it does the most work (below 492 K and above 943 K those terms are skipped).
 #include <benchmark/benchmark.h>
 #include <hwprops/free_energy.h>
 #include <hwprops/relations.h>
@@ -31,10 +32,13 @@ hwprops::FreeEnergy evaluate(Eq e, double t, double v) noexcept {
 }
 
 // Liquid at 25 deg C, vapour at 150 deg C near saturation, a supercritical state at 400 deg C
-// near the critical density.
-constexpr Point kOwn[] = {{25.0, 0.0009}, {150.0, 1.0 / 0.574}, {400.0, 1.0 / 350.0}};
-constexpr Point k2017[] = {{25.0, 1.0 / 1104.5}, {150.0, 1.0 / 0.574}, {400.0, 1.0 / 350.0}};
-constexpr Point k95[] = {{25.0, 1.0 / 997.0}, {150.0, 1.0 / 2.55}, {400.0, 1.0 / 322.0}};
+// near the critical density, a supercritical gas at 500 deg C.
+constexpr Point kOwn[] = {
+    {25.0, 0.0009}, {150.0, 1.0 / 0.574}, {400.0, 1.0 / 350.0}, {500.0, 1.0 / 150.0}};
+constexpr Point k2017[] = {
+    {25.0, 1.0 / 1104.5}, {150.0, 1.0 / 0.574}, {400.0, 1.0 / 350.0}, {500.0, 1.0 / 150.0}};
+constexpr Point k95[] = {
+    {25.0, 1.0 / 997.0}, {150.0, 1.0 / 2.55}, {400.0, 1.0 / 322.0}, {500.0, 1.0 / 135.0}};
 
 const Point& point(Eq e, int k) {
   return e == Eq::own ? kOwn[k] : e == Eq::iapws2017 ? k2017[k] : k95[k];
@@ -55,9 +59,12 @@ BENCHMARK_CAPTURE(free_energy_at, iapws95_liquid, Eq::iapws95, 0);
 BENCHMARK_CAPTURE(free_energy_at, own_vapour, Eq::own, 1);
 BENCHMARK_CAPTURE(free_energy_at, iapws2017_vapour, Eq::iapws2017, 1);
 BENCHMARK_CAPTURE(free_energy_at, iapws95_vapour, Eq::iapws95, 1);
-BENCHMARK_CAPTURE(free_energy_at, own_supercritical, Eq::own, 2);
-BENCHMARK_CAPTURE(free_energy_at, iapws2017_supercritical, Eq::iapws2017, 2);
-BENCHMARK_CAPTURE(free_energy_at, iapws95_supercritical, Eq::iapws95, 2);
+BENCHMARK_CAPTURE(free_energy_at, own_near_critical, Eq::own, 2);
+BENCHMARK_CAPTURE(free_energy_at, iapws2017_near_critical, Eq::iapws2017, 2);
+BENCHMARK_CAPTURE(free_energy_at, iapws95_near_critical, Eq::iapws95, 2);
+BENCHMARK_CAPTURE(free_energy_at, own_supercritical, Eq::own, 3);
+BENCHMARK_CAPTURE(free_energy_at, iapws2017_supercritical, Eq::iapws2017, 3);
+BENCHMARK_CAPTURE(free_energy_at, iapws95_supercritical, Eq::iapws95, 3);
 
 // Every step at a new temperature (a Newton polish), alternating two of them.
 void free_energy_new_temperature(benchmark::State& state, Eq e) {
