@@ -33,8 +33,10 @@ struct Iapws95Equation {
   static Spinodals spinodals(double t) { return iapws95::spinodals_at_temperature(t); }
   // The flash's range: from the triple point (0.01 deg C), where the equation's saturation line
   // starts, up to 1273 K and 1000 MPa. The release's range reaches down the melting curve to
-  // 251.2 K at 209 MPa; those supercooled and compressed states below 0.01 deg C are left out
-  // until the melting curves of ordinary ice are here to bound them.
+  // 251.2 K at 209 MPa; those compressed states below 0.01 deg C are left out until the melting
+  // curves of ordinary ice are here to bound them. Inside this range ordinary ice VI is stable
+  // above its melting curve (from about 632 MPa at 0.16 deg C upwards): without those curves,
+  // nothing here turns those states away yet.
   static constexpr double min_temperature() noexcept {
     return iapws95::kTriplePointT - iapws95::kTZero;
   }
