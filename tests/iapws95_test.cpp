@@ -240,6 +240,14 @@ TEST(Iapws95Critical, ThePublishedPointIsTheEquations) {
     EXPECT_GT(eos::free_energy(cp.t, cp.v * (1 + d)).Z22, 0.0) << d;
     EXPECT_GT(eos::free_energy(cp.t, cp.v * (1 - d)).Z22, 0.0) << d;
   }
+  // The inflection is at rhoc: on the critical isotherm p - pc is odd in rho - rhoc to 1 % (it
+  // goes about as the cube), so d2p/drho2 = 0 there as well.
+  for (double e : {1e-1, 1e-2, 1e-3}) {
+    const double above = -eos::free_energy(cp.t, 1.0 / (eos::kRhoc * (1 + e))).Z2 - cp.p;
+    const double below = -eos::free_energy(cp.t, 1.0 / (eos::kRhoc * (1 - e))).Z2 - cp.p;
+    EXPECT_GT(above, 0.0) << e;
+    EXPECT_NEAR(-below / above, 1.0, 0.01) << e;
+  }
   double last = 0.0;
   for (double d : {1e-8, 1e-6, 1e-4, 1e-2}) {
     const double Z22 = eos::free_energy(cp.t + d * eos::kTc, cp.v).Z22;
@@ -298,6 +306,13 @@ TEST(Iapws95Critical, HeatCapacityGrowsAndSoundSlowsApproachingIt) {
 // sides and the pressure pc, continuously through the switch to the square-root law 1e-4 K
 // below Tc, and at Tc both phases are the critical point.
 TEST(Iapws95Critical, SaturationClosesOnIt) {
+  // The dome's centre (rho' + rho'')/2 closes on rhoc too, within a hundredth of its half-width.
+  for (double d : {1e-2, 1e-3, 1e-4}) {
+    const SaturatedStates s = eos::saturation_at_temperature(eos::kTc - d - eos::kTZero);
+    const double centre = 0.5 * (1.0 / s.v_liquid + 1.0 / s.v_vapour);
+    const double half_width = 0.5 * (1.0 / s.v_liquid - 1.0 / s.v_vapour);
+    EXPECT_LT(std::fabs(centre - eos::kRhoc), 0.01 * half_width) << d;
+  }
   double last_l = 1e9, last_v = 0.0, last_p = 0.0;
   for (double d : {1.0, 0.1, 1e-2, 1e-3, 1.0001e-4, 0.9999e-4, 1e-5, 1e-7, 1e-9}) {
     const SaturatedStates s = eos::saturation_at_temperature(eos::kTc - d - eos::kTZero);
