@@ -69,7 +69,7 @@ static_assert(kNf == 31);
 
 // The exponents c of e^(-delta^c) in use. The terms come in the table sorted by c, so the
 // factors (numbered in the order of their first term) are too: group x holds the factors
-// kGroupBegin[x] .. kGroupBegin[x + 1] - 1, all with c = kExponents[x].
+// kGroups.begin[x] .. kGroups.begin[x + 1] - 1, all with c = kExponents[x].
 constexpr int kExponents[] = {0, 1, 2, 3, 4, 6};
 constexpr int kNx = static_cast<int>(std::size(kExponents));
 struct Groups {
