@@ -26,7 +26,6 @@ namespace {
 
 using namespace coefficients;
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 // Below this, e^x rounds to zero (the least subnormal double is e^-744.44).
 constexpr double kExpUnderflow = -746.0;

@@ -9,6 +9,8 @@
 // have their own zeros (u = s = 0 for the saturated liquid at the triple point).
 #pragma once
 
+#include "common/constants.h"
+
 #include <hwprops/free_energy.h>
 #include <hwprops/phase_equilibrium.h>
 
@@ -22,7 +24,7 @@ inline constexpr double kPc = 22.064e6;           // Pa
 inline constexpr double kR = 461.51805;           // J/(kg K)
 inline constexpr double kMolarMass = 18.015268;   // g/mol
 inline constexpr double kTriplePointT = 273.16;   // K (a defining point of ITS-90)
-inline constexpr double kTZero = 273.15;          // K at 0 deg C
+inline constexpr double kTZero = kKelvinOffset;   // K at 0 deg C
 
 // Range of validity: the stable fluid from the melting curve up to these. The flash keeps to the
 // temperatures from the triple point up, where the equation's own saturation line exists.

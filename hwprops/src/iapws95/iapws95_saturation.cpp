@@ -9,7 +9,6 @@
 namespace hwprops::iapws95 {
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 // A temperature this close to the triple point (K) counts as the triple point, so that the
 // Celsius temperature 0.01 reaches it despite the rounding of 273.16 - 273.15.
 constexpr double kTripleTolerance = 1e-9;
