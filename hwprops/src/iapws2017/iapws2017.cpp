@@ -22,13 +22,18 @@
 #include <limits>
 
 #include "iapws2017_coefficients.h"
+#include "iapws2017/exp_lanes.h"
 
 namespace hwprops::iapws2017 {
 namespace {
 
+using lanes::kWidth;
+using lanes::Lanes;
+using lanes::load;
+using lanes::splat;
+using lanes::store;
+
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-// Below this, e^x rounds to zero (the least subnormal double is e^-744.44).
-constexpr double kExpUnderflow = -746.0;
 
 constexpr int kNp = static_cast<int>(std::size(coefficients::kPolynomial));
 constexpr int kNe = static_cast<int>(std::size(coefficients::kExponential));
@@ -38,27 +43,12 @@ constexpr int kNpe = static_cast<int>(std::size(coefficients::kPlanckEinstein));
 constexpr int kTerms = kNp + kNe + kNg;
 constexpr int kFirstExponential = kNp;
 constexpr int kFirstGaussian = kNp + kNe;
-
-// Two terms side by side, one per lane of a vector (every x86-64 has them; elsewhere the
-// compiler splits them into scalar operations, with the same results).
-typedef double Lanes __attribute__((vector_size(16)));
-typedef long long Mask __attribute__((vector_size(16)));
-constexpr int kWidth = static_cast<int>(sizeof(Lanes) / sizeof(double));
-static_assert(kTerms % kWidth == 0, "the terms fill whole vectors");
-
-[[gnu::always_inline]] inline Lanes load(const double* p) noexcept {
-  Lanes v;
-  __builtin_memcpy(&v, p, sizeof v);
-  return v;
-}
-[[gnu::always_inline]] inline void store(double* p, const Lanes& v) noexcept {
-  __builtin_memcpy(p, &v, sizeof v);
-}
-[[gnu::always_inline]] inline Lanes splat(double x) noexcept {
-  Lanes v;
-  for (int lane = 0; lane < kWidth; ++lane) v[lane] = x;
-  return v;
-}
+// The exponentials of a new tau: tau^t of the terms other than the Gaussians, and the ideal
+// part's four.
+constexpr int kTauExponentials = kFirstGaussian + kNpe;
+static_assert(kTerms % lanes::kWidth == 0 && kNe % lanes::kWidth == 0 &&
+                  kNp % lanes::kWidth == 0 && kNg % lanes::kWidth == 0 && kTauExponentials % lanes::kWidth == 0,
+              "the terms and exponentials fill whole vectors");
 
 // The coefficients by term, one array per coefficient. The factors of delta^d in a term and its
 // first two delta-derivatives are delta^d, d delta^(d-1) and d (d-1) delta^(d-2), taken from
@@ -68,7 +58,7 @@ struct Layout {
   std::array<double, kTerms> n{}, t{};
   std::array<int, kTerms> i0{}, i1{}, i2{};  // d, d - 1, max(d - 2, 0)
   std::array<double, kTerms> d1{}, d2{};     // d, d (d - 1)
-  std::array<bool, kNe> square{};            // exponential term with e^(-delta^2)
+  std::array<double, kNe> square{};          // 1: exponential term with e^(-delta^2), else 0
   std::array<double, kNg> eta{}, beta{}, gamma{}, epsilon{};
 };
 
@@ -88,7 +78,7 @@ constexpr Layout make_layout() {
   for (int i = 0; i < kNp; ++i) put(i, kPolynomial[i].n, kPolynomial[i].t, kPolynomial[i].d);
   for (int i = 0; i < kNe; ++i) {
     put(kFirstExponential + i, kExponential[i].n, kExponential[i].t, kExponential[i].d);
-    a.square[i] = kExponential[i].l == 2;
+    a.square[i] = kExponential[i].l == 2 ? 1.0 : 0.0;
   }
   for (int i = 0; i < kNg; ++i) {
     const Gaussian& c = kGaussian[i];
@@ -135,7 +125,13 @@ void fill_tau_part(TauPart& a, double tau, double ln_tau) noexcept {
   a.tau = tau;
   const double inv_tau = 1.0 / tau;
   const double inv_tau2 = inv_tau * inv_tau;
-  for (int i = 0; i < kFirstGaussian; ++i) a.B[i] = c.n[i] * std::exp(c.t[i] * ln_tau);
+  // The exponentials of tau alone, all at once: tau^t = e^(t ln tau) of the polynomial and
+  // exponential terms, then the ideal part's e^(-u tau/Tc).
+  alignas(16) std::array<double, kTauExponentials> x, ex;
+  for (int i = 0; i < kFirstGaussian; ++i) x[i] = c.t[i] * ln_tau;
+  for (int i = 0; i < kNpe; ++i) x[kFirstGaussian + i] = -(kPlanckEinstein[i].u / kTc) * tau;
+  for (int i = 0; i < kTauExponentials; i += kWidth) store(&ex[i], lanes::exp(load(&x[i])));
+  for (int i = 0; i < kFirstGaussian; ++i) a.B[i] = c.n[i] * ex[i];
   for (int i = 0; i < kFirstGaussian; ++i) {
     const double g = c.t[i] * inv_tau;
     a.g[i] = g;
@@ -159,7 +155,7 @@ void fill_tau_part(TauPart& a, double tau, double ln_tau) noexcept {
     // v ln(1 - e^-x), x = (u/Tc) tau; d/dtau: v (u/Tc) e/(1 - e); d2: -v (u/Tc)^2 e/(1 - e)^2.
     const PlanckEinstein& pe = kPlanckEinstein[i];
     const double b = pe.u / kTc;
-    const double e = std::exp(-b * tau);
+    const double e = ex[kFirstGaussian + i];
     const double q = 1.0 / (1.0 - e);
     a.ideal_v[i] = pe.v * std::log1p(-e);
     phi_t += pe.v * b * e * q;
@@ -176,82 +172,84 @@ const TauPart& tau_part(double tau) noexcept {
   return kept;
 }
 
-// The residual part at delta on the parts of tau. Each term is B delta^d e^(u) (B holding n,
-// tau^t and the exponential), with the derivatives of u: ud, udd in delta; its six
-// contributions are f = B delta^d, fd, fdd in delta and f g, f gt, fd g.
+// Two terms' delta factors delta^d, d delta^(d-1), d (d-1) delta^(d-2) from the powers pw, the
+// terms k and k + 1 (indices known when compiled: the loads fold into register moves).
+struct DeltaFactors {
+  Lanes q0, q1, q2;
+};
+[[gnu::always_inline]] inline DeltaFactors delta_factors(const double* pw, int k) noexcept {
+  const Layout& c = kLayout;
+  return {Lanes{pw[c.i0[k]], pw[c.i0[k + 1]]},
+          load(&c.d1[k]) * Lanes{pw[c.i1[k]], pw[c.i1[k + 1]]},
+          load(&c.d2[k]) * Lanes{pw[c.i2[k]], pw[c.i2[k + 1]]}};
+}
+
+// Adds two terms B delta^d e^(u), with ud, udd the delta derivatives of u and g, gt the tau
+// factors: f = B delta^d, fd, fdd in delta and f g, f gt, fd g, to the sums in the terms' order.
+[[gnu::always_inline]] inline void add_terms(Reduced& r, const Lanes& b, const DeltaFactors& q,
+                                             const Lanes& ud, const Lanes& udd, const Lanes& g,
+                                             const Lanes& gt) noexcept {
+  const Lanes f = b * q.q0;
+  const Lanes fd = b * (q.q1 + q.q0 * ud);
+  const Lanes fdd = b * (q.q2 + splat(2.0) * q.q1 * ud + q.q0 * (ud * ud + udd));
+  const Lanes ft = f * g;
+  const Lanes ftt = f * gt;
+  const Lanes fdt = fd * g;
+  for (int lane = 0; lane < kWidth; ++lane) {
+    r.phi += f[lane];
+    r.phi_d += fd[lane];
+    r.phi_dd += fdd[lane];
+    r.phi_t += ft[lane];
+    r.phi_tt += ftt[lane];
+    r.phi_dt += fdt[lane];
+  }
+}
+
+// The residual part at delta on the parts of tau. Each term is B delta^d e^(u), B holding n,
+// tau^t and the exponential; the terms two at a time, each pair's values kept in registers.
 [[gnu::always_inline]] inline Reduced residual_with(const TauPart& a, double delta) noexcept {
   const Layout& c = kLayout;
   const double pw[5] = {1.0, delta, delta * delta, delta * delta * delta,
                         (delta * delta) * (delta * delta)};
-  const double e1 = std::exp(-delta);
-  const double e2 = std::exp(-pw[2]);
-
-  alignas(32) std::array<double, kTerms> B, ud, udd, p0, p1, p2;
-  // A term whose exponential is zero in double (terms 23 and 24, beta near 1200, away from
-  // tau = 1.05) adds -0.0 to each sum, which leaves every sum as it is: the sums are those
-  // without it, and the library's slow path for an underflowing exponential is not taken.
-  alignas(32) std::array<double, kTerms> skip{};  // 1 where skipped, else 0
-  for (int i = 0; i < kTerms; ++i) {
-    p0[i] = pw[c.i0[i]];
-    p1[i] = c.d1[i] * pw[c.i1[i]];
-    p2[i] = c.d2[i] * pw[c.i2[i]];
-  }
-  for (int i = 0; i < kFirstExponential; ++i) {
-    B[i] = a.B[i];
-    ud[i] = 0.0;
-    udd[i] = 0.0;
-  }
-  for (int i = 0; i < kNe; ++i) {
-    // u = -delta^l, l = 1 or 2.
-    const int k = kFirstExponential + i;
-    const bool l2 = c.square[i];
-    B[k] = a.B[k] * (l2 ? e2 : e1);
-    ud[k] = l2 ? -2.0 * delta : -1.0;
-    udd[k] = l2 ? -2.0 : 0.0;
-  }
-  alignas(32) std::array<double, kNg> u;
-  for (int i = 0; i < kNg; ++i) {
-    // u = -eta (delta - epsilon)^2 - beta (tau - gamma)^2.
-    const int k = kFirstGaussian + i;
-    const double dx = delta - c.epsilon[i];
-    u[i] = a.tl[i] - c.eta[i] * dx * dx - a.bt[i];
-    ud[k] = -2.0 * c.eta[i] * dx;
-    udd[k] = -2.0 * c.eta[i];
-    skip[k] = u[i] < kExpUnderflow ? 1.0 : 0.0;
-  }
-  for (int i = 0; i < kNg; ++i) {
-    const int k = kFirstGaussian + i;
-    B[k] = skip[k] != 0.0 ? 0.0 : c.n[k] * std::exp(u[i]);
+  const Lanes vdelta = splat(delta);
+  // The exponentials: e^-delta and e^-delta^2 in one vector, and the Gaussians' u =
+  // -eta (delta - epsilon)^2 - beta (tau - gamma)^2 (zero in double far from their bells:
+  // terms 23 and 24, beta near 1200, away from tau = 1.05).
+  const Lanes e12 = lanes::exp(Lanes{-delta, -pw[2]});
+  constexpr int kPairs = kNg / kWidth;
+  Lanes bell[kPairs], bell_ud[kPairs];
+#pragma GCC unroll 8
+  for (int j = 0; j < kPairs; ++j) {
+    const int i = kWidth * j;
+    const Lanes dx = vdelta - load(&c.epsilon[i]);
+    const Lanes eta = load(&c.eta[i]);
+    bell[j] = lanes::exp(load(&a.tl[i]) - eta * dx * dx - load(&a.bt[i]));
+    bell_ud[j] = splat(-2.0) * eta * dx;
   }
 
-  alignas(32) std::array<double, kTerms> f, fd, fdd, ft, ftt, fdt;
-  const Lanes minus_zero = splat(-0.0);
-  const Lanes two = splat(2.0);
-  for (int i = 0; i < kTerms; i += kWidth) {
-    const Lanes b = load(&B[i]);
-    const Lanes x = load(&ud[i]);
-    const Lanes q0 = load(&p0[i]);
-    const Lanes q1 = load(&p1[i]);
-    const Lanes fi = b * q0;
-    const Lanes fdi = b * (q1 + q0 * x);
-    const Lanes fddi = b * (load(&p2[i]) + two * q1 * x + q0 * (x * x + load(&udd[i])));
-    const Mask out = load(&skip[i]) != 0.0;
-    const Lanes g = load(&a.g[i]);
-    store(&f[i], out ? minus_zero : fi);
-    store(&fd[i], out ? minus_zero : fdi);
-    store(&fdd[i], out ? minus_zero : fddi);
-    store(&ft[i], out ? minus_zero : fi * g);
-    store(&ftt[i], out ? minus_zero : fi * load(&a.gt[i]));
-    store(&fdt[i], out ? minus_zero : fdi * g);
-  }
   Reduced r{0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
-  for (int i = 0; i < kTerms; ++i) {
-    r.phi += f[i];
-    r.phi_d += fd[i];
-    r.phi_dd += fdd[i];
-    r.phi_t += ft[i];
-    r.phi_tt += ftt[i];
-    r.phi_dt += fdt[i];
+  const Lanes zero = splat(0.0);
+#pragma GCC unroll 8
+  for (int k = 0; k < kFirstExponential; k += kWidth) {
+    add_terms(r, load(&a.B[k]), delta_factors(pw, k), zero, zero, load(&a.g[k]),
+              load(&a.gt[k]));
+  }
+  // u = -delta^l, l = 1 or 2.
+  const Lanes e1 = splat(e12[0]);
+  const Lanes e2 = splat(e12[1]);
+#pragma GCC unroll 8
+  for (int k = kFirstExponential; k < kFirstGaussian; k += kWidth) {
+    const lanes::Ints l2 = load(&c.square[k - kFirstExponential]) != 0.0;
+    add_terms(r, load(&a.B[k]) * (l2 ? e2 : e1), delta_factors(pw, k),
+              l2 ? splat(-2.0) * vdelta : splat(-1.0), l2 ? splat(-2.0) : zero, load(&a.g[k]),
+              load(&a.gt[k]));
+  }
+#pragma GCC unroll 8
+  for (int j = 0; j < kPairs; ++j) {
+    const int i = kWidth * j;
+    const int k = kFirstGaussian + i;
+    add_terms(r, load(&c.n[k]) * bell[j], delta_factors(pw, k), bell_ud[j],
+              splat(-2.0) * load(&c.eta[i]), load(&a.g[k]), load(&a.gt[k]));
   }
   return r;
 }
