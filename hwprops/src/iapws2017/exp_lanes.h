@@ -104,4 +104,9 @@ inline constexpr double kTwoToJ64[64] = {
   return e;
 }
 
+// std::exp in each lane: where the evaluation must give the C library's bits.
+[[gnu::always_inline]] inline Lanes std_exp(const Lanes& x) noexcept {
+  return Lanes{std::exp(x[0]), std::exp(x[1])};
+}
+
 }  // namespace hwprops::iapws2017::lanes

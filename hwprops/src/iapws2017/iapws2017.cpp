@@ -33,6 +33,10 @@ using lanes::load;
 using lanes::splat;
 using lanes::store;
 
+// Below this, e^x rounds to zero (the least subnormal double is e^-744.44): a Gaussian term there
+// is left out of the sums, without the C library's slow path for an underflow.
+constexpr double kExpUnderflow = -746.0;
+
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 constexpr int kNp = static_cast<int>(std::size(coefficients::kPolynomial));
@@ -130,7 +134,7 @@ void fill_tau_part(TauPart& a, double tau, double ln_tau) noexcept {
   alignas(16) std::array<double, kTauExponentials> x, ex;
   for (int i = 0; i < kFirstGaussian; ++i) x[i] = c.t[i] * ln_tau;
   for (int i = 0; i < kNpe; ++i) x[kFirstGaussian + i] = -(kPlanckEinstein[i].u / kTc) * tau;
-  for (int i = 0; i < kTauExponentials; i += kWidth) store(&ex[i], lanes::exp(load(&x[i])));
+  for (int i = 0; i < kTauExponentials; i += kWidth) store(&ex[i], lanes::std_exp(load(&x[i])));
   for (int i = 0; i < kFirstGaussian; ++i) a.B[i] = c.n[i] * ex[i];
   for (int i = 0; i < kFirstGaussian; ++i) {
     const double g = c.t[i] * inv_tau;
@@ -186,15 +190,21 @@ struct DeltaFactors {
 
 // Adds two terms B delta^d e^(u), with ud, udd the delta derivatives of u and g, gt the tau
 // factors: f = B delta^d, fd, fdd in delta and f g, f gt, fd g, to the sums in the terms' order.
+// A lane marked `out` adds -0.0 instead, which leaves every sum as it is (x + -0.0 = x for every
+// x, a zero of either sign included): the sums without that term.
 [[gnu::always_inline]] inline void add_terms(Reduced& r, const Lanes& b, const DeltaFactors& q,
                                              const Lanes& ud, const Lanes& udd, const Lanes& g,
-                                             const Lanes& gt) noexcept {
-  const Lanes f = b * q.q0;
-  const Lanes fd = b * (q.q1 + q.q0 * ud);
-  const Lanes fdd = b * (q.q2 + splat(2.0) * q.q1 * ud + q.q0 * (ud * ud + udd));
-  const Lanes ft = f * g;
-  const Lanes ftt = f * gt;
-  const Lanes fdt = fd * g;
+                                             const Lanes& gt,
+                                             const lanes::Ints& out = lanes::Ints{}) noexcept {
+  const Lanes z = splat(-0.0);
+  const Lanes fi = b * q.q0;
+  const Lanes fdi = b * (q.q1 + q.q0 * ud);
+  const Lanes f = out ? z : fi;
+  const Lanes fd = out ? z : fdi;
+  const Lanes fdd = out ? z : b * (q.q2 + splat(2.0) * q.q1 * ud + q.q0 * (ud * ud + udd));
+  const Lanes ft = out ? z : fi * g;
+  const Lanes ftt = out ? z : fi * gt;
+  const Lanes fdt = out ? z : fdi * g;
   for (int lane = 0; lane < kWidth; ++lane) {
     r.phi += f[lane];
     r.phi_d += fd[lane];
@@ -214,16 +224,19 @@ struct DeltaFactors {
   const Lanes vdelta = splat(delta);
   // The exponentials: e^-delta and e^-delta^2 in one vector, and the Gaussians' u =
   // -eta (delta - epsilon)^2 - beta (tau - gamma)^2 (zero in double far from their bells:
-  // terms 23 and 24, beta near 1200, away from tau = 1.05).
-  const Lanes e12 = lanes::exp(Lanes{-delta, -pw[2]});
+  // terms 23 and 24, beta near 1200, away from tau = 1.05, whose terms are then left out).
+  const Lanes e12 = lanes::std_exp(Lanes{-delta, -pw[2]});
   constexpr int kPairs = kNg / kWidth;
   Lanes bell[kPairs], bell_ud[kPairs];
+  lanes::Ints bell_out[kPairs];
 #pragma GCC unroll 8
   for (int j = 0; j < kPairs; ++j) {
     const int i = kWidth * j;
     const Lanes dx = vdelta - load(&c.epsilon[i]);
     const Lanes eta = load(&c.eta[i]);
-    bell[j] = lanes::exp(load(&a.tl[i]) - eta * dx * dx - load(&a.bt[i]));
+    const Lanes u = load(&a.tl[i]) - eta * dx * dx - load(&a.bt[i]);
+    bell_out[j] = u < kExpUnderflow;
+    bell[j] = lanes::std_exp(bell_out[j] ? splat(0.0) : u);
     bell_ud[j] = splat(-2.0) * eta * dx;
   }
 
@@ -249,7 +262,7 @@ struct DeltaFactors {
     const int i = kWidth * j;
     const int k = kFirstGaussian + i;
     add_terms(r, load(&c.n[k]) * bell[j], delta_factors(pw, k), bell_ud[j],
-              splat(-2.0) * load(&c.eta[i]), load(&a.g[k]), load(&a.gt[k]));
+              splat(-2.0) * load(&c.eta[i]), load(&a.g[k]), load(&a.gt[k]), bell_out[j]);
   }
   return r;
 }
