@@ -84,38 +84,6 @@ const ScreenBounds& screen_bounds(double t) {
   return bounds[i];
 }
 
-enum class Screened { liquid, vapour, neither };
-
-// The screen's tests on the ancillary values themselves.
-Screened screen_exactly(double t, double rho, double p) noexcept {
-  const AncillarySaturation a = ancillary_saturation(t);
-  if (rho > a.liquid * (1.0 - kScreenMargin) && p > a.pressure * (1.0 + kPressureMargin)) {
-    return Screened::liquid;
-  }
-  if (rho < a.vapour * (1.0 + kScreenMargin) && p < a.pressure * (1.0 - kPressureMargin)) {
-    return Screened::vapour;
-  }
-  return Screened::neither;
-}
-
-// The same answer, from the bounds where they decide each test (a product by a positive factor
-// keeps its order under rounding, so a bound of an ancillary value bounds the tested product).
-Screened screen(double t, double rho, double p) {
-  const ScreenBounds& b = screen_bounds(t);
-  const bool liquid_certain = rho > b.liquid_max * (1.0 - kScreenMargin) &&
-                              p > b.pressure_max * (1.0 + kPressureMargin);
-  if (liquid_certain) return Screened::liquid;
-  const bool liquid_excluded = !(rho > b.liquid_min * (1.0 - kScreenMargin)) ||
-                               !(p > b.pressure_min * (1.0 + kPressureMargin));
-  if (!liquid_excluded) return screen_exactly(t, rho, p);
-  const bool vapour_certain = rho < b.vapour_min * (1.0 + kScreenMargin) &&
-                              p < b.pressure_min * (1.0 - kPressureMargin);
-  if (vapour_certain) return Screened::vapour;
-  const bool vapour_excluded = !(rho < b.vapour_max * (1.0 + kScreenMargin)) ||
-                               !(p < b.pressure_max * (1.0 - kPressureMargin));
-  return vapour_excluded ? Screened::neither : screen_exactly(t, rho, p);
-}
-
 bool all_finite(const FreeEnergy& z) noexcept {
   return std::isfinite(z.Z) && std::isfinite(z.Z1) && std::isfinite(z.Z2) &&
          std::isfinite(z.Z11) && std::isfinite(z.Z12) && std::isfinite(z.Z22);
@@ -138,6 +106,35 @@ Placement below_triple_point(double t, double v) noexcept {
 }
 
 }  // namespace
+
+Screened screen_by_ancillary(double t, double rho, double p) noexcept {
+  const AncillarySaturation a = ancillary_saturation(t);
+  if (rho > a.liquid * (1.0 - kScreenMargin) && p > a.pressure * (1.0 + kPressureMargin)) {
+    return Screened::liquid;
+  }
+  if (rho < a.vapour * (1.0 + kScreenMargin) && p < a.pressure * (1.0 - kPressureMargin)) {
+    return Screened::vapour;
+  }
+  return Screened::neither;
+}
+
+// From the bounds where they decide each test (a product by a positive factor keeps its order
+// under rounding, so a bound of an ancillary value bounds the tested product).
+Screened screen(double t, double rho, double p) {
+  const ScreenBounds& b = screen_bounds(t);
+  const bool liquid_certain = rho > b.liquid_max * (1.0 - kScreenMargin) &&
+                              p > b.pressure_max * (1.0 + kPressureMargin);
+  if (liquid_certain) return Screened::liquid;
+  const bool liquid_excluded = !(rho > b.liquid_min * (1.0 - kScreenMargin)) ||
+                               !(p > b.pressure_min * (1.0 + kPressureMargin));
+  if (!liquid_excluded) return screen_by_ancillary(t, rho, p);
+  const bool vapour_certain = rho < b.vapour_min * (1.0 + kScreenMargin) &&
+                              p < b.pressure_min * (1.0 - kPressureMargin);
+  if (vapour_certain) return Screened::vapour;
+  const bool vapour_excluded = !(rho < b.vapour_max * (1.0 + kScreenMargin)) ||
+                               !(p < b.pressure_max * (1.0 - kPressureMargin));
+  return vapour_excluded ? Screened::neither : screen_by_ancillary(t, rho, p);
+}
 
 Placement place(double t, double v, const FreeEnergy& z) {
   const double T = t + kTZero;

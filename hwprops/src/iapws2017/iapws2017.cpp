@@ -22,7 +22,7 @@
 #include <limits>
 
 #include "iapws2017_coefficients.h"
-#include "iapws2017/exp_lanes.h"
+#include "iapws2017/term_lanes.h"
 
 namespace hwprops::iapws2017 {
 namespace {
@@ -134,7 +134,7 @@ void fill_tau_part(TauPart& a, double tau, double ln_tau) noexcept {
   alignas(16) std::array<double, kTauExponentials> x, ex;
   for (int i = 0; i < kFirstGaussian; ++i) x[i] = c.t[i] * ln_tau;
   for (int i = 0; i < kNpe; ++i) x[kFirstGaussian + i] = -(kPlanckEinstein[i].u / kTc) * tau;
-  for (int i = 0; i < kTauExponentials; i += kWidth) store(&ex[i], lanes::std_exp(load(&x[i])));
+  for (int i = 0; i < kTauExponentials; i += kWidth) store(&ex[i], lanes::exp(load(&x[i])));
   for (int i = 0; i < kFirstGaussian; ++i) a.B[i] = c.n[i] * ex[i];
   for (int i = 0; i < kFirstGaussian; ++i) {
     const double g = c.t[i] * inv_tau;
@@ -225,7 +225,7 @@ struct DeltaFactors {
   // The exponentials: e^-delta and e^-delta^2 in one vector, and the Gaussians' u =
   // -eta (delta - epsilon)^2 - beta (tau - gamma)^2 (zero in double far from their bells:
   // terms 23 and 24, beta near 1200, away from tau = 1.05, whose terms are then left out).
-  const Lanes e12 = lanes::std_exp(Lanes{-delta, -pw[2]});
+  const Lanes e12 = lanes::exp(Lanes{-delta, -pw[2]});
   constexpr int kPairs = kNg / kWidth;
   Lanes bell[kPairs], bell_ud[kPairs];
   lanes::Ints bell_out[kPairs];
@@ -236,7 +236,7 @@ struct DeltaFactors {
     const Lanes eta = load(&c.eta[i]);
     const Lanes u = load(&a.tl[i]) - eta * dx * dx - load(&a.bt[i]);
     bell_out[j] = u < kExpUnderflow;
-    bell[j] = lanes::std_exp(bell_out[j] ? splat(0.0) : u);
+    bell[j] = lanes::exp(bell_out[j] ? splat(0.0) : u);
     bell_ud[j] = splat(-2.0) * eta * dx;
   }
 
