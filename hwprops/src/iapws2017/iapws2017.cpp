@@ -5,13 +5,14 @@
 // the same:
 //   - ln tau once, the density powers delta .. delta^4 by multiplication, e^-delta and e^-delta^2
 //     once, and one exponential per Gaussian term (tau^t = e^(t ln tau) merged with its bell);
-//   - the 24 terms laid out side by side (structure of arrays): their coefficients, delta
-//     exponents and exponential factors by table, every term of a kind through the same
-//     branch-free arithmetic, which the compiler spreads over the lanes of a vector (a lane of a
-//     vector operation is the scalar IEEE operation on that lane's operands). A term the
-//     equation leaves out of a sum (ud = 0 for the polynomial terms, the second derivative of
-//     delta at d = 1) enters through an exact zero factor, as it did;
-//   - the six sums then added term by term in the terms' order;
+//     every exponential is the C library's (see term_lanes.h for why no faster one);
+//   - the 24 terms' coefficients, delta exponents and exponential factors by table (structure
+//     of arrays), and the terms two at a time, one per lane of a vector, through the same
+//     branch-free arithmetic, their values kept in registers (a lane of a vector operation is the
+//     scalar IEEE operation on that lane's operands). A term the equation leaves out of a sum
+//     (ud = 0 for the polynomial terms, the second delta-derivative at d = 1) enters through an
+//     exact zero factor, as it did, and a Gaussian whose exponential underflows adds -0.0;
+//   - the six sums added term by term in the terms' order;
 //   - the parts of tau alone kept for the next evaluation at the same temperature (tau_part).
 // No term divides by delta, so the residual part stays finite as delta -> 0 (the dilute gas).
 #include "iapws2017.h"
@@ -50,9 +51,9 @@ constexpr int kFirstGaussian = kNp + kNe;
 // The exponentials of a new tau: tau^t of the terms other than the Gaussians, and the ideal
 // part's four.
 constexpr int kTauExponentials = kFirstGaussian + kNpe;
-static_assert(kTerms % lanes::kWidth == 0 && kNe % lanes::kWidth == 0 &&
-                  kNp % lanes::kWidth == 0 && kNg % lanes::kWidth == 0 && kTauExponentials % lanes::kWidth == 0,
-              "the terms and exponentials fill whole vectors");
+static_assert(kNp % kWidth == 0 && kNe % kWidth == 0 && kNg % kWidth == 0 &&
+                  kTauExponentials % kWidth == 0,
+              "each kind of term and the exponentials fill whole vectors");
 
 // The coefficients by term, one array per coefficient. The factors of delta^d in a term and its
 // first two delta-derivatives are delta^d, d delta^(d-1) and d (d-1) delta^(d-2), taken from

@@ -27,11 +27,13 @@ static_assert(kWidth == 2, "two lanes: the constructors below");
 [[gnu::always_inline]] inline constexpr Lanes splat(double x) noexcept { return Lanes{x, x}; }
 
 // std::exp in each lane. The equation's values must not move, and they rest on the C library's
-// exp, which is not correctly rounded: a faster exponential of the same accuracy would change
-// the last bit of about one term in ten, and the solves built on the equation (the saturation
-// near the critical point above all) turn such bits into differences of 1e-10 and changed
-// iteration counts. An exponential that returns the C library's bits where certain and asks it
-// otherwise costs more than the call on processors without fused multiply-adds.
+// exp, which is not correctly rounded: an exponential of our own within 2 units in the last
+// place changed the last bits of many terms, and the solves built on the equation (the
+// saturation near the critical point above all) turned them into differences of 1e-10, other
+// iteration counts and other statuses. One that returns the C library's bits (its own double
+// where the exact value is far from a rounding midpoint, the library's call elsewhere) was
+// measured slower than the calls, two at a time and four at a time with fused multiply-adds:
+// the C library's exp costs a few nanoseconds.
 [[gnu::always_inline]] inline Lanes exp(const Lanes& x) noexcept {
   return Lanes{std::exp(x[0]), std::exp(x[1])};
 }
