@@ -48,7 +48,11 @@ constexpr int kNpe = static_cast<int>(std::size(coefficients::kPlanckEinstein));
 constexpr int kTerms = kNp + kNe + kNg;
 constexpr int kFirstExponential = kNp;
 constexpr int kFirstGaussian = kNp + kNe;
-static_assert(kNp % kWidth == 0 && kNe % kWidth == 0 && kNg % kWidth == 0 && kNpe % kWidth == 0,
+// The exponentials of a new tau: tau^t of the terms other than the Gaussians, and the ideal
+// part's four.
+constexpr int kTauExponentials = kFirstGaussian + kNpe;
+static_assert(kNp % kWidth == 0 && kNe % kWidth == 0 && kNg % kWidth == 0 &&
+                  kTauExponentials % kWidth == 0,
               "each kind of term and the exponentials fill whole vectors");
 
 // The coefficients by term, one array per coefficient. The factors of delta^d in a term and its
@@ -113,7 +117,7 @@ static_assert([] {
 // evaluated before.
 struct TauPart {
   double tau = kNaN;
-  alignas(32) std::array<double, kTerms> B{};  // n tau^t (Gaussians: unused, 0)
+  alignas(32) std::array<double, kTerms> B{};  // n tau^t (Gaussians: unused)
   alignas(32) std::array<double, kTerms> g{}, gt{};
   alignas(32) std::array<double, kNg> tl{}, bt{};  // t ln tau, beta (tau - gamma)^2
   double ideal_ln, ideal_a2, ideal_v[kNpe];  // kLnTau ln tau, kA2 tau, v ln(1 - e^-x)
@@ -126,27 +130,22 @@ void fill_tau_part(TauPart& a, double tau, double ln_tau) noexcept {
   a.tau = tau;
   const double inv_tau = 1.0 / tau;
   const double inv_tau2 = inv_tau * inv_tau;
-  // The exponentials of tau alone, two at a time: tau^t = e^(t ln tau) of the polynomial and
-  // exponential terms, then the ideal part's e^(-u tau/Tc); with them the tau factors.
-  const Lanes vln_tau = splat(ln_tau);
-  const Lanes vinv_tau = splat(inv_tau);
-  const Lanes vinv_tau2 = splat(inv_tau2);
-#pragma GCC unroll 8
-  for (int i = 0; i < kFirstGaussian; i += kWidth) {
-    const Lanes t = load(&c.t[i]);
-    store(&a.B[i], load(&c.n[i]) * lanes::exp(t * vln_tau));
-    const Lanes g = t * vinv_tau;
-    store(&a.g[i], g);
-    store(&a.gt[i], g * g - t * vinv_tau2);
-  }
-  alignas(16) double ex[kNpe];
-  for (int i = 0; i < kNpe; i += kWidth) {
-    const Lanes b = Lanes{kPlanckEinstein[i].u / kTc, kPlanckEinstein[i + 1].u / kTc};
-    store(&ex[i], lanes::exp(-b * splat(tau)));
+  // The exponentials of tau alone, all at once: tau^t = e^(t ln tau) of the polynomial and
+  // exponential terms, then the ideal part's e^(-u tau/Tc).
+  alignas(16) std::array<double, kTauExponentials> x, ex;
+  for (int i = 0; i < kFirstGaussian; ++i) x[i] = c.t[i] * ln_tau;
+  for (int i = 0; i < kNpe; ++i) x[kFirstGaussian + i] = -(kPlanckEinstein[i].u / kTc) * tau;
+  for (int i = 0; i < kTauExponentials; i += kWidth) store(&ex[i], lanes::exp(load(&x[i])));
+  for (int i = 0; i < kFirstGaussian; ++i) a.B[i] = c.n[i] * ex[i];
+  for (int i = 0; i < kFirstGaussian; ++i) {
+    const double g = c.t[i] * inv_tau;
+    a.g[i] = g;
+    a.gt[i] = g * g - c.t[i] * inv_tau2;
   }
   for (int i = 0; i < kNg; ++i) {
     const int k = kFirstGaussian + i;
     const double tx = tau - c.gamma[i];
+    a.B[k] = 0.0;
     a.tl[i] = c.t[k] * ln_tau;
     a.bt[i] = c.beta[i] * tx * tx;
     const double g = c.t[k] * inv_tau - 2.0 * c.beta[i] * tx;
@@ -161,7 +160,7 @@ void fill_tau_part(TauPart& a, double tau, double ln_tau) noexcept {
     // v ln(1 - e^-x), x = (u/Tc) tau; d/dtau: v (u/Tc) e/(1 - e); d2: -v (u/Tc)^2 e/(1 - e)^2.
     const PlanckEinstein& pe = kPlanckEinstein[i];
     const double b = pe.u / kTc;
-    const double e = ex[i];
+    const double e = ex[kFirstGaussian + i];
     const double q = 1.0 / (1.0 - e);
     a.ideal_v[i] = pe.v * std::log1p(-e);
     phi_t += pe.v * b * e * q;
