@@ -296,21 +296,10 @@ FreeEnergy free_energy(double t, double v) noexcept {
   const TauPart& a = tau_part(tau);
   const Reduced o = ideal_with(a, delta);
   const Reduced r = residual_with(a, delta);
-  // The ideal part's delta derivatives are 1/delta and -1/delta^2; with them delta phi_d and
-  // delta (2 phi_d + delta phi_dd) are 1 + delta phir_d and 1 + 2 delta phir_d + delta^2 phir_dd,
-  // formed here without the round trip through 1/delta.
   const double phi = o.phi + r.phi;
   const double phi_t = o.phi_t + r.phi_t;
   const double phi_tt = o.phi_tt + r.phi_tt;
-  const double d_phi_d = 1.0 + delta * r.phi_d;
-  const double d_phi_dd = 1.0 + delta * (2.0 * r.phi_d + delta * r.phi_dd);
-  const double RT = kR * T;
-  return {RT * phi,
-          kR * (phi - tau * phi_t),
-          -RT * rho * d_phi_d,
-          kR * tau * tau * phi_tt / T,
-          -kR * rho * (d_phi_d - delta * tau * r.phi_dt),
-          RT * rho * rho * d_phi_dd};
+  return library_face(kR, T, rho, delta, tau, phi, phi_t, phi_tt, r);
 }
 
 CriticalPoint critical_point() noexcept {

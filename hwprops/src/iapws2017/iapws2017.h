@@ -12,6 +12,7 @@
 #include <hwprops/free_energy.h>
 #include <hwprops/phase_equilibrium.h>
 #include "common/constants.h"
+#include "common/reduced_helmholtz.h"
 
 namespace hwprops::iapws2017 {
 
@@ -31,11 +32,8 @@ inline constexpr double kTriplePointP = 661.59;  // Pa, as the ice curves use it
 inline constexpr double kTmax = 825.0;     // K
 inline constexpr double kPmax = 1200.0e6;  // Pa
 
-// A reduced Helmholtz function and its derivatives: phi_d = dphi/ddelta, phi_t = dphi/dtau,
-// phi_dd, phi_tt, phi_dt the second ones.
-struct Reduced {
-  double phi, phi_d, phi_t, phi_dd, phi_tt, phi_dt;
-};
+// The reduced Helmholtz function's record (common/reduced_helmholtz.h).
+using hwprops::Reduced;
 
 // The ideal-gas part phi0 (ln delta included, so phi_d = 1/delta, phi_dt = 0) and the residual
 // part phir (24 terms). tau > 0, delta > 0; the residual part is finite at delta = 0 as well.

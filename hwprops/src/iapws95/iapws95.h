@@ -10,6 +10,7 @@
 #pragma once
 
 #include "common/constants.h"
+#include "common/reduced_helmholtz.h"
 
 #include <hwprops/free_energy.h>
 #include <hwprops/phase_equilibrium.h>
@@ -31,11 +32,8 @@ inline constexpr double kTZero = kKelvinOffset;   // K at 0 deg C
 inline constexpr double kTmax = 1273.0;   // K
 inline constexpr double kPmax = 1000.0e6;  // Pa
 
-// A reduced Helmholtz function and its derivatives: phi_d = dphi/ddelta, phi_t = dphi/dtau,
-// phi_dd, phi_tt, phi_dt the second ones.
-struct Reduced {
-  double phi, phi_d, phi_t, phi_dd, phi_tt, phi_dt;
-};
+// The reduced Helmholtz function's record (common/reduced_helmholtz.h).
+using hwprops::Reduced;
 
 // The ideal-gas part phi0 (ln delta included, so phi_d = 1/delta, phi_dt = 0) and the residual
 // part phir (56 terms). tau > 0, delta > 0; the residual part is finite at delta = 0 as well.
