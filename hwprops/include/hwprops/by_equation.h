@@ -64,6 +64,14 @@ HWPROPS_API SaturatedStates saturation_at_pressure(double p, Equation equation);
 // equation.
 HWPROPS_API CriticalPoint equation_critical_point(Equation equation);
 
+// The equation's name as the Python face spells it ("library", "iapws2017"); nullptr for a value
+// that names no equation. The known equations are the values from 0 up to the first without one.
+HWPROPS_API const char* equation_name(Equation equation) noexcept;
+
+// Whether the chosen equation's range puts (t, p) in a solid region: solid_at(t, p) below for the
+// 2017 equation, false for an equation whose range has no ice curves (and an unknown one).
+HWPROPS_API bool solid_at(double t, double p, Equation equation) noexcept;
+
 // Melting and sublimation of heavy-water ice (the curves of the 2017 release; they bound the
 // 2017 equation's range and hold whichever equation is used). t in deg C, pressures in Pa, NaN
 // where the curve does not exist at t.

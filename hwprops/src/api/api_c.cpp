@@ -217,7 +217,7 @@ void copy_result(const Result& r, hwprops_result& c) noexcept {
 }
 
 bool known_equation(int equation) noexcept {
-  return equation == HWPROPS_EQUATION_LIBRARY || equation == HWPROPS_EQUATION_IAPWS2017;
+  return equation_name(static_cast<Equation>(equation)) != nullptr;
 }
 
 std::optional<double> optional_of(const double* x) noexcept {
