@@ -164,6 +164,7 @@ constexpr Named kTransportStatuses[] = {
     {"no_state", static_cast<int>(hwprops::TransportStatus::no_state)},
     {"unstable", static_cast<int>(hwprops::TransportStatus::unstable)},
     {"mixture", static_cast<int>(hwprops::TransportStatus::mixture)},
+    {"no_formulas", static_cast<int>(hwprops::TransportStatus::no_formulas)},
 };
 
 // The transport of a result: its state's, and for a mixture each saturated state's.
@@ -752,7 +753,7 @@ PYBIND11_MODULE(_core, m) {
           [](const PyResult& p) {
             return equation_name_of(p.r.state);
           },
-          "the equation of state that produced the numbers: 'library' or 'iapws2017'")
+          "the equation of state that produced the numbers: 'library', 'iapws2017' or 'iapws95'")
       .def_property_readonly(
           "saturation",
           [](const PyResult& p) -> py::object {

@@ -65,7 +65,7 @@ def test_solid_states_raise_out_of_range_saying_solid():
 
 def test_an_unknown_equation_is_a_value_error():
     with pytest.raises(ValueError):
-        hwprops.state(P=1e5, T=25.0, equation="iapws95")
+        hwprops.state(P=1e5, T=25.0, equation="no_such_equation")
 
 
 def test_transport_knows_the_equation_of_the_state():

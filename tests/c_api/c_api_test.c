@@ -128,7 +128,7 @@ int main(void) {
                          NULL, NULL, &r) == HWPROPS_INVALID_INPUT);
   CHECK(hwprops_eq_at(-1, 25.0, 0.0009, &s) == HWPROPS_INVALID_INPUT);
   CHECK(isnan(s.pressure));
-  CHECK(hwprops_eq_saturation_at_temperature(2, 100.0, &sat) == HWPROPS_INVALID_INPUT);
+  CHECK(hwprops_eq_saturation_at_temperature(7, 100.0, &sat) == HWPROPS_INVALID_INPUT);
 
   /* Reference states from C: h = s = 0 for the saturated liquid at 101.325 kPa, and a custom one
    * whose own state reads back its h and s; a NULL reference is the equation's own zero. */

@@ -45,6 +45,7 @@ extern "C" {
 /* Equations of state. */
 #define HWPROPS_EQUATION_LIBRARY 0
 #define HWPROPS_EQUATION_IAPWS2017 1
+#define HWPROPS_EQUATION_IAPWS95 2 /* ordinary water */
 
 /* Phases. */
 #define HWPROPS_PHASE_AUTOMATIC 0
@@ -115,6 +116,7 @@ HWPROPS_API int hwprops_saturation_at_pressure(double p, hwprops_saturation* out
 #define HWPROPS_TRANSPORT_NO_STATE 1 /* undefined state (NaN, T <= 0 K, v <= 0), unknown equation */
 #define HWPROPS_TRANSPORT_UNSTABLE 2 /* not a state of the fluid */
 #define HWPROPS_TRANSPORT_MIXTURE 3  /* a two-phase mixture: each saturated state has its own */
+#define HWPROPS_TRANSPORT_NO_FORMULAS 4 /* the state's equation has no transport formulas yet */
 
 /* Every number NaN and every flag 0 unless status is HWPROPS_TRANSPORT_OK. */
 typedef struct hwprops_transport_values {

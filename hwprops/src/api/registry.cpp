@@ -20,6 +20,7 @@ namespace {
 constexpr const EquationEntry* kEntries[] = {
     &kLibraryEntry,
     &kIapws2017Entry,
+    &kIapws95Entry,
 };
 
 bool known_phase(Phase phase) noexcept {
@@ -39,7 +40,7 @@ std::size_t registered_count() noexcept { return std::size(kEntries); }
 std::string given_value_out_of_range(const EquationEntry& e, const flash::PairInfo& info,
                                      double x1, double x2) {
   const EquationRange& range = e.range;
-  char text[120];
+  char text[160];
   // The formats are the entry's own, each with the one value.
   const auto named = [&text](const char* format, double x) {
 #pragma GCC diagnostic push

@@ -77,6 +77,7 @@ struct EquationEntry {
 // listed by its Equation value in registry.cpp.
 extern const EquationEntry kLibraryEntry;
 extern const EquationEntry kIapws2017Entry;
+extern const EquationEntry kIapws95Entry;
 
 // The entry of an equation; nullptr for a value that names none (a C caller's int).
 const EquationEntry* registered(Equation equation) noexcept;

@@ -53,6 +53,7 @@ Transport transport(const State& s) {
   if (e == nullptr || !std::isfinite(t) || !std::isfinite(v) || !(v > 0.0) || !(T > 0.0)) {
     return no_transport(TransportStatus::no_state);
   }
+  if (e->transport == TransportBasis::none) return no_transport(TransportStatus::no_formulas);
   if (s.unstable) return no_transport(TransportStatus::unstable);
   // A mixture: its cp is infinite (a single phase's never is), or a state without derivatives
   // (NaN) that has a temperature, pressure and volume.
@@ -84,6 +85,9 @@ TwoPhaseTransport transport(const Saturation& sat, Equation equation) {
   const EquationEntry* e = api_detail::registered(equation);
   if (e == nullptr || sat.status != SaturationStatus::ok) {
     return {no_transport(TransportStatus::no_state), no_transport(TransportStatus::no_state)};
+  }
+  if (e->transport == TransportBasis::none) {
+    return {no_transport(TransportStatus::no_formulas), no_transport(TransportStatus::no_formulas)};
   }
   return {phase_transport(sat.t, sat.v_liquid, *e), phase_transport(sat.t, sat.v_vapour, *e)};
 }
