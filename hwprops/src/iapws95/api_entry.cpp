@@ -26,6 +26,8 @@ Classification classify(double t, double v, const FreeEnergy& z) {
 constinit const EquationEntry kIapws95Entry{
     Equation::iapws95,
     "iapws95",
+    // From 273.16 K, the flash's lowest temperature: in deg C 1.9e-14 above 0.01 as written, so
+    // that a given 0.01 is refused (the flash's liquid check does not pass there).
     {eos::kTriplePointT - kKelvinOffset, eos::kTmax - kKelvinOffset, eos::kPmax},
     {"the pressure %.12g Pa is outside 0 (exclusive) to 1000 MPa",
      "the temperature %.12g C is below 0.01 C (273.16 K), the triple point: below it ordinary "
