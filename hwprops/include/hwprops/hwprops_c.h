@@ -65,7 +65,7 @@ typedef struct hwprops_state {
   double joule_thomson, speed_of_sound, cp, cv, isentropic_expansion;
   int metastable; /* 1: a superheated liquid or subcooled vapour */
   int unstable;   /* 1: no state of the fluid */
-  int equation;   /* HWPROPS_EQUATION_LIBRARY or HWPROPS_EQUATION_IAPWS2017 */
+  int equation;   /* HWPROPS_EQUATION_LIBRARY, _IAPWS2017 or _IAPWS95 */
   double du_dp_at_v; /* m3/kg */
 } hwprops_state;
 
@@ -143,8 +143,8 @@ HWPROPS_API int hwprops_transport(const hwprops_state* state, hwprops_transport_
 HWPROPS_API double hwprops_surface_tension(double t, int* in_range);
 
 /* The same on a chosen equation of state: HWPROPS_EQUATION_LIBRARY (what the functions above
- * use) or HWPROPS_EQUATION_IAPWS2017. Another number is HWPROPS_INVALID_INPUT. Every state
- * carries its equation in state.equation. On the 2017 equation a state in the solid region is
+ * use), HWPROPS_EQUATION_IAPWS2017 or HWPROPS_EQUATION_IAPWS95 (ordinary water). Another number
+ * is HWPROPS_INVALID_INPUT. Every state carries its equation in state.equation. On the 2017 equation a state in the solid region is
  * HWPROPS_OUT_OF_RANGE with a message that says "solid". */
 HWPROPS_API int hwprops_eq_solve(int equation, int pair, double x1, double x2, int phase,
                                  const double* t_estimate, const double* v_estimate,
