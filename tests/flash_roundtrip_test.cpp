@@ -218,10 +218,12 @@ void round_trip(Equation eq, double t, double p, hwprops::Branch branch, Tally& 
     // Another stable state with the same given values, of lower pressure: the documented answer.
     // (Ordinary water's liquid below and above its density maximum, 0.01 and 8.16 C at 612 Pa,
     // shares pressure and volume; that liquid's pressure is the small difference of terms of
-    // 1e8 Pa, resolved by the polish to about 1e-5 Pa.)
-    const bool other = r.multiple_states && r.state.pressure <= s.pressure * (1.0 + 1e-8) + 1e-4 &&
+    // 1e8 Pa, resolved by the polish to about 1e-5 Pa: that equation alone gets 1e-4 Pa of slack.)
+    const double pressure_slack = eq == Equation::iapws95 ? 1e-4 : 0.0;
+    const bool other = r.multiple_states &&
+                       r.state.pressure <= s.pressure * (1.0 + 1e-8) + pressure_slack &&
                        std::fabs(given_of(g.pair, 1, r.state) - g.x1) <=
-                           1e-8 * std::fabs(g.x1) + 1e-4 &&
+                           1e-8 * std::fabs(g.x1) + 1e-6 + pressure_slack &&
                        std::fabs(given_of(g.pair, 2, r.state) - g.x2) <=
                            1e-8 * std::fabs(g.x2) + 1e-6;
     if (other) continue;
