@@ -55,9 +55,9 @@ struct TableOptions {
   double min_pressure = 100.0;                 // Pa
   double max_pressure = 1.0e8;                 // Pa
   // Nodes in z below and above the critical temperature, and in eta in every region.
-  std::int32_t subcritical_nodes = 241;
+  std::int32_t subcritical_nodes = 561;
   std::int32_t supercritical_nodes = 201;
-  std::int32_t volume_nodes = 121;
+  std::int32_t volume_nodes = 101;
   // Threads of the build; 0 means one per processor.
   std::uint32_t threads = 0;
 };

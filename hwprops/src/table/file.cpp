@@ -10,8 +10,9 @@
 //   88 uint64 payload size        96 uint64 payload checksum  104 uint64 header checksum
 //   112 zero to 128
 // Payload: per region nz, ne, q, above (uint32), dz, then lnvb, lnvb_a, lnve, lnve_a (nz doubles
-// each) and the nodes (nz ne 8 4 doubles); per pair slabs + 1, buckets, cells (uint32), breaks,
-// lo2, step2 (doubles), bucket starts and cells (uint32).
+// each) and the nodes (nz ne 8 4 doubles); per pair the fine partition (slabs + 1 and buckets as
+// uint32, breaks, lo2, step2 as doubles), its start cells (uint32 each), the coarse partition
+// likewise, the number of listed cells, the coarse buckets' starts and the cells (uint32).
 #include <hwprops/table.h>
 
 #include <bit>
@@ -142,16 +143,14 @@ bool valid_cell(const TableData& d, std::uint32_t c) {
   return r < table_detail::kRegionCount && i + 1 < d.grid[r].nz && j + 1 < d.grid[r].ne;
 }
 
-std::string read_index(Reader& in, const TableData& d, CellIndex& x) {
-  std::uint32_t edges, buckets, cells;
-  if (!in.get(edges) || !in.get(buckets) || !in.get(cells)) return "corrupt: the index ends early";
-  if (edges < 2 || edges > (1u << 20) || buckets < 1 || buckets > (1u << 20)) {
+std::string read_buckets(Reader& in, table_detail::Buckets& x) {
+  std::uint32_t edges, buckets;
+  if (!in.get(edges) || !in.get(buckets)) return "corrupt: the index ends early";
+  if (edges < 2 || edges > (1u << 16) || buckets < 1 || buckets > (1u << 16)) {
     return "corrupt: an index has impossible sizes";
   }
   const std::size_t slabs = edges - 1;
-  const std::size_t total = slabs * buckets;
-  if (!in.get(x.breaks, edges) || !in.get(x.lo2, slabs) || !in.get(x.step2, slabs) ||
-      !in.get(x.start, total + 1) || !in.get(x.cells, cells)) {
+  if (!in.get(x.breaks, edges) || !in.get(x.lo2, slabs) || !in.get(x.step2, slabs)) {
     return "corrupt: the index ends early";
   }
   x.buckets = static_cast<int>(buckets);
@@ -164,6 +163,23 @@ std::string read_index(Reader& in, const TableData& d, CellIndex& x) {
   for (double s : x.step2) {
     if (!(s > 0.0)) return "corrupt: an index has an empty bucket step";
   }
+  return {};
+}
+
+std::string read_index(Reader& in, const TableData& d, CellIndex& x) {
+  if (std::string e = read_buckets(in, x.fine); !e.empty()) return e;
+  if (!in.get(x.seed, x.fine.size())) return "corrupt: the index ends early";
+  for (std::uint32_t c : x.seed) {
+    if (c != table_detail::kNoCell && !valid_cell(d, c)) {
+      return "corrupt: an index names a cell the grids do not have";
+    }
+  }
+  if (std::string e = read_buckets(in, x.coarse); !e.empty()) return e;
+  const std::size_t total = x.coarse.size();
+  std::uint32_t cells;
+  if (!in.get(cells) || !in.get(x.start, total + 1) || !in.get(x.cells, cells)) {
+    return "corrupt: the index ends early";
+  }
   if (x.start[0] != 0 || x.start[total] != cells) return "corrupt: an index's lists do not add up";
   for (std::size_t k = 0; k < total; ++k) {
     if (x.start[k] > x.start[k + 1]) return "corrupt: an index's lists are out of order";
@@ -172,6 +188,14 @@ std::string read_index(Reader& in, const TableData& d, CellIndex& x) {
     if (!valid_cell(d, c)) return "corrupt: an index names a cell the grids do not have";
   }
   return {};
+}
+
+void write_buckets(Writer& w, const table_detail::Buckets& x) {
+  w.put<std::uint32_t>(static_cast<std::uint32_t>(x.breaks.size()));
+  w.put<std::uint32_t>(static_cast<std::uint32_t>(x.buckets));
+  w.put(x.breaks);
+  w.put(x.lo2);
+  w.put(x.step2);
 }
 
 }  // namespace
@@ -194,12 +218,10 @@ std::string Table::to_bytes() const {
     w.put(g.node);
   }
   for (const CellIndex& x : d.index) {
-    w.put<std::uint32_t>(static_cast<std::uint32_t>(x.breaks.size()));
-    w.put<std::uint32_t>(static_cast<std::uint32_t>(x.buckets));
+    write_buckets(w, x.fine);
+    w.put(x.seed);
+    write_buckets(w, x.coarse);
     w.put<std::uint32_t>(static_cast<std::uint32_t>(x.cells.size()));
-    w.put(x.breaks);
-    w.put(x.lo2);
-    w.put(x.step2);
     w.put(x.start);
     w.put(x.cells);
   }

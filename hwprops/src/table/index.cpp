@@ -13,6 +13,8 @@ namespace {
 
 constexpr int kSlabs = 512;
 constexpr int kBuckets = 256;
+constexpr int kCoarseSlabs = 64;
+constexpr int kCoarseBuckets = 32;
 
 struct Box {
   std::uint32_t cell;
@@ -60,12 +62,9 @@ std::vector<std::uint32_t> cells_of(const TableData& d, TableInput input) {
   return cells;
 }
 
-void build_index(const TableData& d, TableInput input, CellIndex& x) {
-  const std::vector<std::uint32_t> cells = cells_of(d, input);
-  std::vector<Box> boxes;
-  boxes.reserve(cells.size());
-  for (std::uint32_t c : cells) boxes.push_back(extent(d, input, c));
-
+// The partition of the plane for the boxes, and every box's buckets in start and cells.
+void partition(const std::vector<Box>& boxes, int slab_count, int bucket_count, Buckets& x,
+               std::vector<std::uint32_t>& start, std::vector<std::uint32_t>& cells) {
   std::vector<double> centres;
   centres.reserve(boxes.size());
   double lo = HUGE_VAL, hi = -HUGE_VAL;
@@ -77,8 +76,8 @@ void build_index(const TableData& d, TableInput input, CellIndex& x) {
   std::sort(centres.begin(), centres.end());
   x.breaks.clear();
   x.breaks.push_back(lo);
-  for (int k = 1; k < kSlabs; ++k) {
-    const double q = centres[centres.size() * k / kSlabs];
+  for (int k = 1; k < slab_count; ++k) {
+    const double q = centres[centres.size() * k / slab_count];
     if (q > x.breaks.back()) x.breaks.push_back(q);
   }
   if (hi > x.breaks.back()) x.breaks.push_back(hi);
@@ -94,63 +93,86 @@ void build_index(const TableData& d, TableInput input, CellIndex& x) {
       hi2[s] = std::max(hi2[s], b.hi2);
     }
   }
-  x.buckets = kBuckets;
+  x.buckets = bucket_count;
   x.lo2.assign(slabs, 0.0);
   x.step2.assign(slabs, 1.0);
   for (int s = 0; s < slabs; ++s) {
     if (hi2[s] > lo2[s]) {
       x.lo2[s] = lo2[s];
-      x.step2[s] = (hi2[s] - lo2[s]) / kBuckets;
+      x.step2[s] = (hi2[s] - lo2[s]) / bucket_count;
     }
   }
   auto bucket_of = [&](int s, double y) {
-    return std::clamp(static_cast<int>(std::floor((y - x.lo2[s]) / x.step2[s])), 0, kBuckets - 1);
+    return std::clamp(static_cast<int>(std::floor((y - x.lo2[s]) / x.step2[s])), 0,
+                      bucket_count - 1);
   };
-  const std::size_t total = static_cast<std::size_t>(slabs) * kBuckets;
+  const std::size_t total = x.size();
   std::vector<std::uint32_t> count(total + 1, 0);
   for (int pass = 0; pass < 2; ++pass) {
     for (const Box& b : boxes) {
       for (int s = slab_of(b.lo1); s <= slab_of(b.hi1); ++s) {
         for (int k = bucket_of(s, b.lo2); k <= bucket_of(s, b.hi2); ++k) {
-          const std::size_t at = static_cast<std::size_t>(s) * kBuckets + k;
+          const std::size_t at = static_cast<std::size_t>(s) * bucket_count + k;
           if (pass == 0) {
             ++count[at + 1];
           } else {
-            x.cells[count[at]++] = b.cell;
+            cells[count[at]++] = b.cell;
           }
         }
       }
     }
     if (pass == 0) {
       for (std::size_t k = 0; k < total; ++k) count[k + 1] += count[k];
-      x.start = count;
-      x.cells.assign(count[total], 0);
-    }
-  }
-  // The first cell of each bucket is where a look-up starts: the one whose bilinear estimate of
-  // the bucket's centre lies closest to the cell.
-  for (int s = 0; s < slabs; ++s) {
-    const double y1 = 0.5 * (x.breaks[s] + x.breaks[s + 1]);
-    for (int k = 0; k < kBuckets; ++k) {
-      const double y2 = x.lo2[s] + (k + 0.5) * x.step2[s];
-      const std::size_t at = static_cast<std::size_t>(s) * kBuckets + k;
-      double best = HUGE_VAL;
-      for (std::uint32_t c = x.start[at]; c < x.start[at + 1]; ++c) {
-        double a, b;
-        if (!estimate(d, input, x.cells[c], solved_first(input, x.cells[c], y1), y2, a, b)) {
-          continue;
-        }
-        const double miss = std::max({-a, a - 1.0, -b, b - 1.0, 0.0});
-        if (miss < best) {
-          best = miss;
-          std::swap(x.cells[c], x.cells[x.start[at]]);
-        }
-      }
+      start = count;
+      cells.assign(count[total], 0);
     }
   }
 }
 
+void build_index(const TableData& d, TableInput input, CellIndex& x) {
+  const std::vector<std::uint32_t> cells = cells_of(d, input);
+  std::vector<Box> boxes;
+  boxes.reserve(cells.size());
+  for (std::uint32_t c : cells) boxes.push_back(extent(d, input, c));
+
+  std::vector<std::uint32_t> start, list;
+  partition(boxes, kSlabs, kBuckets, x.fine, start, list);
+  // The start of each fine bucket: the cell whose bilinear estimate of the bucket's centre lies
+  // closest to the cell.
+  x.seed.assign(x.fine.size(), kNoCell);
+  const int slabs = static_cast<int>(x.fine.breaks.size()) - 1;
+  for (int s = 0; s < slabs; ++s) {
+    const double y1 = 0.5 * (x.fine.breaks[s] + x.fine.breaks[s + 1]);
+    for (int k = 0; k < kBuckets; ++k) {
+      const double y2 = x.fine.lo2[s] + (k + 0.5) * x.fine.step2[s];
+      const std::size_t at = static_cast<std::size_t>(s) * kBuckets + k;
+      double best = HUGE_VAL;
+      for (std::uint32_t c = start[at]; c < start[at + 1]; ++c) {
+        double a, b;
+        if (!estimate(d, input, list[c], solved_first(input, list[c], y1), y2, a, b)) continue;
+        const double miss = std::max({-a, a - 1.0, -b, b - 1.0, 0.0});
+        if (miss < best) {
+          best = miss;
+          x.seed[at] = list[c];
+        }
+      }
+    }
+  }
+  partition(boxes, kCoarseSlabs, kCoarseBuckets, x.coarse, x.start, x.cells);
+}
+
 }  // namespace
+
+bool Buckets::find(double y1, double y2, std::size_t& at) const {
+  if (!(y1 >= breaks.front() && y1 <= breaks.back())) return false;
+  const int slabs = static_cast<int>(breaks.size()) - 1;
+  const auto it = std::upper_bound(breaks.begin(), breaks.end(), y1);
+  const int s = std::clamp(static_cast<int>(it - breaks.begin()) - 1, 0, slabs - 1);
+  const double k = std::floor((y2 - lo2[s]) / step2[s]);
+  if (!(k >= 0.0 && k < buckets)) return false;
+  at = static_cast<std::size_t>(s) * buckets + static_cast<std::size_t>(k);
+  return true;
+}
 
 void fill_mix_corners(TableData& d);
 
@@ -158,17 +180,15 @@ void fill_corners(TableData& d) {
   fill_mix_corners(d);
   for (int r = 0; r < kRegionCount; ++r) {
     Grid& g = d.grid[r];
-    g.corner.assign(static_cast<std::size_t>(g.nz) * g.ne * 2 * kTableInputCount, 0.0);
+    g.corner.assign(static_cast<std::size_t>(g.nz) * g.ne * 3, 0.0);
     for (int i = 0; i < g.nz; ++i) {
       for (int j = 0; j < g.ne; ++j) {
         const int ci = std::min(i, g.nz - 2), cj = std::min(j, g.ne - 2);
         const Point pt = d.point(cell_code(r, ci, cj), i - ci, j - cj);
-        double* c = g.corner.data() + (static_cast<std::size_t>(i) * g.ne + j) * 2 * kTableInputCount;
-        for (int k = 0; k < kTableInputCount; ++k) {
-          const Pair2 q = pair_of(static_cast<TableInput>(k), pt, !g.log_p);
-          c[2 * k] = q.x1;
-          c[2 * k + 1] = q.x2;
-        }
+        double* c = g.corner.data() + (static_cast<std::size_t>(i) * g.ne + j) * 3;
+        c[0] = std::log(pt.v);
+        c[1] = pt.v;
+        c[2] = pt.p;
       }
     }
   }

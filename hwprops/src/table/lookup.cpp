@@ -120,25 +120,19 @@ TableState lookup_in(const TableData& d, TableInput input, double x1, double x2)
     return empty_state(TableStatus::invalid_input);
   }
   const CellIndex& x = d.index[static_cast<int>(input)];
-  if (!(y1 >= x.breaks.front() && y1 <= x.breaks.back())) {
+  std::size_t fine, coarse;
+  if (!x.fine.find(y1, y2, fine) || !x.coarse.find(y1, y2, coarse)) {
     return empty_state(TableStatus::out_of_range);
   }
-  const int slabs = static_cast<int>(x.breaks.size()) - 1;
-  const auto it = std::upper_bound(x.breaks.begin(), x.breaks.end(), y1);
-  const int s = std::clamp(static_cast<int>(it - x.breaks.begin()) - 1, 0, slabs - 1);
-  const double k = std::floor((y2 - x.lo2[s]) / x.step2[s]);
-  if (!(k >= 0.0 && k < x.buckets)) return empty_state(TableStatus::out_of_range);
-  const std::size_t bucket = static_cast<std::size_t>(s) * x.buckets + static_cast<std::size_t>(k);
-  if (x.start[bucket] == x.start[bucket + 1]) return empty_state(TableStatus::out_of_range);
   double a, b;
   Point p;
   // From the bucket's best first cell, step to the neighbour the solve points at: most look-ups
   // end in the first or second cell.
   // The estimate alone decides a step while it says the point lies clearly beyond the cell; once
   // two cells point at each other (a thin cell, where the estimate can miss), Newton decides.
-  std::uint32_t cell = x.cells[x.start[bucket]], before = cell;
+  std::uint32_t cell = x.seed[fine], before = cell;
   double trust = 0.1;
-  for (int step = 0; step < 10; ++step) {
+  for (int step = 0; step < 10 && cell != table_detail::kNoCell; ++step) {
     const table_detail::Solved r =
         table_detail::solve_in_cell(d, input, cell, y1, y2, 1e-10, a, b, p, trust);
     if (r == table_detail::Solved::inside) return report(d, cell, a, b, p);
@@ -155,10 +149,11 @@ TableState lookup_in(const TableData& d, TableInput input, double x1, double x2)
   // Every cell of the bucket: the one that holds the point to rounding first; then, for given
   // values on the edge between two cells that each just miss, the closest within a looser margin.
   for (double tol : {1e-10, 1e-6}) {
-    for (std::uint32_t c = x.start[bucket]; c < x.start[bucket + 1]; ++c) {
-      if (table_detail::solve_in_cell(d, input, x.cells[c], y1, y2, tol, a, b, p, 2.0) ==
+    for (std::uint32_t c = x.start[coarse]; c < x.start[coarse + 1]; ++c) {
+      cell = x.cells[c];
+      if (table_detail::solve_in_cell(d, input, cell, y1, y2, tol, a, b, p, HUGE_VAL) ==
           table_detail::Solved::inside) {
-        return report(d, x.cells[c], a, b, p);
+        return report(d, cell, a, b, p);
       }
     }
   }
@@ -206,19 +201,38 @@ bool estimate(const TableData& d, TableInput input, std::uint32_t cell, double y
               double& a, double& b) {
   const int r = code_region(cell), i = code_i(cell), j = code_j(cell);
   const int k = static_cast<int>(input);
-  const double *c00, *c10, *c01, *c11;
+  double n[4][2];
   if (r == kTwoPhase) {
-    c00 = d.mix_corner_at(i, j, k);
-    c10 = d.mix_corner_at(i + 1, j, k);
-    c01 = d.mix_corner_at(i, j + 1, k);
-    c11 = d.mix_corner_at(i + 1, j + 1, k);
+    const double* c[4] = {d.mix_corner_at(i, j, k), d.mix_corner_at(i + 1, j, k),
+                          d.mix_corner_at(i, j + 1, k), d.mix_corner_at(i + 1, j + 1, k)};
+    for (int q = 0; q < 4; ++q) {
+      n[q][0] = c[q][0];
+      n[q][1] = c[q][1];
+    }
   } else {
     const Grid& g = d.grid[r];
-    c00 = g.corner_at(i, j, k);
-    c10 = g.corner_at(i + 1, j, k);
-    c01 = g.corner_at(i, j + 1, k);
-    c11 = g.corner_at(i + 1, j + 1, k);
+    const bool linear = linear_p_cell(r);
+    for (int q = 0; q < 4; ++q) {
+      const int ni = i + (q & 1), nj = j + (q >> 1);
+      const double* c = g.corner_at(ni, nj);
+      const double* f = g.at(ni, nj);
+      const double u = f[kU * 4], s = f[kS * 4];
+      const double first = linear ? c[2] : f[kLnP * 4];  // p, or ln p on the vapour side
+      switch (input) {
+        case TableInput::vu: n[q][0] = c[0]; n[q][1] = u; break;
+        case TableInput::ph: n[q][0] = first; n[q][1] = u + c[2] * c[1]; break;
+        case TableInput::pt: {
+          const double z = ni * g.dz;
+          n[q][0] = first;
+          n[q][1] = g.above ? d.tc + z * z : d.tc - z * z;
+          break;
+        }
+        case TableInput::ps: n[q][0] = first; n[q][1] = s; break;
+        case TableInput::hs: n[q][0] = u + c[2] * c[1]; n[q][1] = s; break;
+      }
+    }
   }
+  const double *c00 = n[0], *c10 = n[1], *c01 = n[2], *c11 = n[3];
   const double e1[2] = {c10[0] - c00[0], c10[1] - c00[1]};
   const double e2[2] = {c01[0] - c00[0], c01[1] - c00[1]};
   const double e3[2] = {c11[0] - c10[0] - c01[0] + c00[0], c11[1] - c10[1] - c01[1] + c00[1]};
@@ -234,6 +248,9 @@ bool estimate(const TableData& d, TableInput input, std::uint32_t cell, double y
     a -= (r1 * j22 - r2 * j12) / det;
     b -= (j11 * r2 - j21 * r1) / det;
   }
+  // The cells next to the critical isotherm: T - Tc goes as a^2 there, and the fields with it,
+  // so the bilinear function of the corners holds in a^2.
+  if (i == 0 && a > 0.0) a = std::sqrt(a);
   return std::isfinite(a) && std::isfinite(b);
 }
 
@@ -243,8 +260,9 @@ double solved_first(TableInput input, std::uint32_t cell, double y1) {
   return linear ? std::exp(y1) : y1;
 }
 
-Solved solve_in_cell(const TableData& d, TableInput input, std::uint32_t cell, double y1,
+Solved solve_in_cell(const TableData& d, TableInput input, std::uint32_t& cell, double y1,
                      double y2, double tol, double& a, double& b, Point& pt, double trust) {
+  if (code_region(cell) == kTwoPhase) return solve_mixture(d, input, cell, y1, y2, tol, a, b, pt);
   const bool linear = linear_p_cell(code_region(cell)) && input != TableInput::vu &&
                       input != TableInput::hs;
   if (linear) y1 = std::exp(y1);
@@ -253,7 +271,9 @@ Solved solve_in_cell(const TableData& d, TableInput input, std::uint32_t cell, d
   // (The bilinear estimate misses the cell's thin direction by up to a few cells' widths where
   // the cells are thin, next to the critical temperature: Newton on the patch decides there.)
   if (!(a > -trust && a < 1.0 + trust && b > -trust && b < 1.0 + trust)) return Solved::outside;
-  a = std::clamp(a, 0.0, 1.0);
+  // Newton starts inside the cell, off its edges: at the critical isotherm's edge (a = 0 of the
+  // first cells) T is stationary in a and a step from there can reach the mirror root at a < 0.
+  a = std::clamp(a, 0.05, 0.95);
   b = std::clamp(b, 0.0, 1.0);
   bool close = false;
   for (int it = 0; it < 40; ++it) {
@@ -261,8 +281,15 @@ Solved solve_in_cell(const TableData& d, TableInput input, std::uint32_t cell, d
     const double det = q.x1_a * q.x2_b - q.x1_b * q.x2_a;
     if (!(std::fabs(det) > 0.0) || !std::isfinite(det)) return Solved::failed;
     const double r1 = q.x1 - y1, r2 = q.x2 - y2;
-    const double da = (r1 * q.x2_b - r2 * q.x1_b) / det;
-    const double db = (q.x1_a * r2 - q.x2_a * r1) / det;
+    double da = (r1 * q.x2_b - r2 * q.x1_b) / det;
+    double db = (q.x1_a * r2 - q.x2_a * r1) / det;
+    // Steps of at most half a cell: next to the critical isotherm the map folds at a = 0, and
+    // a full step from the far side of the cell can cross the fold.
+    const double longest = std::max(std::fabs(da), std::fabs(db));
+    if (longest > 0.5) {
+      da *= 0.5 / longest;
+      db *= 0.5 / longest;
+    }
     a -= da;
     b -= db;
     if (!(std::fabs(a - 0.5) < 3.0 && std::fabs(b - 0.5) < 3.0)) {
@@ -315,9 +342,13 @@ std::size_t Table::bytes() const noexcept {
   for (const table_detail::Grid& g : data_->grid) {
     n += (g.node.size() + 4 * g.lnvb.size()) * sizeof(double);
   }
+  for (const table_detail::Grid& g : data_->grid) n += g.corner.size() * sizeof(double);
+  n += data_->mix_corner.size() * sizeof(double);
   for (const CellIndex& x : data_->index) {
-    n += (x.breaks.size() + x.lo2.size() + x.step2.size()) * sizeof(double) +
-         (x.start.size() + x.cells.size()) * sizeof(std::uint32_t);
+    for (const table_detail::Buckets* b : {&x.fine, &x.coarse}) {
+      n += (b->breaks.size() + b->lo2.size() + b->step2.size()) * sizeof(double);
+    }
+    n += (x.seed.size() + x.start.size() + x.cells.size()) * sizeof(std::uint32_t);
   }
   return n;
 }

@@ -36,14 +36,18 @@ struct Grid {
   std::vector<double> lnvb, lnvb_a, lnve, lnve_a;
   // Per node (i * ne + j): kFieldCount fields x {f, f_a, f_b, f_ab}, slopes times the steps.
   std::vector<double> node;
-  // Per node and given pair: the pair's two transformed values, for the first estimate in a cell
-  // (computed from the nodes, not stored in the file).
+  // Per node: ln v, v and p, from which the first estimate in a cell takes every pair's values
+  // at its corners (computed from the nodes, not stored in the file).
   std::vector<double> corner;
-  const double* at(int i, int j) const { return node.data() + (static_cast<std::size_t>(i) * ne + j) * kFieldCount * 4; }
-  const double* corner_at(int i, int j, int input) const {
-    return corner.data() + ((static_cast<std::size_t>(i) * ne + j) * kTableInputCount + input) * 2;
+  const double* at(int i, int j) const {
+    return node.data() + (static_cast<std::size_t>(i) * ne + j) * kFieldCount * 4;
   }
-  double* at(int i, int j) { return node.data() + (static_cast<std::size_t>(i) * ne + j) * kFieldCount * 4; }
+  const double* corner_at(int i, int j) const {
+    return corner.data() + (static_cast<std::size_t>(i) * ne + j) * 3;
+  }
+  double* at(int i, int j) {
+    return node.data() + (static_cast<std::size_t>(i) * ne + j) * kFieldCount * 4;
+  }
 };
 
 // A cell: region (or kTwoPhase) and the lower node indices. Packed into 32 bits for the index.
@@ -55,17 +59,29 @@ inline int code_region(std::uint32_t c) { return static_cast<int>(c >> 28); }
 inline int code_i(std::uint32_t c) { return static_cast<int>((c >> 14) & 0x3fffu); }
 inline int code_j(std::uint32_t c) { return static_cast<int>(c & 0x3fffu); }
 
-// Where the cells of one given pair lie in its plane (x1, x2 transformed: ln v, ln p or h as the
-// first, u, h, T or s as the second): slabs of the first coordinate (breaks at quantiles, found
-// by binary search), each cut into equal buckets of the second; every bucket lists the cells
-// whose sampled extent, widened a little, overlaps it.
+// A partition of one given pair's plane (x1, x2 transformed: ln v, ln p or h as the first, u, h,
+// T or s as the second): slabs of the first coordinate (breaks at quantiles of the cells, found
+// by binary search), each cut into equal buckets of the second.
+struct Buckets {
+  std::vector<double> breaks;      // slab edges, slabs + 1 of them
+  std::vector<double> lo2, step2;  // per slab: second coordinate's start and step
+  int buckets = 0;                 // per slab
+  // The bucket (slab * buckets + k) of transformed given values; false outside every slab.
+  bool find(double y1, double y2, std::size_t& at) const;
+  std::size_t size() const { return (breaks.size() - 1) * static_cast<std::size_t>(buckets); }
+};
+
+// Where the cells of one given pair lie: on a fine partition the cell a look-up starts from (the
+// one closest to the bucket's centre), on a coarse one every cell whose sampled extent, widened a
+// little, overlaps the bucket (tried in turn when the walk from the start finds no cell).
 struct CellIndex {
-  std::vector<double> breaks;             // slab edges, slabs + 1 of them
-  std::vector<double> lo2, step2;         // per slab: second coordinate's start and step
-  int buckets = 0;                        // per slab
-  std::vector<std::uint32_t> start;       // per bucket (slabs * buckets + 1): into cells
+  Buckets fine;
+  std::vector<std::uint32_t> seed;   // per fine bucket; kNoCell if no cell overlaps it
+  Buckets coarse;
+  std::vector<std::uint32_t> start;  // per coarse bucket, + 1: into cells
   std::vector<std::uint32_t> cells;
 };
+inline constexpr std::uint32_t kNoCell = 0xffffffffu;
 
 // Values and slopes (in the cell's coordinates a, b) of what a look-up solves on. For a two-phase
 // cell b is the quality.
@@ -126,8 +142,12 @@ bool transform_given(TableInput input, double x1, double x2, double& y1, double&
 // step could be made.
 enum class Solved { inside, outside, failed };
 // trust: how far beyond the cell (in its own units) the estimate may lie for Newton to be tried.
-Solved solve_in_cell(const TableData& d, TableInput input, std::uint32_t cell, double y1,
+// A two-phase cell may end the solve in another cell of its strip, which cell then names.
+Solved solve_in_cell(const TableData& d, TableInput input, std::uint32_t& cell, double y1,
                      double y2, double tol, double& a, double& b, Point& pt, double trust);
+// The solve in a two-phase cell's strip (mixture.cpp).
+Solved solve_mixture(const TableData& d, TableInput input, std::uint32_t& cell, double y1,
+                     double y2, double tol, double& a, double& b, Point& pt);
 // The bilinear estimate alone (y1 as the cell solves in it: see solved_first).
 bool estimate(const TableData& d, TableInput input, std::uint32_t cell, double y1, double y2,
               double& a, double& b);

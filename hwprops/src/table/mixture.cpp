@@ -1,0 +1,141 @@
+// A look-up in the two-phase region: at a given temperature of the strip between two saturation
+// nodes every property of the mixture is linear in the quality, so the given pair reduces to one
+// equation in the cell's temperature coordinate, solved by bracketed false position. A 2-D
+// Newton step would not do here: at low quality the lines of constant temperature and of
+// constant quality run almost parallel in (h, s) (h - T s changes only by v dp), and the
+// iteration wanders off.
+#include <algorithm>
+#include <cmath>
+
+#include "table/table_data.h"
+
+namespace hwprops::table_detail {
+
+namespace {
+
+struct Saturated {
+  Point liquid, vapour;
+};
+
+// The residual of the pair's second equation (or, for ph and ps, of the pressure) at local a,
+// and the quality that the other equation gives there.
+double residual(const TableData& d, TableInput input, int i, double a, double y1, double y2,
+                double& x) {
+  const Point l = d.point(cell_code(kTwoPhase, i, 0), a, 0.0);
+  const Point v = d.point(cell_code(kTwoPhase, i, kMixCells - 1), a, 1.0);
+  switch (input) {
+    case TableInput::vu:
+      x = (std::exp(y1) - l.v) / (v.v - l.v);
+      return l.u + x * (v.u - l.u) - y2;
+    case TableInput::ph:
+      x = (y2 - l.h) / (v.h - l.h);
+      return std::log(l.p) - y1;
+    case TableInput::ps:
+      x = (y2 - l.s) / (v.s - l.s);
+      return std::log(l.p) - y1;
+    case TableInput::hs:
+    case TableInput::pt:
+      break;
+  }
+  x = (y1 - l.h) / (v.h - l.h);
+  return l.s + x * (v.s - l.s) - y2;
+}
+
+}  // namespace
+
+// The root of the residual between lo and hi, where it changes sign (r0 at lo, r1 at hi): false
+// position, halving the kept end's residual when the same end stays (Illinois). x is the
+// quality there.
+double root(const TableData& d, TableInput input, int i, double y1, double y2, double lo,
+            double hi, double r0, double r1, double x0, double x1, double& x) {
+  double a = r0 == 0.0 ? lo : hi;
+  x = r0 == 0.0 ? x0 : x1;
+  int kept = 0;
+  for (int it = 0; it < 100 && r0 != 0.0 && r1 != 0.0; ++it) {
+    const double mid = lo - r0 * (hi - lo) / (r1 - r0);
+    const double c = (mid > lo && mid < hi) ? mid : 0.5 * (lo + hi);
+    double xc;
+    const double rc = residual(d, input, i, c, y1, y2, xc);
+    a = c;
+    x = xc;
+    if (rc == 0.0 || hi - lo < 1e-15) break;
+    if ((rc > 0.0) == (r0 > 0.0)) {
+      lo = c;
+      r0 = rc;
+      if (kept == -1) r1 *= 0.5;
+      kept = -1;
+    } else {
+      hi = c;
+      r1 = rc;
+      if (kept == 1) r0 *= 0.5;
+      kept = 1;
+    }
+  }
+  return a;
+}
+
+Solved solve_mixture(const TableData& d, TableInput input, std::uint32_t& cell, double y1,
+                     double y2, double tol, double& a, double& b, Point& pt) {
+  if (input == TableInput::pt) return Solved::failed;
+  const int i = code_i(cell), m = code_j(cell);
+  double x0, x1, x = 0.0;
+  const double r0 = residual(d, input, i, 0.0, y1, y2, x0);
+  const double r1 = residual(d, input, i, 1.0, y1, y2, x1);
+  if (!std::isfinite(r0) || !std::isfinite(r1)) return Solved::failed;
+  if ((r0 > 0.0) != (r1 > 0.0) || r0 == 0.0 || r1 == 0.0) {
+    a = root(d, input, i, y1, y2, 0.0, 1.0, r0, r1, x0, x1, x);
+  } else if (input == TableInput::hs) {
+    // For (h, s) the residual need not be monotone: at low quality it has a second root on the
+    // continuation to negative qualities. The roots between samples, the first with a quality
+    // of the mixture.
+    constexpr int kSamples = 16;
+    bool found = false;
+    double ra = r0, xa = x0;
+    for (int k = 1; k <= kSamples && !found; ++k) {
+      double xb;
+      const double rb = residual(d, input, i, static_cast<double>(k) / kSamples, y1, y2, xb);
+      if ((ra > 0.0) != (rb > 0.0)) {
+        a = root(d, input, i, y1, y2, (k - 1.0) / kSamples, static_cast<double>(k) / kSamples, ra,
+                 rb, xa, xb, x);
+        found = x >= -tol && x <= 1.0 + tol;
+      }
+      ra = rb;
+      xa = xb;
+    }
+    if (!found) {
+      a = r0 / (r0 - r1);
+      b = 0.5;
+      return std::isfinite(a) ? Solved::outside : Solved::failed;
+    }
+  } else {
+    // Not between these two temperatures: the straight line through the ends says which way.
+    a = r0 / (r0 - r1);
+    b = 0.5;
+    return std::isfinite(a) ? Solved::outside : Solved::failed;
+  }
+  if (!std::isfinite(x)) return Solved::failed;
+  // The quality's place in the strip's cells, which are even in ln v: the margin tol applies
+  // there, so that a liquid a little denser than the saturated one (x = -1e-10 is 5e-9 m3/kg at
+  // 20 deg C) is not taken for a mixture.
+  const Point l = d.point(cell_code(kTwoPhase, i, 0), a, 0.0);
+  const Point v = d.point(cell_code(kTwoPhase, i, kMixCells - 1), a, 1.0);
+  const double vol = l.v + x * (v.v - l.v);
+  double psi = x;
+  if (v.v > l.v * (1.0 + 1e-12)) psi = vol > 0.0 ? std::log(vol / l.v) / std::log(v.v / l.v) : -1.0;
+  if (!(psi * kMixCells >= -tol)) {
+    b = -m - 1.0;  // towards the liquid's cells
+    return Solved::outside;
+  }
+  if (!(psi * kMixCells <= kMixCells + tol)) {
+    b = kMixCells - m + 0.5;  // towards the vapour's cells
+    return Solved::outside;
+  }
+  psi = std::clamp(psi, 0.0, 1.0);
+  const int at = std::clamp(static_cast<int>(std::floor(psi * kMixCells)), 0, kMixCells - 1);
+  b = std::clamp(psi * kMixCells - at, 0.0, 1.0);
+  cell = cell_code(kTwoPhase, i, at);
+  pt = d.point(cell, a, b);
+  return Solved::inside;
+}
+
+}  // namespace hwprops::table_detail
