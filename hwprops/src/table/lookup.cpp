@@ -149,8 +149,13 @@ TableState lookup_in(const TableData& d, TableInput input, double x1, double x2)
   // Every cell of the bucket: the one that holds the point to rounding first; then, for given
   // values on the edge between two cells that each just miss, the closest within a looser margin.
   for (double tol : {1e-10, 1e-6}) {
+    int strip = -1;  // a mixture's strip is solved whole: once for all its cells
     for (std::uint32_t c = x.start[coarse]; c < x.start[coarse + 1]; ++c) {
       cell = x.cells[c];
+      if (table_detail::code_region(cell) == table_detail::kTwoPhase) {
+        if (table_detail::code_i(cell) == strip) continue;
+        strip = table_detail::code_i(cell);
+      }
       if (table_detail::solve_in_cell(d, input, cell, y1, y2, tol, a, b, p, HUGE_VAL) ==
           table_detail::Solved::inside) {
         return report(d, cell, a, b, p);
