@@ -13,32 +13,22 @@ namespace hwprops::table_detail {
 
 namespace {
 
-struct Saturated {
-  Point liquid, vapour;
-};
-
 // The residual of the pair's second equation (or, for ph and ps, of the pressure) at local a,
-// and the quality that the other equation gives there.
+// and the quality that the other equation gives there (for ph and ps: NaN, found once at the
+// end from the root).
 double residual(const TableData& d, TableInput input, int i, double a, double y1, double y2,
                 double& x) {
-  const Point l = d.point(cell_code(kTwoPhase, i, 0), a, 0.0);
-  const Point v = d.point(cell_code(kTwoPhase, i, kMixCells - 1), a, 1.0);
-  switch (input) {
-    case TableInput::vu:
-      x = (std::exp(y1) - l.v) / (v.v - l.v);
-      return l.u + x * (v.u - l.u) - y2;
-    case TableInput::ph:
-      x = (y2 - l.h) / (v.h - l.h);
-      return std::log(l.p) - y1;
-    case TableInput::ps:
-      x = (y2 - l.s) / (v.s - l.s);
-      return std::log(l.p) - y1;
-    case TableInput::hs:
-    case TableInput::pt:
-      break;
+  if (input == TableInput::ph || input == TableInput::ps) {
+    x = std::nan("");
+    return std::log(d.saturated(i, a, false).p) - y1;
   }
-  x = (y1 - l.h) / (v.h - l.h);
-  return l.s + x * (v.s - l.s) - y2;
+  const Saturated s = d.saturated(i, a, true);
+  if (input == TableInput::vu) {
+    x = (std::exp(y1) - s.v_liquid) / (s.v_vapour - s.v_liquid);
+    return s.u_liquid + x * (s.u_vapour - s.u_liquid) - y2;
+  }
+  x = (y1 - s.h_liquid) / (s.h_vapour - s.h_liquid);
+  return s.s_liquid + x * (s.s_vapour - s.s_liquid) - y2;
 }
 
 }  // namespace
@@ -113,15 +103,21 @@ Solved solve_mixture(const TableData& d, TableInput input, std::uint32_t& cell, 
     b = 0.5;
     return std::isfinite(a) ? Solved::outside : Solved::failed;
   }
+  if (input == TableInput::ph || input == TableInput::ps) {
+    const Saturated s = d.saturated(i, a, true);
+    x = input == TableInput::ph ? (y2 - s.h_liquid) / (s.h_vapour - s.h_liquid)
+                                : (y2 - s.s_liquid) / (s.s_vapour - s.s_liquid);
+  }
   if (!std::isfinite(x)) return Solved::failed;
   // The quality's place in the strip's cells, which are even in ln v: the margin tol applies
   // there, so that a liquid a little denser than the saturated one (x = -1e-10 is 5e-9 m3/kg at
   // 20 deg C) is not taken for a mixture.
-  const Point l = d.point(cell_code(kTwoPhase, i, 0), a, 0.0);
-  const Point v = d.point(cell_code(kTwoPhase, i, kMixCells - 1), a, 1.0);
-  const double vol = l.v + x * (v.v - l.v);
+  const Saturated s = d.saturated(i, a, true);
+  const double vol = s.v_liquid + x * (s.v_vapour - s.v_liquid);
   double psi = x;
-  if (v.v > l.v * (1.0 + 1e-12)) psi = vol > 0.0 ? std::log(vol / l.v) / std::log(v.v / l.v) : -1.0;
+  if (s.v_vapour > s.v_liquid * (1.0 + 1e-12)) {
+    psi = vol > 0.0 ? std::log(vol / s.v_liquid) / std::log(s.v_vapour / s.v_liquid) : -1.0;
+  }
   if (!(psi * kMixCells >= -tol)) {
     b = -m - 1.0;  // towards the liquid's cells
     return Solved::outside;

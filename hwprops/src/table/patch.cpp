@@ -322,3 +322,23 @@ Pair2 TableData::pair_at(TableInput input, std::uint32_t cell, double a, double 
 }
 
 }  // namespace hwprops::table_detail
+
+namespace hwprops::table_detail {
+
+Saturated TableData::saturated(int i, double a, bool with_vapour) const {
+  const Weights A = weights(a);
+  const EdgeState l = edge_state(grid[kLiquid], i, A);
+  Saturated s{l.p, l.v, l.u, l.s, l.u + l.p * l.v, 0.0, 0.0, 0.0, 0.0};
+  if (with_vapour) {
+    const EdgeState v = edge_state(grid[kVapour], i, A);
+    // At the liquid's pressure, as the mixture has it (see point()).
+    s.v_vapour = v.v;
+    s.u_vapour = v.u;
+    s.s_vapour = v.s;
+    s.h_vapour = v.u + l.p * v.v;
+  }
+  return s;
+}
+
+}  // namespace hwprops::table_detail
+

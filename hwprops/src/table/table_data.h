@@ -97,6 +97,13 @@ struct Point {
 struct Pair2 {
   double x1, x2, x1_a, x1_b, x2_a, x2_b;
 };
+// The two edges of a mixture's strip at one temperature: the liquid's pressure and the values
+// of both phases (the vapour's only when asked for).
+struct Saturated {
+  double p, v_liquid, u_liquid, s_liquid, h_liquid;
+  double v_vapour, u_vapour, s_vapour, h_vapour;
+};
+
 struct TableData {
   TableOptions options;
   double tc = 0.0, vc = 0.0, pc = 0.0;  // the equation's critical point
@@ -115,6 +122,8 @@ struct TableData {
   // The pair's two values and slopes at local (a, b) (see pair_of), from the pair's own fields.
   Pair2 pair_at(TableInput input, std::uint32_t cell, double a, double b,
                        bool linear_p) const;
+  // The saturated edges of two-phase strip i at local a.
+  Saturated saturated(int i, double a, bool with_vapour) const;
   // The remaining properties (cp, cv, w, viscosity, conductivity) at local (a, b).
   void extras(std::uint32_t cell, double a, double b, TableState& out) const;
 
