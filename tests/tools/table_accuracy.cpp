@@ -177,7 +177,10 @@ Errors measure(Equation equation) {
   return out;
 }
 
+// Errors at the level of rounding (a given value given back) print as such: their digits say
+// nothing and move with the order of the arithmetic.
 std::string cell(double x) {
+  if (x < 1e-12) return "< 1e-12";
   char text[32];
   std::snprintf(text, sizeof text, "%.1e", x);
   return text;

@@ -34,6 +34,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -50,8 +51,8 @@ inline constexpr int kTableInputCount = 5;
 // has a vapour) and max_pressure above the critical one.
 struct TableOptions {
   Equation equation = Equation::library;
-  double min_temperature = __builtin_nan("");  // deg C
-  double max_temperature = __builtin_nan("");  // deg C
+  double min_temperature = std::numeric_limits<double>::quiet_NaN();  // deg C
+  double max_temperature = std::numeric_limits<double>::quiet_NaN();  // deg C
   double min_pressure = 100.0;                 // Pa
   double max_pressure = 1.0e8;                 // Pa
   // Nodes in z below and above the critical temperature, and in eta in every region.
