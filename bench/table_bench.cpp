@@ -125,6 +125,32 @@ void BM_Lookup(benchmark::State& state) {
 }
 BENCHMARK(BM_Lookup)->DenseRange(0, 4)->ArgName("vu_ph_pt_ps_hs");
 
+// (p, h) and (v, u) along a path through the range, each state next to the one before (2 K and 1 %
+// in pressure apart), as a code's neighbouring cells are: the table's nodes stay in the cache.
+void BM_LookupNeighbours(benchmark::State& state) {
+  const auto input = static_cast<TableInput>(state.range(0));
+  std::vector<double> x1, x2;
+  for (int k = 0; k < 4096; ++k) {
+    const double t = 20.0 + 0.002 * k, p = 2.0e6 * (1.0 + 0.00001 * k);
+    const hwprops::Result r = hwprops::solve(hwprops::Pair::pressure_temperature, p, t);
+    x1.push_back(input == TableInput::vu ? r.state.volume : p);
+    x2.push_back(input == TableInput::vu ? r.state.internal_energy : r.state.enthalpy);
+  }
+  const Table& t = table();
+  const double reference = at_time();
+  std::size_t k = 0;
+  const auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(t.lookup(input, x1[k], x2[k]));
+    k = (k + 1) % x1.size();
+  }
+  const auto end = std::chrono::steady_clock::now();
+  state.counters["ratio_to_at"] =
+      std::chrono::duration<double, std::nano>(end - start).count() / state.iterations() /
+      reference;
+}
+BENCHMARK(BM_LookupNeighbours)->Arg(0)->Arg(1)->ArgName("vu_ph");
+
 // (p, h) over a million states on every core.
 void BM_LookupMany(benchmark::State& state) {
   const States& s = states();

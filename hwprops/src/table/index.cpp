@@ -181,11 +181,15 @@ void fill_corners(TableData& d) {
   for (int r = 0; r < kRegionCount; ++r) {
     Grid& g = d.grid[r];
     g.corner.assign(static_cast<std::size_t>(g.nz) * g.ne * 3, 0.0);
+    g.pressure_row.assign(static_cast<std::size_t>(g.nz) * g.ne * 2, 0.0);
     for (int i = 0; i < g.nz; ++i) {
       for (int j = 0; j < g.ne; ++j) {
         const int ci = std::min(i, g.nz - 2), cj = std::min(j, g.ne - 2);
         const Point pt = d.point(cell_code(r, ci, cj), i - ci, j - cj);
         double* c = g.corner.data() + (static_cast<std::size_t>(i) * g.ne + j) * 3;
+        const double* f = g.at(i, j) + kLnP * 4;
+        g.pressure_row[(static_cast<std::size_t>(i) * g.ne + j) * 2] = f[0];
+        g.pressure_row[(static_cast<std::size_t>(i) * g.ne + j) * 2 + 1] = f[1];
         c[0] = std::log(pt.v);
         c[1] = pt.v;
         c[2] = pt.p;

@@ -78,8 +78,8 @@ TableState report(const TableData& d, std::uint32_t cell, double a, double b, co
 bool neighbour(const TableData& d, std::uint32_t cell, double a, double b, std::uint32_t& next) {
   using namespace table_detail;
   const int r = code_region(cell);
-  const int di = static_cast<int>(std::clamp(std::floor(a), -6.0, 6.0));
-  const int dj = static_cast<int>(std::clamp(std::floor(b), -6.0, 6.0));
+  const int di = static_cast<int>(std::clamp(std::floor(a), -12.0, 12.0));
+  const int dj = static_cast<int>(std::clamp(std::floor(b), -12.0, 12.0));
   int i = code_i(cell) + di, j = code_j(cell) + dj;
   if (r == kTwoPhase) {
     const int nz = d.grid[kLiquid].nz;
@@ -119,20 +119,26 @@ TableState lookup_in(const TableData& d, TableInput input, double x1, double x2)
   if (!table_detail::transform_given(input, x1, x2, y1, y2)) {
     return empty_state(TableStatus::invalid_input);
   }
+  double a, b;
+  Point p;
+  if (input == TableInput::pt) {
+    std::uint32_t cell;
+    const table_detail::Solved r = table_detail::solve_on_isotherm(d, x1, x2, cell, a, b, p);
+    if (r == table_detail::Solved::inside) return report(d, cell, a, b, p);
+    if (r == table_detail::Solved::outside) return empty_state(TableStatus::out_of_range);
+  }
   const CellIndex& x = d.index[static_cast<int>(input)];
   std::size_t fine, coarse;
   if (!x.fine.find(y1, y2, fine) || !x.coarse.find(y1, y2, coarse)) {
     return empty_state(TableStatus::out_of_range);
   }
-  double a, b;
-  Point p;
   // From the bucket's best first cell, step to the neighbour the solve points at: most look-ups
   // end in the first or second cell.
   // The estimate alone decides a step while it says the point lies clearly beyond the cell; once
   // two cells point at each other (a thin cell, where the estimate can miss), Newton decides.
   std::uint32_t cell = x.seed[fine], before = cell;
   double trust = 0.1;
-  for (int step = 0; step < 10 && cell != table_detail::kNoCell; ++step) {
+  for (int step = 0; step < 16 && cell != table_detail::kNoCell; ++step) {
     const table_detail::Solved r =
         table_detail::solve_in_cell(d, input, cell, y1, y2, 1e-10, a, b, p, trust);
     if (r == table_detail::Solved::inside) return report(d, cell, a, b, p);
@@ -280,7 +286,6 @@ Solved solve_in_cell(const TableData& d, TableInput input, std::uint32_t& cell, 
   // first cells) T is stationary in a and a step from there can reach the mirror root at a < 0.
   a = std::clamp(a, 0.05, 0.95);
   b = std::clamp(b, 0.0, 1.0);
-  bool close = false;
   for (int it = 0; it < 40; ++it) {
     const Pair2 q = d.pair_at(input, cell, a, b, linear);
     const double det = q.x1_a * q.x2_b - q.x1_b * q.x2_a;
@@ -300,13 +305,13 @@ Solved solve_in_cell(const TableData& d, TableInput input, std::uint32_t& cell, 
     if (!(std::fabs(a - 0.5) < 3.0 && std::fabs(b - 0.5) < 3.0)) {
       return std::isfinite(a) && std::isfinite(b) ? Solved::outside : Solved::failed;
     }
-    // One step more once the step is small: Newton's next step is then far below rounding.
-    if (close) {
+    // Done once a step is small: Newton's error after a step of 1e-7 is of its square, far below
+    // what the given values' rounding moves.
+    if (std::fabs(da) + std::fabs(db) < 1e-7) {
       pt = d.point(cell, a, b);
       const bool inside = a >= -tol && a <= 1.0 + tol && b >= -tol && b <= 1.0 + tol;
       return inside ? Solved::inside : Solved::outside;
     }
-    close = std::fabs(da) + std::fabs(db) < 1e-7;
   }
   return Solved::failed;
 }
@@ -347,7 +352,9 @@ std::size_t Table::bytes() const noexcept {
   for (const table_detail::Grid& g : data_->grid) {
     n += (g.node.size() + 4 * g.lnvb.size()) * sizeof(double);
   }
-  for (const table_detail::Grid& g : data_->grid) n += g.corner.size() * sizeof(double);
+  for (const table_detail::Grid& g : data_->grid) {
+    n += (g.corner.size() + g.pressure_row.size()) * sizeof(double);
+  }
   n += data_->mix_corner.size() * sizeof(double);
   for (const CellIndex& x : data_->index) {
     for (const table_detail::Buckets* b : {&x.fine, &x.coarse}) {

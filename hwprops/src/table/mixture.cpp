@@ -93,9 +93,19 @@ Solved solve_mixture(const TableData& d, TableInput input, std::uint32_t& cell, 
       xa = xb;
     }
     if (!found) {
+      // No mixture here. Where the quality at the nearer end is below 0 or above 1 the state is
+      // the liquid's or the vapour's (a liquid's (h, s) lie beside the low-quality mixtures');
+      // else the straight line through the ends says which strip.
       a = r0 / (r0 - r1);
-      b = 0.5;
-      return std::isfinite(a) ? Solved::outside : Solved::failed;
+      const double x_near = a < 0.5 ? x0 : x1;
+      if (!std::isfinite(a)) return Solved::failed;
+      if (x_near < 0.0 || x_near > 1.0) {
+        a = std::clamp(a, 0.0, 1.0 - 1e-9);
+        b = x_near < 0.0 ? -m - 1.0 : kMixCells - m + 0.5;
+      } else {
+        b = 0.5;
+      }
+      return Solved::outside;
     }
   } else {
     // Not between these two temperatures: the straight line through the ends says which way.

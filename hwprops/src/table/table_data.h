@@ -39,6 +39,10 @@ struct Grid {
   // Per node: ln v, v and p, from which the first estimate in a cell takes every pair's values
   // at its corners (computed from the nodes, not stored in the file).
   std::vector<double> corner;
+  // Per z node i, along eta: the pressure field and its slope in a ({f, f_a} of kLnP), in a
+  // row of its own so that a search along an isotherm reads one or two cache lines, not a node
+  // each (computed from the nodes, not stored in the file).
+  std::vector<double> pressure_row;
   const double* at(int i, int j) const {
     return node.data() + (static_cast<std::size_t>(i) * ne + j) * kFieldCount * 4;
   }
@@ -154,6 +158,10 @@ enum class Solved { inside, outside, failed };
 // A two-phase cell may end the solve in another cell of its strip, which cell then names.
 Solved solve_in_cell(const TableData& d, TableInput input, std::uint32_t& cell, double y1,
                      double y2, double tol, double& a, double& b, Point& pt, double trust);
+// The look-up from (p, T) along its isotherm (isotherm.cpp): outside when (p, T) lies beyond the
+// table's range.
+Solved solve_on_isotherm(const TableData& d, double p, double t, std::uint32_t& cell, double& a,
+                         double& b, Point& pt);
 // The solve in a two-phase cell's strip (mixture.cpp).
 Solved solve_mixture(const TableData& d, TableInput input, std::uint32_t& cell, double y1,
                      double y2, double tol, double& a, double& b, Point& pt);
