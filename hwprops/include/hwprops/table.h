@@ -37,6 +37,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace hwprops {
 
@@ -107,18 +108,27 @@ struct TableData;
 }
 
 class Table;
-
-// A table or the reason there is none.
 struct TableMade;
 
-class HWPROPS_API Table {
+// The library's entry points behind Table's members (exported as functions, so that a shared
+// library's interface stays a set of functions).
+HWPROPS_API TableMade build_table(const TableOptions& options);
+HWPROPS_API TableMade load_table(const std::string& path);
+HWPROPS_API TableMade table_from_bytes(const void* data, std::size_t size);
+HWPROPS_API std::string save_table(const Table& table, const std::string& path);
+HWPROPS_API void table_to_bytes(const Table& table, std::string& out);
+HWPROPS_API TableOptions table_options(const Table& table) noexcept;
+HWPROPS_API std::size_t table_bytes(const Table& table) noexcept;
+HWPROPS_API TableState lookup(const Table& table, TableInput input, double x1,
+                              double x2) noexcept;
+HWPROPS_API void lookup_many(const Table& table, TableInput input, const double* x1,
+                             const double* x2, std::size_t n, TableState* out,
+                             std::uint32_t threads);
+
+// A table, shared: copies are cheap and refer to the same nodes, which nothing changes once made.
+class Table {
  public:
-  Table();  // empty: every look-up is invalid_input
-  ~Table();
-  Table(const Table&);
-  Table& operator=(const Table&);
-  Table(Table&&) noexcept;
-  Table& operator=(Table&&) noexcept;
+  Table() = default;  // empty: every look-up is invalid_input
 
   // Builds a table from the equation's nodes. Never throws; an invalid range or grid, or a node
   // the equation cannot give, is an empty table with the reason.
@@ -132,23 +142,33 @@ class HWPROPS_API Table {
 
   // Writes the table (format in the README: header with magic, version, equation, range, grid and
   // checksum, then the nodes). Returns an empty string on success, else the reason.
-  std::string save(const std::string& path) const;
-  std::string to_bytes() const;
+  std::string save(const std::string& path) const { return save_table(*this, path); }
+  std::string to_bytes() const {
+    std::string out;
+    table_to_bytes(*this, out);
+    return out;
+  }
 
   bool empty() const noexcept { return !data_; }
-  TableOptions options() const noexcept;
-  std::size_t bytes() const noexcept;  // memory the table holds
+  TableOptions options() const noexcept { return table_options(*this); }
+  std::size_t bytes() const noexcept { return table_bytes(*this); }  // memory the table holds
 
   // One look-up. Never throws; reentrant, so many threads may look up at once.
-  TableState lookup(TableInput input, double x1, double x2) const noexcept;
+  TableState lookup(TableInput input, double x1, double x2) const noexcept {
+    return hwprops::lookup(*this, input, x1, x2);
+  }
 
   // Many look-ups, split over worker threads (threads = 0: one per processor); each element is
   // what lookup() gives for it.
   void lookup_many(TableInput input, const double* x1, const double* x2, std::size_t n,
-                   TableState* out, std::uint32_t threads = 0) const;
+                   TableState* out, std::uint32_t threads = 0) const {
+    hwprops::lookup_many(*this, input, x1, x2, n, out, threads);
+  }
+
+  const table_detail::TableData* data() const noexcept { return data_.get(); }
 
  private:
-  explicit Table(std::shared_ptr<const table_detail::TableData> data);
+  explicit Table(std::shared_ptr<const table_detail::TableData> data) : data_(std::move(data)) {}
   std::shared_ptr<const table_detail::TableData> data_;
   friend struct table_detail::TableData;
 };
@@ -158,8 +178,14 @@ struct TableMade {
   std::string error;  // empty when table holds one
 };
 
-// Parses "vu", "ph", "pt", "ps", "hs" (also "tp" and the like in either order is not accepted:
-// the order is the order of the given values). False for anything else.
+inline TableMade Table::build(const TableOptions& options) { return build_table(options); }
+inline TableMade Table::load(const std::string& path) { return load_table(path); }
+inline TableMade Table::from_bytes(const void* data, std::size_t size) {
+  return table_from_bytes(data, size);
+}
+
+// Parses "vu", "ph", "pt", "ps", "hs" into input (which may be null). False for anything else
+// ("tp" too: the order of the name is the order of the given values).
 HWPROPS_API bool table_input_from_name(const std::string& name, TableInput* input) noexcept;
 
 }  // namespace hwprops

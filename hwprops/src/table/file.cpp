@@ -200,9 +200,10 @@ void write_buckets(Writer& w, const table_detail::Buckets& x) {
 
 }  // namespace
 
-std::string Table::to_bytes() const {
-  if (!data_) return {};
-  const TableData& d = *data_;
+void table_to_bytes(const Table& table, std::string& out) {
+  out.clear();
+  if (!table.data()) return;
+  const TableData& d = *table.data();
   Writer w;
   w.bytes.assign(kHeader, '\0');
   for (const Grid& g : d.grid) {
@@ -240,10 +241,10 @@ std::string Table::to_bytes() const {
   w.put_at<std::uint64_t>(88, w.bytes.size() - kHeader);
   w.put_at<std::uint64_t>(96, checksum(bytes + kHeader, w.bytes.size() - kHeader));
   w.put_at<std::uint64_t>(104, checksum(bytes, 104));
-  return std::move(w.bytes);
+  out = std::move(w.bytes);
 }
 
-TableMade Table::from_bytes(const void* data, std::size_t size) {
+TableMade table_from_bytes(const void* data, std::size_t size) {
   const auto* p = static_cast<const unsigned char*>(data);
   if (size < 8 || std::memcmp(p, kMagic, 8) != 0) {
     return {Table(), "not a table file (its first bytes are not \"hwptable\")"};
@@ -316,9 +317,10 @@ TableMade Table::from_bytes(const void* data, std::size_t size) {
   return {TableData::wrap(std::move(d)), {}};
 }
 
-std::string Table::save(const std::string& path) const {
-  if (!data_) return "the table is empty";
-  const std::string bytes = to_bytes();
+std::string save_table(const Table& table, const std::string& path) {
+  if (!table.data()) return "the table is empty";
+  std::string bytes;
+  table_to_bytes(table, bytes);
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   if (!out) return "cannot open " + path + " for writing";
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -327,7 +329,7 @@ std::string Table::save(const std::string& path) const {
   return {};
 }
 
-TableMade Table::load(const std::string& path) {
+TableMade load_table(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return {Table(), "cannot open " + path};
   in.seekg(0, std::ios::end);
@@ -337,7 +339,7 @@ TableMade Table::load(const std::string& path) {
   std::vector<unsigned char> bytes(static_cast<std::size_t>(size));
   in.read(reinterpret_cast<char*>(bytes.data()), size);
   if (!in) return {Table(), "cannot read " + path};
-  TableMade made = from_bytes(bytes.data(), bytes.size());
+  TableMade made = table_from_bytes(bytes.data(), bytes.size());
   if (!made.error.empty()) made.error = path + ": " + made.error;
   return made;
 }

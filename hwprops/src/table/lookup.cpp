@@ -328,35 +328,30 @@ std::string finish(TableData& d) {
 
 }  // namespace table_detail
 
-Table::Table() = default;
-Table::~Table() = default;
-Table::Table(const Table&) = default;
-Table& Table::operator=(const Table&) = default;
-Table::Table(Table&&) noexcept = default;
-Table& Table::operator=(Table&&) noexcept = default;
-Table::Table(std::shared_ptr<const TableData> data) : data_(std::move(data)) {}
-
-TableMade Table::build(const TableOptions& options) {
+TableMade build_table(const TableOptions& options) {
   auto d = std::make_shared<TableData>();
   d->options = options;
   if (std::string e = check_options(d->options); !e.empty()) return {Table(), e};
   if (std::string e = table_detail::finish(*d); !e.empty()) return {Table(), e};
-  return {Table(std::move(d)), {}};
+  return {TableData::wrap(std::move(d)), {}};
 }
 
-TableOptions Table::options() const noexcept { return data_ ? data_->options : TableOptions{}; }
+TableOptions table_options(const Table& table) noexcept {
+  return table.data() ? table.data()->options : TableOptions{};
+}
 
-std::size_t Table::bytes() const noexcept {
-  if (!data_) return 0;
+std::size_t table_bytes(const Table& table) noexcept {
+  const TableData* d = table.data();
+  if (!d) return 0;
   std::size_t n = sizeof(TableData);
-  for (const table_detail::Grid& g : data_->grid) {
+  for (const table_detail::Grid& g : d->grid) {
     n += (g.node.size() + 4 * g.lnvb.size()) * sizeof(double);
   }
-  for (const table_detail::Grid& g : data_->grid) {
+  for (const table_detail::Grid& g : d->grid) {
     n += (g.corner.size() + g.pressure_row.size()) * sizeof(double);
   }
-  n += data_->mix_corner.size() * sizeof(double);
-  for (const CellIndex& x : data_->index) {
+  n += d->mix_corner.size() * sizeof(double);
+  for (const CellIndex& x : d->index) {
     for (const table_detail::Buckets* b : {&x.fine, &x.coarse}) {
       n += (b->breaks.size() + b->lo2.size() + b->step2.size()) * sizeof(double);
     }
@@ -365,21 +360,23 @@ std::size_t Table::bytes() const noexcept {
   return n;
 }
 
-TableState Table::lookup(TableInput input, double x1, double x2) const noexcept {
-  if (!data_ || static_cast<unsigned>(input) >= kTableInputCount) {
+TableState lookup(const Table& table, TableInput input, double x1, double x2) noexcept {
+  if (!table.data() || static_cast<unsigned>(input) >= kTableInputCount) {
     return empty_state(TableStatus::invalid_input);
   }
-  return lookup_in(*data_, input, x1, x2);
+  return lookup_in(*table.data(), input, x1, x2);
 }
 
-void Table::lookup_many(TableInput input, const double* x1, const double* x2, std::size_t n,
-                        TableState* out, std::uint32_t threads) const {
+void lookup_many(const Table& table, TableInput input, const double* x1, const double* x2,
+                 std::size_t n, TableState* out, std::uint32_t threads) {
   constexpr std::size_t kBlock = 4096;
   unsigned count = threads ? threads : std::max(1u, std::thread::hardware_concurrency());
   count = static_cast<unsigned>(std::min<std::size_t>(count, (n + kBlock - 1) / kBlock));
   auto run = [&](unsigned w, unsigned of) {
     for (std::size_t b = w * kBlock; b < n; b += static_cast<std::size_t>(of) * kBlock) {
-      for (std::size_t k = b; k < std::min(n, b + kBlock); ++k) out[k] = lookup(input, x1[k], x2[k]);
+      for (std::size_t k = b; k < std::min(n, b + kBlock); ++k) {
+        out[k] = lookup(table, input, x1[k], x2[k]);
+      }
     }
   };
   if (count <= 1) {
