@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -341,6 +342,61 @@ TEST(TableBatch, IsTheSingleLookUpOnEveryThread) {
     if (s.status != TableStatus::out_of_range) {
       EXPECT_EQ(std::memcmp(&out[k].volume, &s.volume, sizeof(double)), 0) << k;
     }
+  }
+}
+
+// Given values drawn at random over a box wider than the range: every one that the equation's
+// own solve puts inside the range (by a margin, away from the critical point) the table finds,
+// each other one it refuses as out of range, and a state it finds gives back its given values.
+TEST(TableCoverage, FindsEveryStateOfItsRangeAndRefusesTheRest) {
+  const Table& table = library_table();
+  const hwprops::CriticalPoint c = hwprops::equation_critical_point();
+  const hwprops::Pair pairs[5] = {hwprops::Pair::energy_volume, hwprops::Pair::enthalpy_pressure,
+                                  hwprops::Pair::pressure_temperature,
+                                  hwprops::Pair::pressure_entropy,
+                                  hwprops::Pair::enthalpy_entropy};
+  std::uint64_t seed = 99;
+  auto uniform = [&seed] {
+    seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<double>(seed >> 11) * 0x1.0p-53;
+  };
+  for (int k = 0; k < hwprops::kTableInputCount; ++k) {
+    const auto input = static_cast<TableInput>(k);
+    int found = 0;
+    for (int n = 0; n < 3000; ++n) {
+      const double p = std::exp(std::log(10.0) + uniform() * (std::log(3e8) - std::log(10.0)));
+      const double v = std::exp(std::log(2e-4) + uniform() * (std::log(5e3) - std::log(2e-4)));
+      const double h = -2e5 + uniform() * 5e6, u = -2e5 + uniform() * 4.5e6;
+      const double s = -500.0 + uniform() * 14000.0, t = -20.0 + uniform() * 850.0;
+      const double x1[5] = {v, p, p, p, h}, x2[5] = {u, h, t, s, s};
+      const TableState q = table.lookup(input, x1[k], x2[k]);
+      ASSERT_TRUE(q.status == TableStatus::ok || q.status == TableStatus::two_phase ||
+                  q.status == TableStatus::out_of_range);
+      // The equation's own answer, with its arguments in the library's order.
+      const double a1[5] = {u, h, p, p, h}, a2[5] = {v, p, t, s, s};
+      const hwprops::Result r = hwprops::solve(pairs[k], a1[k], a2[k]);
+      const bool state = r.status == hwprops::Status::ok || r.status == hwprops::Status::two_phase;
+      const hwprops::State& e = r.state;
+      const bool inside = state && e.temperature > 3.92 && e.temperature < 799.9 &&
+                          e.pressure > 100.1 && e.pressure < 0.999e8 &&
+                          !(std::fabs(e.temperature - c.t) < 1.0 &&
+                            std::fabs(c.v / e.volume - 1.0) < 0.05);
+      const bool outside = !state || e.temperature < 3.7 || e.temperature > 800.1 ||
+                           e.pressure < 99.9 || e.pressure > 1.001e8;
+      if (inside) {
+        EXPECT_NE(q.status, TableStatus::out_of_range) << "pair " << k << ": " << x1[k] << ", " << x2[k];
+        ++found;
+      }
+      if (outside) {
+        EXPECT_EQ(q.status, TableStatus::out_of_range) << "pair " << k << ": " << x1[k] << ", " << x2[k];
+      }
+      if (q.status == TableStatus::out_of_range) continue;
+      double y1 = 0.0, y2 = 0.0;
+      given(q, input, y1, y2);
+      EXPECT_NEAR(y1, x1[k], 1e-11 * std::max(std::fabs(x1[k]), 1e3)) << "pair " << k;
+      EXPECT_NEAR(y2, x2[k], 1e-11 * std::max(std::fabs(x2[k]), 1e3)) << "pair " << k;
+    }
+    EXPECT_GT(found, 100) << "pair " << k;  // the box is not mostly outside the range
   }
 }
 
