@@ -129,9 +129,7 @@ TableState lookup_in(const TableData& d, TableInput input, double x1, double x2)
   }
   const CellIndex& x = d.index[static_cast<int>(input)];
   std::size_t fine, coarse;
-  if (!x.fine.find(y1, y2, fine) || !x.coarse.find(y1, y2, coarse)) {
-    return empty_state(TableStatus::out_of_range);
-  }
+  if (!x.fine.find(y1, y2, fine)) return empty_state(TableStatus::out_of_range);
   // From the bucket's best first cell, step to the neighbour the solve points at: most look-ups
   // end in the first or second cell.
   // The estimate alone decides a step while it says the point lies clearly beyond the cell; once
@@ -154,6 +152,7 @@ TableState lookup_in(const TableData& d, TableInput input, double x1, double x2)
   }
   // Every cell of the bucket: the one that holds the point to rounding first; then, for given
   // values on the edge between two cells that each just miss, the closest within a looser margin.
+  if (!x.coarse.find(y1, y2, coarse)) return empty_state(TableStatus::out_of_range);
   for (double tol : {1e-10, 1e-6}) {
     int strip = -1;  // a mixture's strip is solved whole: once for all its cells
     for (std::uint32_t c = x.start[coarse]; c < x.start[coarse + 1]; ++c) {
