@@ -4,6 +4,7 @@
 // the batch. The accuracy against the equation is table_accuracy's (tests/tools).
 #include <hwprops/by_equation.h>
 #include <hwprops/table.h>
+#include <hwprops/transport.h>
 
 #include <gtest/gtest.h>
 
@@ -176,6 +177,10 @@ TEST(TablePhases, AndTheCriticalFlag) {
   EXPECT_EQ(s.phase, hwprops::TablePhase::supercritical);
   EXPECT_TRUE(s.near_critical);
   EXPECT_NEAR(s.temperature, c.t + 0.5, 1e-3);
+  // There cp and the transport are the equation's own at the table's state.
+  const hwprops::State e = hwprops::at(s.temperature, s.volume);
+  EXPECT_EQ(s.cp, e.cp);
+  EXPECT_EQ(s.thermal_conductivity, hwprops::transport(e).thermal_conductivity);
 }
 
 TEST(TableRefusals, GivenValuesOutsideOrUndefined) {

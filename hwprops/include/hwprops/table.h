@@ -79,8 +79,10 @@ enum class TablePhase : std::int32_t { none = 0, liquid = 1, vapour = 2, supercr
 struct TableState {
   TableStatus status;
   TablePhase phase;
-  // Within 1 K and 5 % in density of the critical point, where the table's accuracy is looser
-  // (about 1e-3 in cp and the conductivity, whose critical enhancement diverges there).
+  // Within 1 K and 5 % in density of the critical point, where cp and the conductivity's
+  // critical enhancement diverge and no spline follows them: there cp, cv, w, viscosity and
+  // conductivity are the equation's own at the table's (T, v) (an evaluation of the equation and
+  // the transport, about a microsecond), the rest the spline's as everywhere.
   bool near_critical;
   double temperature;           // deg C
   double pressure;              // Pa

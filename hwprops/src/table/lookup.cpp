@@ -1,6 +1,7 @@
 // Making a table and looking it up: the cell of the given values found through the pair's index,
 // the point solved within it on the spline itself, and the state reported from that point.
 #include <hwprops/by_equation.h>
+#include <hwprops/transport.h>
 #include <hwprops/table.h>
 
 #include <algorithm>
@@ -62,6 +63,18 @@ TableState report(const TableData& d, std::uint32_t cell, double a, double b, co
     default: s.phase = TablePhase::supercritical; break;
   }
   s.near_critical = std::fabs(p.t - d.tc) < 1.0 && std::fabs(d.vc / p.v - 1.0) < 0.05;
+  if (s.near_critical && region != table_detail::kTwoPhase) {
+    // Next to the critical point cp and the conductivity's enhancement grow without bound and no
+    // spline follows them: these five come from the equation itself at the table's (T, v). The
+    // state and its derivatives stay the spline's, consistent with every other look-up.
+    const State e = at(p.t, p.v, d.options.equation);
+    const Transport tr = transport(e);
+    s.cp = e.cp;
+    s.cv = e.cv;
+    s.speed_of_sound = e.speed_of_sound;
+    s.viscosity = tr.viscosity;
+    s.thermal_conductivity = tr.thermal_conductivity;
+  }
   s.dv_dh_at_p = derivative(p.v_a, p.v_b, p.h_a, p.h_b, p.p_a, p.p_b);
   s.dv_dp_at_h = derivative(p.v_a, p.v_b, p.p_a, p.p_b, p.h_a, p.h_b);
   s.dt_dh_at_p = derivative(p.t_a, p.t_b, p.h_a, p.h_b, p.p_a, p.p_b);
