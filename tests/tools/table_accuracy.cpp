@@ -49,11 +49,6 @@ const char* const kPropertyNames[kProperties] = {
 constexpr double kLimits[kProperties] = {1e-5, 1e-5, 1e-5, 1e-5, 1e-5, 1e-5,
                                          1e-4, 1e-4, 1e-4, 1e-4, 1e-4, 1e-5};
 constexpr double kLiquidPressureLimit = 2000.0;  // Pa, the liquid's p from (v, u) or (h, s)
-// The conductivity's critical enhancement is cut off at 1.5 x 643.847 K, where its slope in T
-// jumps: the cells across that temperature hold a kink that no cubic follows. Its error within
-// 10 K of there is given apart, and held to the looser limit below.
-constexpr double kKinkTemperature = 1.5 * 643.847;  // K
-constexpr double kKinkLimit = 1e-3;
 
 struct Exact {
   double t, p, v, h, u, s, cp, cv, w, mu, lambda, x;
@@ -62,7 +57,6 @@ struct Exact {
 struct Errors {
   double worst[kRegions][kProperties] = {};
   double liquid_pressure = 0.0;  // Pa
-  double kink_conductivity = 0.0;
   long failures = 0;             // look-ups without a state or of the wrong phase
   long states[kRegions] = {};
 };
@@ -110,12 +104,7 @@ void compare(const TableState& q, const Exact& e, Region region, TableInput inpu
   keep(kCv, relative(q.cv, e.cv));
   keep(kW, relative(q.speed_of_sound, e.w));
   keep(kMu, relative(q.viscosity, e.mu));
-  const double lambda = relative(q.thermal_conductivity, e.lambda);
-  if (std::fabs(e.t + 273.15 - kKinkTemperature) < 10.0) {
-    out.kink_conductivity = std::max(out.kink_conductivity, lambda);
-  } else {
-    keep(kLambda, lambda);
-  }
+  keep(kLambda, relative(q.thermal_conductivity, e.lambda));
 }
 
 void look_up_all(const hwprops::Table& table, const Exact& e, Region region, Errors& out) {
@@ -205,10 +194,6 @@ std::vector<std::string> rows(Equation equation, const Errors& e) {
   std::snprintf(text, sizeof text, "| liquid p from (v, u), (h, s) (%s) | %.0f Pa | | | | |", name,
                 e.liquid_pressure);
   out.push_back(text);
-  if (e.kink_conductivity > 0.0) {
-    out.push_back(std::string("| conductivity within 10 K of 692.62 °C (") + name + ") | | | " +
-                  cell(e.kink_conductivity) + " | | |");
-  }
   return out;
 }
 
@@ -225,10 +210,6 @@ bool within_limits(Equation equation, const Errors& e) {
         ok = false;
       }
     }
-  }
-  if (e.kink_conductivity > kKinkLimit) {
-    std::fprintf(stderr, "table_accuracy: conductivity near 1.5 Tc: %.2e\n", e.kink_conductivity);
-    ok = false;
   }
   if (e.liquid_pressure > kLiquidPressureLimit) {
     std::fprintf(stderr, "table_accuracy: liquid pressure from (v, u), (h, s): %.0f Pa\n",

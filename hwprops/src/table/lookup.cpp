@@ -63,6 +63,13 @@ TableState report(const TableData& d, std::uint32_t cell, double a, double b, co
     default: s.phase = TablePhase::supercritical; break;
   }
   s.near_critical = std::fabs(p.t - d.tc) < 1.0 && std::fabs(d.vc / p.v - 1.0) < 0.05;
+  // The conductivity's critical enhancement is cut off at 1.5 x 643.847 K, where its slope in T
+  // jumps; no cubic follows that kink, whose cells reach 10 K to either side: there the
+  // conductivity is the transport's own at the table's (T, v).
+  constexpr double kEnhancementEnd = 1.5 * 643.847 - 273.15;  // deg C
+  if (region != table_detail::kTwoPhase && std::fabs(p.t - kEnhancementEnd) < 10.0) {
+    s.thermal_conductivity = transport(at(p.t, p.v, d.options.equation)).thermal_conductivity;
+  }
   if (s.near_critical && region != table_detail::kTwoPhase) {
     // Next to the critical point cp and the conductivity's enhancement grow without bound and no
     // spline follows them: these five come from the equation itself at the table's (T, v). The
