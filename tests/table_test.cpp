@@ -183,6 +183,25 @@ TEST(TablePhases, AndTheCriticalFlag) {
   EXPECT_EQ(s.thermal_conductivity, hwprops::transport(e).thermal_conductivity);
 }
 
+// The range is closed: its end pressures and temperatures themselves are states of the table,
+// from (p, T) and from every other pair of the state found.
+TEST(TableRange, ItsEndsAreInside) {
+  const Table& table = library_table();
+  const hwprops::TableOptions o = table.options();
+  for (double p : {o.min_pressure, 2.2e7, o.max_pressure}) {
+    for (double t : {o.min_temperature, 370.0, 371.0, o.max_temperature}) {
+      const TableState s = table.lookup(TableInput::pt, p, t);
+      ASSERT_EQ(s.status, TableStatus::ok) << p << " Pa, " << t << " deg C";
+      for (int k = 0; k < hwprops::kTableInputCount; ++k) {
+        double x1 = 0.0, x2 = 0.0;
+        given(s, static_cast<TableInput>(k), x1, x2);
+        EXPECT_EQ(table.lookup(static_cast<TableInput>(k), x1, x2).status, TableStatus::ok)
+            << p << " Pa, " << t << " deg C, pair " << k;
+      }
+    }
+  }
+}
+
 TEST(TableRefusals, GivenValuesOutsideOrUndefined) {
   const Table& table = library_table();
   struct Bad {

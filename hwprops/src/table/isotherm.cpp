@@ -26,7 +26,9 @@ double along(const Grid& g, int i, int j, double a) {
 Solved solve_on_isotherm(const TableData& d, double p, double t, std::uint32_t& cell, double& a,
                          double& b, Point& pt) {
   const TableOptions& o = d.options;
-  if (!(t >= o.min_temperature && t <= o.max_temperature)) return Solved::outside;
+  // The grid's end temperatures are Tc -+ z^2, which may round a few 1e-15 K past the range's
+  // ends: those are inside.
+  if (!(t >= o.min_temperature - 1e-9 && t <= o.max_temperature + 1e-9)) return Solved::outside;
   const bool above = t >= d.tc;
   const int dense = above ? kDense : kLiquid, light = above ? kLight : kVapour;
   const Grid& gd = d.grid[dense];
@@ -40,7 +42,11 @@ Solved solve_on_isotherm(const TableData& d, double p, double t, std::uint32_t& 
   // Along the isotherm the pressure falls from the boundary towards p_min on the vapour side and
   // rises towards p_max on the dense side: the cell is where it passes y.
   const double sign = g.log_p ? -1.0 : 1.0;
-  if (sign * (y - along(g, i, g.ne - 1, a)) > 0.0) return Solved::outside;
+  // Between its nodes the far edge follows its isobar to the spline's accuracy only: a pressure
+  // of the range's end itself may lie a little beyond it, and is solved just past the edge.
+  const double end = along(g, i, g.ne - 1, a);
+  const double margin = 1e-7 * (g.log_p ? 1.0 : std::fabs(end));
+  if (sign * (y - end) > margin) return Solved::outside;
   int lo = 0, hi = g.ne - 1;
   while (hi - lo > 1) {
     const int mid = (lo + hi) / 2;
@@ -58,7 +64,7 @@ Solved solve_on_isotherm(const TableData& d, double p, double t, std::uint32_t& 
     b -= db;
     if (std::fabs(db) < 1e-13) break;
   }
-  if (!(b >= -1e-9 && b <= 1.0 + 1e-9)) return Solved::failed;
+  if (!(b >= -1e-6 && b <= 1.0 + 1e-6)) return Solved::failed;
   pt = d.point(cell, a, b);
   return Solved::inside;
 }
