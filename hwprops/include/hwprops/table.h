@@ -2,8 +2,9 @@
 // looked up from the pairs that conservation equations carry, in a fraction of a solve.
 //
 // A table is not the equation: every number it gives is a spline's, within the accuracy the
-// README's table states (about 1e-6 in v, T, p, h, s, u at the default grid), and it knows only
-// the stable fluid inside its range. Use it where a code makes millions of calls per step; use
+// README's table states (at the default grid within 1e-5 of the equation in T, p, v, h, u, s and
+// 1e-4 in cp, cv, w and transport, mostly far closer), and it knows only the stable fluid inside
+// its range. Use it where a code makes millions of calls per step; use
 // solve() where the equation's own digits matter.
 //
 // How it is made. Every node is a state the equation computes exactly (at(), transport()). The
