@@ -14,6 +14,8 @@
 //   table_accuracy                    prints the tables (Markdown) for the README
 //   table_accuracy --check README.md  fails unless every limit holds and every row printed is in
 //                                     the file
+//   table_accuracy --quick            the limits alone over 10,000 states per equation (a
+//                                     sanitizer build, where 200,000 take many minutes)
 #include <hwprops/by_equation.h>
 #include <hwprops/table.h>
 #include <hwprops/transport.h>
@@ -34,6 +36,7 @@ using hwprops::TableInput;
 using hwprops::TableState;
 
 constexpr int kStates = 200000;
+constexpr int kQuickStates = 10000;  // --quick: the limits alone, for the sanitizer builds
 // Mixtures looked up from (h, s) apart: at low quality the lines of constant temperature and of
 // constant quality run almost parallel in (h, s) (h - T s changes only by v dp along the
 // saturation line), so that the mixture's T, p and v follow from (h, s) only through that small
@@ -117,7 +120,7 @@ void look_up_all(const hwprops::Table& table, const Exact& e, Region region, Err
   }
 }
 
-Errors measure(Equation equation) {
+Errors measure(Equation equation, int states) {
   hwprops::TableOptions options;
   options.equation = equation;
   const hwprops::TableMade made = hwprops::Table::build(options);
@@ -130,7 +133,7 @@ Errors measure(Equation equation) {
   const hwprops::TableOptions o = made.table.options();
   const hwprops::CriticalPoint c = hwprops::equation_critical_point(equation);
   std::uint64_t seed = 20250101u + static_cast<std::uint64_t>(equation);
-  for (int n = 0; n < kStates; ++n) {
+  for (int n = 0; n < states; ++n) {
     if (n % 10 == 9) {  // a saturated mixture
       const double t = o.min_temperature + (c.t - 1.0 - o.min_temperature) * uniform(seed);
       const double x = uniform(seed);
@@ -223,6 +226,7 @@ bool within_limits(Equation equation, const Errors& e) {
 
 int main(int argc, char** argv) {
   std::string readme;
+  int states = kStates;
   if (argc == 3 && std::string(argv[1]) == "--check") {
     std::ifstream in(argv[2]);
     std::stringstream text;
@@ -232,14 +236,17 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "table_accuracy: cannot read %s\n", argv[2]);
       return 2;
     }
+  } else if (argc == 2 && std::string(argv[1]) == "--quick") {
+    states = kQuickStates;
   } else if (argc != 1) {
-    std::fprintf(stderr, "usage: table_accuracy [--check README.md]\n");
+    std::fprintf(stderr, "usage: table_accuracy [--check README.md | --quick]\n");
     return 2;
   }
   bool ok = true;
   for (Equation equation : {Equation::library, Equation::iapws2017}) {
-    const Errors e = measure(equation);
+    const Errors e = measure(equation, states);
     ok = within_limits(equation, e) && ok;
+    if (states != kStates) continue;
     for (const std::string& row : rows(equation, e)) {
       std::printf("%s\n", row.c_str());
       if (!readme.empty() && readme.find(row) == std::string::npos) {
