@@ -20,6 +20,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -336,10 +337,11 @@ TableMade load_table(const std::string& path) {
   const std::streamoff size = in.tellg();
   in.seekg(0, std::ios::beg);
   if (size < 0) return {Table(), "cannot read " + path};
-  std::vector<unsigned char> bytes(static_cast<std::size_t>(size));
-  in.read(reinterpret_cast<char*>(bytes.data()), size);
+  // Not zeroed first: the read fills every byte or fails.
+  std::unique_ptr<char[]> bytes(new char[static_cast<std::size_t>(size) + 1]);
+  in.read(bytes.get(), size);
   if (!in) return {Table(), "cannot read " + path};
-  TableMade made = table_from_bytes(bytes.data(), bytes.size());
+  TableMade made = table_from_bytes(bytes.get(), static_cast<std::size_t>(size));
   if (!made.error.empty()) made.error = path + ": " + made.error;
   return made;
 }

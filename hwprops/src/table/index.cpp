@@ -176,26 +176,32 @@ bool Buckets::find(double y1, double y2, std::size_t& at) const {
 
 void fill_mix_corners(TableData& d);
 
-void fill_corners(TableData& d) {
-  fill_mix_corners(d);
-  for (int r = 0; r < kRegionCount; ++r) {
-    Grid& g = d.grid[r];
-    g.corner.assign(static_cast<std::size_t>(g.nz) * g.ne * 3, 0.0);
-    g.pressure_row.assign(static_cast<std::size_t>(g.nz) * g.ne * 2, 0.0);
-    for (int i = 0; i < g.nz; ++i) {
-      for (int j = 0; j < g.ne; ++j) {
-        const int ci = std::min(i, g.nz - 2), cj = std::min(j, g.ne - 2);
-        const Point pt = d.point(cell_code(r, ci, cj), i - ci, j - cj);
-        double* c = g.corner.data() + (static_cast<std::size_t>(i) * g.ne + j) * 3;
-        const double* f = g.at(i, j) + kLnP * 4;
-        g.pressure_row[(static_cast<std::size_t>(i) * g.ne + j) * 2] = f[0];
-        g.pressure_row[(static_cast<std::size_t>(i) * g.ne + j) * 2 + 1] = f[1];
-        c[0] = std::log(pt.v);
-        c[1] = pt.v;
-        c[2] = pt.p;
-      }
+// A grid's corner values and pressure rows, straight from its nodes and boundary curves (the
+// patches' values at a node are the node's own).
+static void fill_grid_corners(Grid& g) {
+  g.corner.assign(static_cast<std::size_t>(g.nz) * g.ne * 3, 0.0);
+  g.pressure_row.assign(static_cast<std::size_t>(g.nz) * g.ne * 2, 0.0);
+  for (int i = 0; i < g.nz; ++i) {
+    for (int j = 0; j < g.ne; ++j) {
+      const std::size_t at = static_cast<std::size_t>(i) * g.ne + j;
+      const double eta = static_cast<double>(j) / (g.ne - 1);
+      const double eq = g.q == 1 ? eta : eta * eta;
+      const double lnv = g.lnvb[i] + eq * (g.lnve[i] - g.lnvb[i]);
+      const double* f = g.at(i, j) + kLnP * 4;
+      g.pressure_row[at * 2] = f[0];
+      g.pressure_row[at * 2 + 1] = f[1];
+      g.corner[at * 3] = lnv;
+      g.corner[at * 3 + 1] = std::exp(lnv);
+      g.corner[at * 3 + 2] = g.log_p ? std::exp(f[0]) : f[0];
     }
   }
+}
+
+void fill_corners(TableData& d) {
+  fill_mix_corners(d);
+  std::vector<std::thread> workers;
+  for (Grid& g : d.grid) workers.emplace_back([&g] { fill_grid_corners(g); });
+  for (std::thread& t : workers) t.join();
 }
 
 void fill_mix_corners(TableData& d) {
