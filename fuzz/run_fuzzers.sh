@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang (AddressSanitizer and UndefinedBehaviorSanitizer on) and
 # runs each for a bounded time: the list-directed reader, a whole hwtables run, a whole hwcalc
-# run on arbitrary input, and one solve of the library interface (any pair, phase, given values
-# and estimates). `make fuzz` runs this.
+# run on arbitrary input, one solve of the library interface (any pair, phase, given values
+# and estimates), and the property table's loader on damaged files. `make fuzz` runs this.
 #
 #   FUZZ_SECONDS=60   time per target
 #   FUZZ_BUILD=build-fuzz   the clang build directory
-#   fuzz/run_fuzzers.sh [target...]      (reader, hwtables, hwcalc, api; default all four)
+#   fuzz/run_fuzzers.sh [target...]      (reader, hwtables, hwcalc, api, table; default all five)
 #
 # Each target starts from its committed seeds (fuzz/corpus/<target>/, read only) and the inputs it
 # found interesting in earlier runs ($FUZZ_BUILD/fuzz/corpus-<target>/). An input that crashes,
@@ -29,7 +29,7 @@ seconds="${FUZZ_SECONDS:-60}"
 build="${FUZZ_BUILD:-build-fuzz}"
 jobs="$(nproc 2>/dev/null || echo 2)"
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(reader hwtables hwcalc api)
+[ ${#targets[@]} -gt 0 ] || targets=(reader hwtables hwcalc api table)
 
 command -v clang++ >/dev/null || { echo "make fuzz needs clang++ (and libclang-rt-dev)" >&2; exit 1; }
 if [ ! -f "$build/CMakeCache.txt" ]; then
@@ -49,6 +49,8 @@ for t in "${targets[@]}"; do
   # The interface's input is binary (api_harness.h): the list dictionary means nothing to it.
   dict=(-dict=fuzz/list_input.dict)
   [ "$t" = api ] && { max_len=64; dict=(); }
+  # The table loader's input is binary too: a mode byte and patches (fuzz/table_fuzz.cpp).
+  [ "$t" = table ] && { max_len=512; dict=(); }
   if ! "$build/fuzz/${t}_fuzz" -max_total_time="$seconds" -max_len="$max_len" -timeout=30 \
       -rss_limit_mb=2048 "${dict[@]}" -artifact_prefix="$artifacts" \
       -print_final_stats=1 "$corpus" "fuzz/corpus/$t"; then

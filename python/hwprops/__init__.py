@@ -567,3 +567,74 @@ TRIPLE_POINT_TEMPERATURE = _core.TRIPLE_POINT_TEMPERATURE  # deg C
 from .series import Series, isotherm, isobar, isochore, saturation_table  # noqa: E402
 
 __all__ += ["Series", "isotherm", "isobar", "isochore", "saturation_table"]
+
+class Table:
+    """A spline property table for simulation codes, built from an equation (not the equation:
+    see the README's "Tables for simulation codes" for its accuracy and cost).
+
+        >>> t = hwprops.Table(equation="library")          # about a second, 52 MB
+        >>> a = t.lookup("ph", 7e6, numpy.linspace(1e6, 3e6, 5))
+        >>> a.temperature, a.quality, a.dv_dh_at_p, a.status
+        >>> t.save("d2o.tbl"); t = hwprops.Table.load("d2o.tbl")
+
+    lookup(pair, x1, x2): pair is "vu" (v m3/kg, u J/kg), "ph" (p Pa, h J/kg), "pt" (p Pa,
+    t deg C), "ps" (p Pa, s J/(kg K)) or "hs" (h J/kg, s J/(kg K)); the arguments broadcast like
+    a ufunc, and the result holds an array per property (temperature, pressure, volume, density,
+    enthalpy, internal_energy, entropy, cp, cv, speed_of_sound, quality, viscosity,
+    thermal_conductivity, dv_dh_at_p, dv_dp_at_h, dt_dh_at_p, dt_dp_at_h, dp_du_at_v,
+    dp_dv_at_u), with status (TABLE_STATUSES), phase (TABLE_PHASES) and near_critical. NaN
+    where the status is neither ok nor two_phase. Options: min_temperature, max_temperature
+    (deg C; None: the equation's own), min_pressure (100 Pa), max_pressure (100 MPa),
+    subcritical_nodes, supercritical_nodes, volume_nodes (None: the defaults).
+    """
+
+    def __init__(self, equation="library", *, min_temperature=None, max_temperature=None,
+                 min_pressure=100.0, max_pressure=1.0e8, subcritical_nodes=None,
+                 supercritical_nodes=None, volume_nodes=None, threads=None, _core_table=None):
+        if _core_table is not None:
+            self._table = _core_table
+            return
+        nan = float("nan")
+        self._table = _core.Table(
+            _equation(equation),
+            nan if min_temperature is None else float(min_temperature),
+            nan if max_temperature is None else float(max_temperature),
+            float(min_pressure), float(max_pressure),
+            561 if subcritical_nodes is None else int(subcritical_nodes),
+            201 if supercritical_nodes is None else int(supercritical_nodes),
+            101 if volume_nodes is None else int(volume_nodes),
+            _workers(_threads(threads)))
+
+    @classmethod
+    def load(cls, path):
+        """A table written by save(); a bad file raises ValueError saying why."""
+        return cls(_core_table=_core.Table.load(_os.fspath(path)))
+
+    def save(self, path):
+        self._table.save(_os.fspath(path))
+
+    @property
+    def options(self):
+        return self._table.options
+
+    @property
+    def bytes(self):
+        return self._table.bytes
+
+    def lookup(self, pair, x1, x2, *, threads=None):
+        # The given values checked by type as every call's are, and broadcast to full length
+        # here: the table's look-up takes two flat arrays of one length.
+        a, b = _np.asarray(_value("x1", x1)), _np.asarray(_value("x2", x2))
+        shape = _np.broadcast_shapes(a.shape, b.shape)
+        a, b = (_np.ascontiguousarray(_np.broadcast_to(x, shape), dtype=_np.float64).reshape(-1)
+                for x in (a, b))
+        columns = self._table.lookup(str(pair).lower(), a, b, _workers(_threads(threads)))
+        out = Arrays(ok_codes=(0, 1))  # ok and two_phase
+        for name, column in columns.items():
+            out[name] = column.reshape(shape)
+        return out
+
+
+TABLE_STATUSES = ("ok", "two_phase", "out_of_range", "invalid_input")
+TABLE_PHASES = ("none", "liquid", "vapour", "supercritical", "two_phase")
+__all__ += ["Table", "TABLE_STATUSES", "TABLE_PHASES"]

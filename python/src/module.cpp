@@ -616,8 +616,12 @@ std::string doc_with_unit(const char* name, const char* unit) {
 
 }  // namespace
 
+// The property tables (table.cpp).
+void register_table(py::module_& m);
+
 PYBIND11_MODULE(_core, m) {
   m.doc() = "The heavy-water property library (compiled core of the hwprops package).";
+  register_table(m);
 
   py::list pairs;
   for (const PairName& p : kPairs) {
