@@ -79,7 +79,7 @@ State at(double t, double v, Equation equation) {
 SaturatedStates saturation_at_temperature(double t, Equation equation) {
   switch (equation) {
     case Equation::library: return saturation_at_temperature(t);
-    case Equation::iapws2017: return eos::saturation_at_temperature(t);
+    case Equation::iapws2017: return eos::expanded_saturation_at_temperature(t);
   }
   return unknown_equation(t, kNaN);
 }
@@ -87,7 +87,7 @@ SaturatedStates saturation_at_temperature(double t, Equation equation) {
 SaturatedStates saturation_at_pressure(double p, Equation equation) {
   switch (equation) {
     case Equation::library: return saturation_at_pressure(p);
-    case Equation::iapws2017: return eos::saturation_at_pressure(p);
+    case Equation::iapws2017: return eos::expanded_saturation_at_pressure(p);
   }
   return unknown_equation(kNaN, p);
 }

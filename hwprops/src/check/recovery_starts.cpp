@@ -12,6 +12,7 @@
 #include "check/two_phase.h"
 #include "estimates/estimates.h"
 #include "numbers.h"
+#include "phase/phase_equilibrium_core.h"
 #include "phase/saturation_curve.h"
 
 namespace hwprops {
@@ -44,7 +45,7 @@ bool usable(double t, double v) noexcept {
 namespace {
 
 double triple_point_pressure() {
-  static const double p = saturation_at_temperature(kTriplePointTemperature).p;
+  static const double p = detail::solved_saturation_at_temperature(kTriplePointTemperature).p;
   return p;
 }
 
@@ -148,7 +149,7 @@ std::vector<Start> recovery_starts(const PairDescriptor& row, const NewtonVariab
 
   std::optional<SaturatedStates> sat;
   if (P > triple_point_pressure() && P < cp.p) {
-    const SaturatedStates at_p = saturation_at_pressure(P);
+    const SaturatedStates at_p = detail::solved_saturation_at_pressure(P);
     if (at_p.status == SaturationStatus::ok) sat = at_p;
   }
   if (sat) {

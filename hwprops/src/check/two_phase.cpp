@@ -10,6 +10,7 @@
 
 #include "numbers.h"
 #include "phase/isotherm.h"
+#include "phase/phase_equilibrium_core.h"
 #include "phase/saturation_curve.h"
 
 namespace hwprops {
@@ -34,14 +35,14 @@ double quality_between(double x, double liquid, double vapour) noexcept {
 }
 
 double triple_point_pressure() {
-  static const double p = saturation_at_temperature(kTriplePointTemperature).p;
+  static const double p = detail::solved_saturation_at_temperature(kTriplePointTemperature).p;
   return p;
 }
 
 TwoPhaseMixture at_pressure(const PairDescriptor& pair, double VI1, double VI2) {
   const double P = given_pressure(pair, VI1, VI2);
   if (!(P > triple_point_pressure() && P < equation_critical_point().p)) return none(no_states());
-  const SaturatedStates sat = saturation_at_pressure(P);
+  const SaturatedStates sat = detail::solved_saturation_at_pressure(P);
   if (sat.status != SaturationStatus::ok) return none(sat);
   const Given q = placing_quantity(pair);
   const double x = quality_between(placing_value(pair, VI1, VI2), saturated_value(q, sat, true),

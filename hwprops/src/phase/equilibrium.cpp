@@ -152,10 +152,9 @@ Equilibrium equilibrium(double t, const CriticalPoint& cp) noexcept {
   return q;
 }
 
-}  // namespace detail
-
-SaturatedStates saturation_at_temperature(double t) {
-  return detail::equilibrium(t, equation_critical_point()).states;
+SaturatedStates solved_saturation_at_temperature(double t) {
+  return equilibrium(t, equation_critical_point()).states;
 }
 
+}  // namespace detail
 }  // namespace hwprops

@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "numbers.h"
+#include "phase/phase_equilibrium_core.h"
 #include "phase/saturation_curve.h"
 
 namespace hwprops {
@@ -25,7 +26,7 @@ constexpr int kPolishSteps = 8;
 SaturatedStates saturation_from_curve(double t) {
   const SaturationCurve& curve = SaturationCurve::instance();
   if (!(t >= curve.t_min() && t <= curve.t_max() - kPolishNearCritical)) {
-    return saturation_at_temperature(t);
+    return detail::solved_saturation_at_temperature(t);
   }
   double vl = 0.0;
   double vv = 0.0;
@@ -40,7 +41,7 @@ SaturatedStates saturation_from_curve(double t) {
     double dvl = 0.0;
     double dvv = 0.0;
     if (!saturation_newton_step(F1, F2, vl, vv, zl, zv, dvl, dvv)) {
-      return saturation_at_temperature(t);
+      return detail::solved_saturation_at_temperature(t);
     }
     vl += dvl;
     vv += dvv;
@@ -50,7 +51,7 @@ SaturatedStates saturation_from_curve(double t) {
     // rounding of the free energy itself.
     converged = std::fabs(dvl) <= 1e-11 * vl && std::fabs(dvv) <= 1e-11 * vv;
   }
-  if (!converged) return saturation_at_temperature(t);
+  if (!converged) return detail::solved_saturation_at_temperature(t);
   return saturated_states(t, vl, vv, zl, zv);
 }
 
