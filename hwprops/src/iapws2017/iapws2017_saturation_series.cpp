@@ -3,8 +3,9 @@
 // at the two volumes the rest. Statuses as the Newton solve gives them, at the same bounds.
 //
 // The expansions close the dome at the equation's own critical temperature, 1.7e-8 K below the
-// published Tc that bounds the line: between the two the states are the critical point of the
-// expansions (both phases one volume), at the pressure of the series there.
+// published Tc that bounds the line: between the two (where the equation itself has no dome) the
+// states are the Newton solve's, which there follows the square-root law to the published
+// critical point, so that the line still ends on it to the bit.
 #include <cmath>
 #include <limits>
 
@@ -49,6 +50,7 @@ SaturatedStates expanded_saturation_at_temperature(double t) {
   }
   if (T > kTc) return undefined(SaturationStatus::above_critical, t, kNaN);
   if (t == kTriplePointT - kTZero) return triple_point();
+  if (t > kIapws2017SaturationSeries.t_critical) return saturation_at_temperature(t);
   return on_line(t, kNaN);
 }
 
@@ -59,11 +61,13 @@ SaturatedStates expanded_saturation_at_pressure(double p) {
   if (p < p_triple) return undefined(SaturationStatus::below_triple_point, kNaN, p);
   if (p > p_critical) return undefined(SaturationStatus::above_critical, kNaN, p);
   if (p == p_triple) return triple_point();
+  if (p == p_critical) return saturation_at_temperature(kTc - kTZero);
   // The series' temperature, kept on the line (its ends are continued by a few rounding units).
   const double t = std::fmin(
       std::fmax(detail::series_temperature(kIapws2017SaturationSeries, std::log(p)),
                 kTriplePointT - kTZero),
       kTc - kTZero);
+  if (t > kIapws2017SaturationSeries.t_critical) return saturation_at_temperature(t);
   return on_line(t, p);
 }
 
