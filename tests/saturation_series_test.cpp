@@ -147,8 +147,9 @@ TEST_P(SaturationSeries, CommittedTablesAreTheGeneratorsOutput) {
   const std::vector<double> line = fit::regular_block(e, s.edges[i], s.edges[i + 1], n);
   const std::vector<double> critical = fit::critical_block(e, s.x_critical, n);
   const int j = s.inverse_intervals / 2;
+  const int m = s.inverse_degree;
   const std::vector<double> inverse =
-      fit::inverse_block(e, s.inverse_edges[j], s.inverse_edges[j + 1], n);
+      fit::inverse_block(e, s.inverse_edges[j], s.inverse_edges[j + 1], m);
   for (int k = 0; k <= 20; ++k) {
     const double u = -1.0 + k / 10.0;
     for (int series = 0; series < 3; ++series) {
@@ -160,8 +161,8 @@ TEST_P(SaturationSeries, CommittedTablesAreTheGeneratorsOutput) {
                   detail::chebyshev_sum(s.line + series * n, n, u), 1e-9)
           << "critical interval series " << series << " u " << u;
     }
-    const double t = detail::chebyshev_sum(inverse.data(), n, u);
-    EXPECT_NEAR(t, detail::chebyshev_sum(s.inverse + j * n, n, u), 1e-13 * (t + 273.15))
+    const double t = detail::chebyshev_sum(inverse.data(), m, u);
+    EXPECT_NEAR(t, detail::chebyshev_sum(s.inverse + j * m, m, u), 1e-13 * (t + 273.15))
         << "inverse block " << j << " u " << u;
   }
 }

@@ -324,8 +324,9 @@ std::vector<double> inverse_block(const Equation& e, double lnp_lo, double lnp_h
 }
 
 detail::SaturationSeries Table::view() const {
-  return {t_critical, x_critical, degree, intervals, edges.data(), line.data(),
-          inverse_intervals, inverse_edges.data(), inverse.data()};
+  return {t_critical,        x_critical,           degree,        intervals, edges.data(),
+          line.data(),       inverse_degree,       inverse_intervals, inverse_edges.data(),
+          inverse.data()};
 }
 
 namespace {
@@ -416,7 +417,7 @@ void split(double lo, double hi, int depth, MakeBlock make, BlockError error,
 
 }  // namespace
 
-Table fit(const Equation& e, int degree, double x_critical, double tolerance,
+Table fit(const Equation& e, int degree, int inverse_degree, double x_critical, double tolerance,
           double inverse_tolerance) {
   Table tab{};
   tab.t_critical = e.t_critical;
@@ -439,14 +440,15 @@ Table fit(const Equation& e, int degree, double x_critical, double tolerance,
   tab.intervals = static_cast<int>(tab.edges.size()) - 1;
   const double lnp_triple = equilibrium(e, e.t_triple).lnp;
   const double lnp_critical = std::log(-e.free_energy(e.t_critical, e.v_critical).Z2);
+  tab.inverse_degree = inverse_degree;
   tab.inverse_edges = {lnp_triple};
   tab.worst_inverse = 0.0;
   tab.deviation_inverse = 0.0;
   split(
       lnp_triple, lnp_critical, 0,
-      [&](double lo, double hi) { return inverse_block(e, lo, hi, degree); },
+      [&](double lo, double hi) { return inverse_block(e, lo, hi, inverse_degree); },
       [&](const std::vector<double>& b, double lo, double hi, double& dev) {
-        return inverse_block_error(e, b, degree, lo, hi, inverse_tolerance, dev);
+        return inverse_block_error(e, b, inverse_degree, lo, hi, inverse_tolerance, dev);
       },
       tab.inverse_edges, tab.inverse, tab.worst_inverse, tab.deviation_inverse, "inverse");
   tab.inverse_intervals = static_cast<int>(tab.inverse_edges.size()) - 1;
@@ -464,10 +466,10 @@ std::string header(const Equation& e, const Table& t) {
   put(name.c_str());
   put(" equation's own phase equilibrium\n// (do not edit).\n");
   std::snprintf(buf, sizeof buf,
-                "// Degree %d; worst deviation from the equilibrium at the check points: line %.2g (ln\n"
-                "// values; near the critical point the equilibrium's own scatter), inverse %.2g (of\n"
-                "// the absolute temperature).\n",
-                t.degree, t.deviation_line, t.deviation_inverse);
+                "// Degree %d (the inverse %d). Worst deviation from the equilibrium at the check\n"
+                "// points: line %.2g (ln values; near the critical point the equilibrium's own\n"
+                "// scatter), inverse %.2g (of the absolute temperature).\n",
+                t.degree, t.inverse_degree, t.deviation_line, t.deviation_inverse);
   put(buf);
   put("#pragma once\n\n#include \"phase/saturation_series.h\"\n\nnamespace hwprops::detail {\n\n");
   auto array = [&](const char* what, const std::vector<double>& v) {
@@ -494,8 +496,8 @@ std::string header(const Equation& e, const Table& t) {
   std::snprintf(buf, sizeof buf, "    %d, k%sSaturationEdges, k%sSaturationLine,\n", t.intervals,
                 Name.c_str(), Name.c_str());
   put(buf);
-  std::snprintf(buf, sizeof buf, "    %d, k%sSaturationInverseEdges, k%sSaturationInverse};\n",
-                t.inverse_intervals, Name.c_str(), Name.c_str());
+  std::snprintf(buf, sizeof buf, "    %d, %d, k%sSaturationInverseEdges, k%sSaturationInverse};\n",
+                t.inverse_degree, t.inverse_intervals, Name.c_str(), Name.c_str());
   put(buf);
   put("\n}  // namespace hwprops::detail\n");
   return out;

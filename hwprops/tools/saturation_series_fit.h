@@ -61,12 +61,12 @@ struct Table {
   double t_critical, x_critical;
   int degree, intervals;
   std::vector<double> edges, line;
-  int inverse_intervals;
+  int inverse_degree, inverse_intervals;
   std::vector<double> inverse_edges, inverse;
   double worst_line, worst_inverse, deviation_line, deviation_inverse;
   detail::SaturationSeries view() const;
 };
-Table fit(const Equation& e, int degree, double x_critical, double tolerance,
+Table fit(const Equation& e, int degree, int inverse_degree, double x_critical, double tolerance,
           double inverse_tolerance);
 
 // The generated header for the table.

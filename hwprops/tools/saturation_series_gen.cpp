@@ -15,6 +15,9 @@ namespace {
 // 2e-14 of T). Both far inside the 1e-12 asked of the expansions, and both above the rounding of
 // the solved values themselves (near the triple point the 2017 equation's scatter by 1e-14).
 constexpr int kDegree = 20;
+// The inverse's degree: its sum comes before the line's in a pressure call, a chain of dependent
+// steps that more intervals of a lower degree shorten.
+constexpr int kInverseDegree = 12;
 constexpr double kTolerance = 2e-14;
 constexpr double kInverseTolerance = 1e-13;
 // The critical interval in x = sqrt(t_c - t). In x the library's saturated volumes have their
@@ -36,8 +39,9 @@ int main(int argc, char** argv) {
   const Equation e =
       std::strcmp(argv[1], "library") == 0 ? library_equation() : iapws2017_equation();
   const bool library = std::strcmp(argv[1], "library") == 0;
-  const Table t = fit(e, kDegree, library ? kLibraryCriticalInterval : kIapws2017CriticalInterval,
-                      kTolerance, kInverseTolerance);
+  const Table t = fit(e, kDegree, kInverseDegree,
+                      library ? kLibraryCriticalInterval : kIapws2017CriticalInterval, kTolerance,
+                      kInverseTolerance);
   const std::string h = header(e, t);
   std::fwrite(h.data(), 1, h.size(), stdout);
   return 0;

@@ -76,7 +76,8 @@ SeriesLine series_line(const SaturationSeries& s, double t) noexcept {
 
 double series_temperature(const SaturationSeries& s, double lnp) noexcept {
   const int i = interval(s.inverse_edges, s.inverse_intervals, lnp);
-  return chebyshev_sum(s.inverse + i * s.degree, s.degree, reduced(s.inverse_edges, i, lnp));
+  return chebyshev_sum(s.inverse + i * s.inverse_degree, s.inverse_degree,
+                       reduced(s.inverse_edges, i, lnp));
 }
 
 SaturatedStates states_from_series(double t, double p, double v_liquid, double v_vapour,

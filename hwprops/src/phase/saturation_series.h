@@ -15,8 +15,9 @@
 //     each is within tolerance), series of ln p, ln v_liquid and ln v_vapour;
 //   - the inverse, t (deg C) as a series in ln p on intervals from the triple point's ln p to the
 //     critical point's (the line's temperature is analytic in ln p there too).
-// Every series has the same degree; coefficients are stored with the first one halved, so each
-// value is sum c_k T_k(u).
+// The line's series share one degree, the inverse's another (lower: a pressure call sums the
+// inverse and then the line, one after the other); coefficients are stored with the first one
+// halved, so each value is sum c_k T_k(u).
 #pragma once
 
 #include <hwprops/free_energy.h>
@@ -31,9 +32,10 @@ struct SaturationSeries {
   int intervals;      // regular intervals; the line table holds 1 + intervals blocks
   const double* edges;  // intervals + 1 ascending x, from x_critical to x at the triple point
   const double* line;   // per block: three series of `degree` coefficients
+  int inverse_degree;  // coefficients per series of the inverse
   int inverse_intervals;
   const double* inverse_edges;  // inverse_intervals + 1 ascending ln p
-  const double* inverse;        // per interval: one series of `degree` coefficients
+  const double* inverse;        // per interval: one series of `inverse_degree` coefficients
 };
 
 // ln p (p in Pa) and the two saturated volumes (m3/kg) at t. Above t_critical the critical
