@@ -35,6 +35,16 @@ ifeq ($(findstring HW_BUILD_PYTHON=OFF,$(CMAKE_FLAGS)),)
 	    exit 1; \
 	  fi; \
 	fi
+	@# The browser test's packages (python/missing-browser-packages.sh): installed as root;
+	@# otherwise only named, and that one test is skipped.
+	@browser="$$(python/missing-browser-packages.sh)"; \
+	if [ -n "$$browser" ]; then \
+	  if [ "$$(id -u)" -eq 0 ]; then \
+	    apt-get update -qq && apt-get install -y -qq $$browser || exit 1; \
+	  else \
+	    echo "note: the browser test is skipped without the Debian packages:" $$browser >&2; \
+	  fi; \
+	fi
 endif
 
 # The Fortran module's compiler (Debian gfortran): installed with apt-get when missing and run as

@@ -29,6 +29,35 @@ void BM_At(benchmark::State& state) {
 }
 BENCHMARK(BM_At)->ArgsProduct({{0, 1}, {0, 1, 2, 3}});
 
+// at() cycling through sixteen states, each at its own temperature: no per-thread record of the
+// last temperature helps (the 2017 equation keeps one, the library's equation eight slots), as in
+// a table of states or a spread of given pairs.
+void BM_AtCycling(benchmark::State& state) {
+  const auto equation = static_cast<Equation>(state.range(0));
+  // Liquids, vapours, supercritical and compressed states from 10 to 600 deg C.
+  constexpr Given kCycle[16] = {{1e5, 10.0},   {1e5, 40.0},    {5e6, 70.0},    {1e5, 120.0},
+                                {1e6, 150.0},  {2e7, 180.0},   {1e5, 210.0},   {5e6, 240.0},
+                                {1e7, 270.0},  {1e6, 300.0},   {2e7, 330.0},   {1e7, 360.0},
+                                {3e7, 390.0},  {2.5e7, 450.0}, {5e7, 520.0},   {1e6, 600.0}};
+  struct TV {
+    double t, v;
+  };
+  TV tv[16];
+  for (int i = 0; i < 16; ++i) {
+    tv[i] = {kCycle[i].t, hwprops::solve(equation, hwprops::Pair::pressure_temperature,
+                                         kCycle[i].P, kCycle[i].t)
+                              .state.volume};
+  }
+  int k = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(k);
+    const hwprops::State s = hwprops::at(tv[k].t, tv[k].v, equation);
+    benchmark::DoNotOptimize(s);
+    k = (k + 1) & 15;
+  }
+}
+BENCHMARK(BM_AtCycling)->Arg(0)->Arg(1);
+
 void BM_SolvePressureTemperature(benchmark::State& state) {
   const auto equation = static_cast<Equation>(state.range(0));
   const Given g = kStates[state.range(1)];

@@ -5,6 +5,7 @@
 #include <hwprops/relations.h>
 
 #include "iapws2017/iapws2017.h"
+#include "iapws2017_reference.h"
 
 namespace {
 
@@ -59,6 +60,33 @@ void free_energy_new_volume(benchmark::State& state) {
   }
 }
 BENCHMARK(free_energy_new_volume);
+
+// The term-by-term arrangement the evaluation replaced (the tests' reference), at the same states
+// and with the temperature alternating: the evaluation's gain measured in the same run.
+void reference_free_energy_at(benchmark::State& state, Point p) {
+  double t = p.t, v = p.v;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(t);
+    benchmark::DoNotOptimize(v);
+    const hwprops::FreeEnergy z = hwtest::iapws2017_reference::free_energy(t, v);
+    benchmark::DoNotOptimize(z);
+  }
+}
+BENCHMARK_CAPTURE(reference_free_energy_at, liquid, kLiquid);
+BENCHMARK_CAPTURE(reference_free_energy_at, supercritical, kSupercritical);
+
+void reference_free_energy_new_temperature(benchmark::State& state) {
+  double t[2] = {kSupercritical.t, kSupercritical.t + 1.0};
+  const double v = kSupercritical.v;
+  int k = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(t);
+    const hwprops::FreeEnergy z = hwtest::iapws2017_reference::free_energy(t[k], v);
+    benchmark::DoNotOptimize(z);
+    k ^= 1;
+  }
+}
+BENCHMARK(reference_free_energy_new_temperature);
 
 void all_properties_at(benchmark::State& state, Point p) {
   double t = p.t, v = p.v;

@@ -1,6 +1,7 @@
-// Cost of the public saturated states beside the same equation's at(): each cycles through 16
-// temperatures between 150 and 190 deg C (the saturation pressures at them for the pressure
-// call), so that no value kept from the last call helps. at() is timed at a compressed liquid at
+// Cost of the saturated states from the expansions of each equation's line (the internal routine
+// the public saturation functions do not use yet) beside the same equation's at(): each cycles
+// through 16 temperatures between 150 and 190 deg C (the saturation pressures at them for the
+// pressure call), so that no value kept from the last call helps. at() is timed at a compressed liquid at
 // the same temperatures (3 % denser than the saturated liquid, some 60 MPa): a state whose
 // classification needs no saturated state (at the saturated volume itself the 2017 equation's
 // classification solves the line).
@@ -9,6 +10,8 @@
 #include <hwprops/by_equation.h>
 
 #include <array>
+
+#include "phase/saturation_expanded.h"
 
 namespace {
 
@@ -40,23 +43,25 @@ void BM_At(benchmark::State& state) {
   }
 }
 
-void BM_SaturationAtTemperature(benchmark::State& state) {
+void BM_ExpandedSaturationAtTemperature(benchmark::State& state) {
   const auto eq = static_cast<hwprops::Equation>(state.range(0));
   const Cycle c = cycle_of(eq);
   int k = 0;
   for (auto _ : state) {
-    const hwprops::SaturatedStates s = hwprops::saturation_at_temperature(c.t[k], eq);
+    const hwprops::SaturatedStates s =
+        hwprops::detail::expanded_saturation_at_temperature(c.t[k], eq);
     benchmark::DoNotOptimize(s);
     k = (k + 1) % kCycle;
   }
 }
 
-void BM_SaturationAtPressure(benchmark::State& state) {
+void BM_ExpandedSaturationAtPressure(benchmark::State& state) {
   const auto eq = static_cast<hwprops::Equation>(state.range(0));
   const Cycle c = cycle_of(eq);
   int k = 0;
   for (auto _ : state) {
-    const hwprops::SaturatedStates s = hwprops::saturation_at_pressure(c.p[k], eq);
+    const hwprops::SaturatedStates s =
+        hwprops::detail::expanded_saturation_at_pressure(c.p[k], eq);
     benchmark::DoNotOptimize(s);
     k = (k + 1) % kCycle;
   }
@@ -64,7 +69,7 @@ void BM_SaturationAtPressure(benchmark::State& state) {
 
 // 0: the library's equation, 1: the 2017 equation.
 BENCHMARK(BM_At)->DenseRange(0, 1);
-BENCHMARK(BM_SaturationAtTemperature)->DenseRange(0, 1);
-BENCHMARK(BM_SaturationAtPressure)->DenseRange(0, 1);
+BENCHMARK(BM_ExpandedSaturationAtTemperature)->DenseRange(0, 1);
+BENCHMARK(BM_ExpandedSaturationAtPressure)->DenseRange(0, 1);
 
 }  // namespace

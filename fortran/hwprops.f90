@@ -14,9 +14,17 @@
 ! in its type here. hwprops_result is a Fortran type: the C record's message becomes an
 ! allocatable character string of its own length, multiple_states a logical.
 ! Every function is reentrant, as the C interface is, and prints nothing.
+!
+! A reference state for energy and entropy (hwprops_reference, made by the hwprops_reference_
+! functions) is an optional argument of hwprops_solve, hwprops_at and both saturation functions:
+! given enthalpies, energies and entropies are read in it and the results come back in it.
+!   r%status = hwprops_solve(HWPROPS_PRESSURE_QUALITY, 101325.0d0, 0.0d0, r, &
+!                            reference=hwprops_reference_normal_boiling_point())
+!   ! r%state%enthalpy and r%state%entropy are 0 to rounding
 module hwprops
   use, intrinsic :: iso_c_binding, only: c_int, c_double, c_char, c_null_char, c_ptr, &
                                          c_null_ptr, c_loc
+  use, intrinsic :: ieee_arithmetic, only: ieee_value, ieee_quiet_nan
   implicit none
   private
 
@@ -61,6 +69,17 @@ module hwprops
 
   integer, parameter, public :: HWPROPS_MESSAGE_SIZE = 320
 
+  ! Kinds of reference state: the C HWPROPS_REFERENCE_ names with KIND_, as Fortran names are
+  ! blind to case and hwprops_reference_own() and the like are the functions that make each.
+  ! OWN: each equation's own zero, what every function gives without a reference;
+  ! TRIPLE_POINT_LIQUID: u = s = 0 for the saturated liquid at the triple point;
+  ! NORMAL_BOILING_POINT: h = s = 0 for the saturated liquid at 101.325 kPa; CUSTOM: h and s as
+  ! given for the state at the given t and p.
+  integer, parameter, public :: HWPROPS_REFERENCE_KIND_OWN = 0
+  integer, parameter, public :: HWPROPS_REFERENCE_KIND_TRIPLE_POINT_LIQUID = 1
+  integer, parameter, public :: HWPROPS_REFERENCE_KIND_NORMAL_BOILING_POINT = 2
+  integer, parameter, public :: HWPROPS_REFERENCE_KIND_CUSTOM = 3
+
   ! Every property at one (temperature, volume); the derivative names read
   ! d(first)/d(second) at constant (third).
   type, bind(c), public :: hwprops_state
@@ -73,9 +92,11 @@ module hwprops
     integer(c_int) :: metastable  ! 1: a superheated liquid or subcooled vapour
     integer(c_int) :: unstable    ! 1: no state of the fluid
     integer(c_int) :: equation    ! HWPROPS_EQUATION_LIBRARY or HWPROPS_EQUATION_IAPWS2017
+    real(c_double) :: du_dp_at_v  ! m3/kg; after the flags, where the C record has it
   end type hwprops_state
 
-  ! The saturated liquid and vapour at one temperature and pressure.
+  ! The saturated liquid and vapour at one temperature and pressure, and the slopes along the
+  ! line: dtdp = 1/dpdt (K/Pa) and d/dp of each phase's v, h, s, u as the line is followed.
   type, bind(c), public :: hwprops_saturation
     integer(c_int) :: status
     real(c_double) :: t, p
@@ -84,6 +105,11 @@ module hwprops
     real(c_double) :: s_liquid, s_vapour
     real(c_double) :: u_liquid, u_vapour
     real(c_double) :: dpdt
+    real(c_double) :: dtdp
+    real(c_double) :: dvdp_liquid, dvdp_vapour
+    real(c_double) :: dhdp_liquid, dhdp_vapour
+    real(c_double) :: dsdp_liquid, dsdp_vapour
+    real(c_double) :: dudp_liquid, dudp_vapour
   end type hwprops_saturation
 
   ! Transport of a state: every number NaN and every flag 0 unless status is
@@ -99,6 +125,16 @@ module hwprops
     integer(c_int) :: conductivity_in_range
     integer(c_int) :: releases_definition
   end type hwprops_transport_values
+
+  ! A reference state, the C record: its kind, and for HWPROPS_REFERENCE_KIND_CUSTOM the
+  ! enthalpy h (J/kg) and entropy s (J/(kg K)) of the state at t (deg C) and p (Pa). The
+  ! hwprops_reference_ functions make one of each kind (t, p, h, s NaN but for a custom one).
+  ! An unusable one (an unknown kind, a custom one with a non-finite value or no single-phase
+  ! state at its t and p) makes the call HWPROPS_INVALID_INPUT.
+  type, bind(c), public :: hwprops_reference
+    integer(c_int) :: kind = HWPROPS_REFERENCE_KIND_OWN
+    real(c_double) :: t, p, h, s
+  end type hwprops_reference
 
   ! The C record of a solve, as hwprops_c.h lays it out; callers see hwprops_result.
   type, bind(c) :: c_result
@@ -132,6 +168,8 @@ module hwprops
             hwprops_saturation_at_pressure, hwprops_transport, hwprops_surface_tension, &
             hwprops_critical_point, hwprops_melting_pressure, hwprops_ice_ih_melting_pressure, &
             hwprops_sublimation_pressure, hwprops_solid_at
+  public :: hwprops_reference_own, hwprops_reference_triple_point_liquid, &
+            hwprops_reference_normal_boiling_point, hwprops_reference_custom
 
   interface
     integer(c_int) function c_eq_solve(equation, pair, x1, x2, phase, t_estimate, v_estimate, &
@@ -142,6 +180,42 @@ module hwprops
       type(c_ptr), value :: t_estimate, v_estimate
       type(c_result), intent(out) :: out
     end function c_eq_solve
+
+    integer(c_int) function c_ref_solve(equation, reference, pair, x1, x2, phase, t_estimate, &
+                                        v_estimate, out) bind(c, name="hwprops_ref_solve")
+      import :: c_int, c_double, c_ptr, c_result, hwprops_reference
+      integer(c_int), value :: equation, pair, phase
+      type(hwprops_reference), intent(in) :: reference
+      real(c_double), value :: x1, x2
+      type(c_ptr), value :: t_estimate, v_estimate
+      type(c_result), intent(out) :: out
+    end function c_ref_solve
+
+    integer(c_int) function c_ref_at(equation, reference, t, v, out) bind(c, name="hwprops_ref_at")
+      import :: c_int, c_double, hwprops_state, hwprops_reference
+      integer(c_int), value :: equation
+      type(hwprops_reference), intent(in) :: reference
+      real(c_double), value :: t, v
+      type(hwprops_state), intent(out) :: out
+    end function c_ref_at
+
+    integer(c_int) function c_ref_saturation_at_temperature(equation, reference, t, out) &
+        bind(c, name="hwprops_ref_saturation_at_temperature")
+      import :: c_int, c_double, hwprops_saturation, hwprops_reference
+      integer(c_int), value :: equation
+      type(hwprops_reference), intent(in) :: reference
+      real(c_double), value :: t
+      type(hwprops_saturation), intent(out) :: out
+    end function c_ref_saturation_at_temperature
+
+    integer(c_int) function c_ref_saturation_at_pressure(equation, reference, p, out) &
+        bind(c, name="hwprops_ref_saturation_at_pressure")
+      import :: c_int, c_double, hwprops_saturation, hwprops_reference
+      integer(c_int), value :: equation
+      type(hwprops_reference), intent(in) :: reference
+      real(c_double), value :: p
+      type(hwprops_saturation), intent(out) :: out
+    end function c_ref_saturation_at_pressure
 
     integer(c_int) function c_eq_at(equation, t, v, out) bind(c, name="hwprops_eq_at")
       import :: c_int, c_double, hwprops_state
@@ -234,15 +308,18 @@ contains
 
   ! Solves for the state of the pair (x1, x2 in the order of its name). phase: the
   ! HWPROPS_PHASE_ constants, automatic when absent; t_estimate (deg C) and v_estimate (m3/kg):
-  ! starting estimates, none when absent; equation: HWPROPS_EQUATION_LIBRARY when absent.
-  ! Returns the status, also in result%status.
-  integer function hwprops_solve(pair, x1, x2, result, phase, t_estimate, v_estimate, equation)
+  ! starting estimates, none when absent; equation: HWPROPS_EQUATION_LIBRARY when absent;
+  ! reference: the reference state of given and returned energies and entropies, the
+  ! equation's own when absent. Returns the status, also in result%status.
+  integer function hwprops_solve(pair, x1, x2, result, phase, t_estimate, v_estimate, equation, &
+                                 reference)
     integer, intent(in) :: pair
     real(c_double), intent(in) :: x1, x2
     type(hwprops_result), intent(out) :: result
     integer, intent(in), optional :: phase
     real(c_double), intent(in), optional :: t_estimate, v_estimate
     integer, intent(in), optional :: equation
+    type(hwprops_reference), intent(in), optional :: reference
     real(c_double), target :: t0, v0
     type(c_ptr) :: t_ptr, v_ptr
     type(c_result) :: c
@@ -259,8 +336,13 @@ contains
       v0 = v_estimate
       v_ptr = c_loc(v0)
     end if
-    hwprops_solve = c_eq_solve(equation_of(equation), int(pair, c_int), x1, x2, ph, t_ptr, &
-                               v_ptr, c)
+    if (present(reference)) then
+      hwprops_solve = c_ref_solve(equation_of(equation), reference, int(pair, c_int), x1, x2, &
+                                  ph, t_ptr, v_ptr, c)
+    else
+      hwprops_solve = c_eq_solve(equation_of(equation), int(pair, c_int), x1, x2, ph, t_ptr, &
+                                 v_ptr, c)
+    end if
     result%status = c%status
     result%evaluations = c%evaluations
     result%quality = c%quality
@@ -271,30 +353,47 @@ contains
   end function hwprops_solve
 
   ! Every property at t (deg C) and v (m3/kg). HWPROPS_INVALID_INPUT (and NaN) where the state
-  ! is undefined (not finite, T <= 0 K, v <= 0).
-  integer function hwprops_at(t, v, state, equation)
+  ! is undefined (not finite, T <= 0 K, v <= 0) or the reference unusable.
+  integer function hwprops_at(t, v, state, equation, reference)
     real(c_double), intent(in) :: t, v
     type(hwprops_state), intent(out) :: state
     integer, intent(in), optional :: equation
-    hwprops_at = c_eq_at(equation_of(equation), t, v, state)
+    type(hwprops_reference), intent(in), optional :: reference
+    if (present(reference)) then
+      hwprops_at = c_ref_at(equation_of(equation), reference, t, v, state)
+    else
+      hwprops_at = c_eq_at(equation_of(equation), t, v, state)
+    end if
   end function hwprops_at
 
   ! The equation's own saturated states at t (deg C): HWPROPS_OUT_OF_RANGE below the triple
   ! point or above the critical point. Returns the status, also in sat%status.
-  integer function hwprops_saturation_at_temperature(t, sat, equation)
+  integer function hwprops_saturation_at_temperature(t, sat, equation, reference)
     real(c_double), intent(in) :: t
     type(hwprops_saturation), intent(out) :: sat
     integer, intent(in), optional :: equation
-    hwprops_saturation_at_temperature = c_eq_saturation_at_temperature(equation_of(equation), &
-                                                                       t, sat)
+    type(hwprops_reference), intent(in), optional :: reference
+    if (present(reference)) then
+      hwprops_saturation_at_temperature = &
+        c_ref_saturation_at_temperature(equation_of(equation), reference, t, sat)
+    else
+      hwprops_saturation_at_temperature = &
+        c_eq_saturation_at_temperature(equation_of(equation), t, sat)
+    end if
   end function hwprops_saturation_at_temperature
 
   ! The same at p (Pa).
-  integer function hwprops_saturation_at_pressure(p, sat, equation)
+  integer function hwprops_saturation_at_pressure(p, sat, equation, reference)
     real(c_double), intent(in) :: p
     type(hwprops_saturation), intent(out) :: sat
     integer, intent(in), optional :: equation
-    hwprops_saturation_at_pressure = c_eq_saturation_at_pressure(equation_of(equation), p, sat)
+    type(hwprops_reference), intent(in), optional :: reference
+    if (present(reference)) then
+      hwprops_saturation_at_pressure = &
+        c_ref_saturation_at_pressure(equation_of(equation), reference, p, sat)
+    else
+      hwprops_saturation_at_pressure = c_eq_saturation_at_pressure(equation_of(equation), p, sat)
+    end if
   end function hwprops_saturation_at_pressure
 
   ! Viscosity, thermal conductivity and what follows of a state as hwprops_solve or hwprops_at
@@ -345,6 +444,32 @@ contains
     real(c_double), intent(in) :: t, p
     hwprops_solid_at = c_solid_at(t, p) /= 0
   end function hwprops_solid_at
+
+  ! The reference states of each kind; t, p, h, s are NaN where the kind has none.
+  type(hwprops_reference) function hwprops_reference_own() result(r)
+    r = fixed_reference(HWPROPS_REFERENCE_KIND_OWN)
+  end function hwprops_reference_own
+
+  type(hwprops_reference) function hwprops_reference_triple_point_liquid() result(r)
+    r = fixed_reference(HWPROPS_REFERENCE_KIND_TRIPLE_POINT_LIQUID)
+  end function hwprops_reference_triple_point_liquid
+
+  type(hwprops_reference) function hwprops_reference_normal_boiling_point() result(r)
+    r = fixed_reference(HWPROPS_REFERENCE_KIND_NORMAL_BOILING_POINT)
+  end function hwprops_reference_normal_boiling_point
+
+  ! h (J/kg) and s (J/(kg K)) for the stable single-phase state at t (deg C) and p (Pa).
+  type(hwprops_reference) function hwprops_reference_custom(t, p, h, s) result(r)
+    real(c_double), intent(in) :: t, p, h, s
+    r = hwprops_reference(HWPROPS_REFERENCE_KIND_CUSTOM, t, p, h, s)
+  end function hwprops_reference_custom
+
+  type(hwprops_reference) function fixed_reference(kind) result(r)
+    integer, intent(in) :: kind
+    real(c_double) :: nan
+    nan = ieee_value(0.0_c_double, ieee_quiet_nan)
+    r = hwprops_reference(int(kind, c_int), nan, nan, nan, nan)
+  end function fixed_reference
 
   integer function hwprops_c_result_size()
     type(c_result) :: c

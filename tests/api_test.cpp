@@ -299,18 +299,14 @@ TEST(ApiTwoPhase, PressurePairsGiveTheLeverRuleMixture) {
         EXPECT_NEAR(r.quality, q, 1e-11);
         EXPECT_NEAR(r.state.temperature, sat.t, 1e-10);
         EXPECT_NEAR(r.state.pressure, sat.p, 1e-13 * sat.p);
-        // On the line itself (q = 0 or 1) the given values are the expansions' saturated state,
-        // which the solve's two-phase test may place a rounding error inside the dome: then the
-        // mixture is the flash's polished saturated phase, 2.5e-12 from the equilibrium's volume at
-        // 1e5 Pa (the expansions are within 2e-14 of it there).
-        const bool on_line = q == 0.0 || q == 1.0;
-        EXPECT_NEAR(r.state.volume, v, (on_line ? 1e-11 : 1e-12) * v);
+        EXPECT_NEAR(r.state.volume, v, 1e-12 * v);
         EXPECT_NEAR(r.state.internal_energy, u, 1e-9 * std::fabs(u) + 1e-6);
         EXPECT_NEAR(r.state.enthalpy, h, 1e-9 * std::fabs(h) + 1e-6);
         EXPECT_NEAR(r.state.entropy, s, 1e-9 * std::fabs(s) + 1e-9);
         const double T = sat.t + 273.15;
         EXPECT_NEAR(r.state.helmholtz_energy, u - T * s, 1e-9 * std::fabs(u) + 1e-6);
-        EXPECT_TRUE(std::isnan(r.state.cp));
+        // The homogeneous mixture's: cp infinite (heat changes the quality, not T).
+        EXPECT_EQ(r.state.cp, std::numeric_limits<double>::infinity());
         EXPECT_FALSE(r.state.metastable || r.state.unstable);
         EXPECT_NEAR(r.saturation.v_liquid, sat.v_liquid, 1e-12 * sat.v_liquid);
         EXPECT_NEAR(r.saturation.v_vapour, sat.v_vapour, 1e-12 * sat.v_vapour);

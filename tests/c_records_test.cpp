@@ -65,13 +65,17 @@ constexpr std::array kState{
     HW_STATE(cp),
     HW_STATE(cv),
     HW_STATE(isentropic_expansion),
+    HW_STATE(du_dp_at_v),
 };
 
 constexpr std::array kSaturation{
-    HW_SATURATION(t),        HW_SATURATION(p),        HW_SATURATION(v_liquid),
-    HW_SATURATION(v_vapour), HW_SATURATION(h_liquid), HW_SATURATION(h_vapour),
-    HW_SATURATION(s_liquid), HW_SATURATION(s_vapour), HW_SATURATION(u_liquid),
-    HW_SATURATION(u_vapour), HW_SATURATION(dpdt),
+    HW_SATURATION(t),           HW_SATURATION(p),           HW_SATURATION(v_liquid),
+    HW_SATURATION(v_vapour),    HW_SATURATION(h_liquid),    HW_SATURATION(h_vapour),
+    HW_SATURATION(s_liquid),    HW_SATURATION(s_vapour),    HW_SATURATION(u_liquid),
+    HW_SATURATION(u_vapour),    HW_SATURATION(dpdt),        HW_SATURATION(dtdp),
+    HW_SATURATION(dvdp_liquid), HW_SATURATION(dvdp_vapour), HW_SATURATION(dhdp_liquid),
+    HW_SATURATION(dhdp_vapour), HW_SATURATION(dsdp_liquid), HW_SATURATION(dsdp_vapour),
+    HW_SATURATION(dudp_liquid), HW_SATURATION(dudp_vapour),
 };
 
 constexpr std::array kTransport{
@@ -97,15 +101,17 @@ constexpr bool distinct_members(const Table& table) {
   return true;
 }
 
-// Each struct's doubles form one block: the state's before its three ints (and nothing after
-// them), the saturation's after its status up to the end, the transport's between its status and
-// its three flags. A double added anywhere in a struct changes these sizes.
+// Each struct's doubles form one block: the C++ state's before its flags; the C state's before
+// its three ints but du_dp_at_v, which came later and follows them, the last member (the record
+// grows at its end); the saturation's after its status up to the end, the transport's between
+// its status and its three flags. A double added anywhere in a struct changes these sizes.
 static_assert(distinct_members(kState) && distinct_members(kSaturation) &&
               distinct_members(kTransport));
-static_assert(offsetof(hwprops_state, metastable) == kState.size() * sizeof(double));
-static_assert(sizeof(hwprops_state) ==
+static_assert(offsetof(hwprops_state, metastable) == (kState.size() - 1) * sizeof(double));
+static_assert(offsetof(hwprops_state, du_dp_at_v) ==
               (offsetof(hwprops_state, equation) + sizeof(int) + sizeof(double) - 1) /
                   sizeof(double) * sizeof(double));
+static_assert(sizeof(hwprops_state) == offsetof(hwprops_state, du_dp_at_v) + sizeof(double));
 static_assert(offsetof(hwprops::State, metastable) == kState.size() * sizeof(double));
 static_assert(hwprops::kStateFieldCount == kState.size());
 static_assert(sizeof(hwprops_saturation) - offsetof(hwprops_saturation, t) ==

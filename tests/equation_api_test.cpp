@@ -32,7 +32,7 @@ namespace eos = hwprops::iapws2017;
 
 constexpr double kKgPerMol = eos::kMolarMass * 1e-3;
 
-double celsius(double T) { return T - eos::kTZero; }
+double celsius(double T) { return T - hwprops::kKelvinOffset; }
 double volume(double rho_molar) { return 1.0 / (rho_molar * eos::kMolarMass); }
 
 // Table 7: p, cv, w, s at 11 states, now through at(t, v, Equation::iapws2017). Every one of them

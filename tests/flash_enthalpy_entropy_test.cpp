@@ -29,7 +29,7 @@ TEST_P(FlashEnthalpyEntropy, StatesUpTheIsentropeInFewEvaluations) {
   const Equation eq = GetParam();
   struct Case {
     double t, p;
-    int budget;
+    int budget;  // at most: the march up the isentrope and the polish, not the walk in ln p
     const char* what;
   };
   const Case cases[] = {
@@ -51,7 +51,7 @@ TEST_P(FlashEnthalpyEntropy, StatesUpTheIsentropeInFewEvaluations) {
     ASSERT_EQ(r.status, Status::ok) << r.message;
     EXPECT_NEAR(r.state.temperature, c.t, 1e-7);
     EXPECT_NEAR(r.state.volume, s.volume, 1e-9 * s.volume);
-    EXPECT_LE(r.evaluations, c.budget);
+    EXPECT_LE(r.evaluations, c.budget) << "not by the march up the isentrope";
   }
 }
 
@@ -83,19 +83,20 @@ TEST_P(FlashEnthalpyEntropy, MixturesComeBackWithTheirQuality) {
 // qualities from 1e-4 to 0.9999: the temperature as close as the method's stopping rule takes it,
 // and everywhere the mixture rebuilt from the returned saturated states and quality is the given
 // one. The iteration stops at a Newton step below 1e-10 K or where the mixture's enthalpy meets
-// the given one to 1e-14 of the saturated enthalpies; with the given values' own rounding and the
+// the given one to 1e-15 of the saturated enthalpies; with the given values' own rounding and the
 // saturation's, that leaves the temperature within about 1e-9 K down to a quality of 1e-3
 // (1.2e-9 K measured at worst there, 1.1e-10 K from a quality of 0.1). At a quality of 1e-4 the
-// mixture's enthalpy changes by only about 1 J/kg a kelvin at the cold end, and the stop on the
-// enthalpy's rounding ends the iteration 1e-8 K or so short (2.8e-8 K measured at worst): that
-// case's bound is set from the measurement. The rebuilt enthalpy and entropy are compared
+// mixture's enthalpy changes by only about 1 J/kg a kelvin at the cold end, so the saturated
+// states' own rounding (about 1.5e-14 of h) leaves the temperature 1e-8 K or so off (1.0e-8 K
+// measured at worst on the library's equation, 1.9e-9 K on the 2017 one): that case's bound is
+// set from the measurement; with the old stop at 1e-14 it was 2.8e-8 K. The rebuilt enthalpy and entropy are compared
 // relative to the larger of the two saturated values, the scale their rounding has.
 TEST_P(FlashEnthalpyEntropy, MixturesAlongTheWholeLineSettleWhereTheMethodStops) {
   const Equation eq = GetParam();
   struct Quality {
     double x, t_tolerance;
   };
-  const Quality qualities[] = {{1e-4, 5e-8}, {1e-3, 2e-9}, {1e-2, 2e-9},  {0.1, 2e-9},
+  const Quality qualities[] = {{1e-4, 1.2e-8}, {1e-3, 2e-9}, {1e-2, 2e-9},  {0.1, 2e-9},
                                {0.5, 2e-9},  {0.9, 2e-9},  {0.99, 2e-9},  {0.999, 2e-9},
                                {0.9999, 2e-9}};
   const double t_first = hwprops::kTriplePointTemperature;

@@ -10,6 +10,7 @@
 #include <hwprops/by_equation.h>
 
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 #include "flash/metastable_bounds.h"
@@ -278,7 +279,11 @@ TEST(MetastableBounds, ForcedPhasesFindMetastableStatesAndRefuseTheRest) {
   EXPECT_NE(above.message.find("no vapour state of the isotherm has the given pressure"),
             std::string::npos)
       << above.message;
-  EXPECT_LE(above.evaluations, 3) << above.message;
+  // Refused by the bound of the spinodal's pressure before the walk toward the spinodal (the
+  // walk alone takes sixty evaluations): the saturated vapour and the walk's last point only.
+  constexpr std::int32_t kRefusedBeforeTheWalk = 3;
+  EXPECT_LE(above.evaluations, kRefusedBeforeTheWalk)
+      << "refused before the walk toward the spinodal: " << above.message;
   for (const Refused& c : refused) {
     SCOPED_TRACE(c.tried);
     const Result r = hwprops::solve(c.equation, c.pair, c.x1, c.x2, c.phase);
@@ -287,7 +292,11 @@ TEST(MetastableBounds, ForcedPhasesFindMetastableStatesAndRefuseTheRest) {
               std::string::npos)
         << r.message;
     EXPECT_NE(r.message.find(c.tried), std::string::npos) << r.message;
-    EXPECT_LE(r.evaluations, 8) << r.message;
+    // Refused by the bounds of the metastable pieces, without the metastable try's iteration
+    // from the saturated state (up to fifteen steps): only the stable search's evaluations.
+    constexpr std::int32_t kRefusedWithoutTheTry = 8;
+    EXPECT_LE(r.evaluations, kRefusedWithoutTheTry)
+        << "refused without the metastable try: " << r.message;
   }
 }
 

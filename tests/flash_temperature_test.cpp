@@ -89,7 +89,9 @@ TEST(FlashTemperaturePairs, OnePhaseStatesCostFewEvaluations) {
       {Equation::iapws2017, 250.0, 25.0e6},  // compressed liquid
       {Equation::iapws2017, 500.0, 30.0e6},  // supercritical
   };
-  constexpr std::int32_t kMostEvaluations = 9;
+  // Found from the ends of the branch: the single root between them and its polish, not the
+  // walk along the pieces.
+  constexpr std::int32_t kFromTheBranchEnds = 9;
   for (const Budget& b : states) {
     const Result state = hwprops::solve(b.eq, Pair::pressure_temperature, b.p, b.t);
     ASSERT_EQ(state.status, Status::ok) << state.message;
@@ -102,7 +104,7 @@ TEST(FlashTemperaturePairs, OnePhaseStatesCostFewEvaluations) {
       if (r.status != Status::ok) continue;  // a mixture's enthalpy: the flagged mixture
       EXPECT_FALSE(r.multiple_states);
       EXPECT_NEAR(r.state.pressure, b.p, 1e-7 * b.p);
-      EXPECT_LE(r.evaluations, kMostEvaluations);
+      EXPECT_LE(r.evaluations, kFromTheBranchEnds) << "not found from the ends of the branch";
     }
   }
 }

@@ -165,8 +165,10 @@ TEST(Flash, FailuresSayWhy) {
     const Result r = hwprops::solve(c.pair, c.x1, c.x2, c.phase);
     EXPECT_EQ(r.status, c.status) << r.message;
     EXPECT_NE(r.message.find(c.says), std::string::npos) << r.message;
-    // Refused or settled by a short search, not by iterations run to their limit.
-    EXPECT_LT(r.evaluations, 200);
+    // Refused or settled by a short search, not by iterations run to their limit (a thousand
+    // evaluations for the iteration of a pair routine).
+    constexpr std::int32_t kShortSearch = 200;
+    EXPECT_LT(r.evaluations, kShortSearch) << "not a short search: " << r.message;
   }
 }
 
@@ -208,7 +210,10 @@ TEST(Flash, EstimatesFirstForTheNewPairs) {
                                      {245.0, std::nullopt});
   ASSERT_EQ(good.status, Status::ok) << good.message;
   EXPECT_NEAR(good.state.temperature, 250.0, 1e-7);
-  EXPECT_LT(good.evaluations, 8);
+  // Good estimates are taken as the start of the polish, which settles in a few steps: no
+  // search of the flash's own.
+  constexpr std::int32_t kPolishFromTheEstimates = 8;
+  EXPECT_LT(good.evaluations, kPolishFromTheEstimates) << "the estimates were not taken";
   const Result bad = hwprops::solve(Pair::enthalpy_entropy, s.enthalpy, s.entropy,
                                     Phase::automatic, {-200.0, 1.0e3});
   ASSERT_EQ(bad.status, Status::ok) << bad.message;
@@ -265,7 +270,10 @@ TEST(Flash, PressurePairsSettleInAFewEvaluations) {
       ASSERT_EQ(r.status, Status::ok) << r.message;
       EXPECT_NEAR(r.state.temperature, c.t, 1e-7);
       EXPECT_NEAR(r.state.volume, s.volume, 1e-9 * s.volume);
-      EXPECT_LE(r.evaluations, 6);
+      // Settled by a direct try (the polish from the saturated state of the side or from the
+      // tables' start), not by the search along the isobar.
+      constexpr std::int32_t kDirectTry = 6;
+      EXPECT_LE(r.evaluations, kDirectTry) << "not settled by a direct try";
     }
   }
 }

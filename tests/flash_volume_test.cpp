@@ -8,6 +8,7 @@
 #include <hwprops/phase_equilibrium.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -72,7 +73,9 @@ TEST_P(FlashVolumePairs, SinglePhaseStatesInAFewEvaluations) {
       EXPECT_FALSE(r.multiple_states);
       EXPECT_NEAR(r.state.temperature, c.state.temperature, 1e-7);
       EXPECT_NEAR(r.state.volume, c.state.volume, 1e-9 * c.state.volume);
-      EXPECT_LE(r.evaluations, 8);
+      // Newton steps up the isochore and the polish, not a bracket over the whole isochore.
+      constexpr std::int32_t kStepsUpTheIsochore = 8;
+      EXPECT_LE(r.evaluations, kStepsUpTheIsochore) << "not by the steps up the isochore";
     }
   }
 }

@@ -37,7 +37,7 @@ TEST(Iapws2017KeptTau, ValueIndependentOfThePreviousEvaluation) {
     (void)eos::free_energy(s.t, s.v * 1.3);
     const FreeEnergy kept = eos::free_energy(s.t, s.v);
     // The reduced functions at another tau in between, then the state again.
-    const double T = s.t + eos::kTZero;
+    const double T = s.t + hwprops::kKelvinOffset;
     (void)eos::residual(eos::kTc / (T + 5.0), 1.0);
     (void)eos::ideal(eos::kTc / (T + 5.0), 1.0);
     const FreeEnergy after_reduced = eos::free_energy(s.t, s.v);

@@ -18,7 +18,7 @@ using hwprops::SaturatedStates;
 using hwprops::SaturationStatus;
 
 double celsius(double T) {
-  return T - eos::kTZero;
+  return T - hwprops::kKelvinOffset;
 }
 
 // Densities (kg/m3) at which dP/dv changes sign on the isotherm T (K), scanning from the dilute
@@ -154,7 +154,7 @@ TEST(Iapws2017Saturation, ByPressureInvertsByTemperature) {
     EXPECT_NEAR(q.p / s.p, 1.0, 1e-12) << T;
   }
   // The normal boiling point of the equation (derived value of the data, 374.549 K).
-  EXPECT_NEAR(eos::saturation_at_pressure(101325.0).t + eos::kTZero, 374.549, 5e-4);
+  EXPECT_NEAR(eos::saturation_at_pressure(101325.0).t + hwprops::kKelvinOffset, 374.549, 5e-4);
 }
 
 TEST(Iapws2017Saturation, OutsideTheLine) {

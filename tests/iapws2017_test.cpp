@@ -34,7 +34,7 @@ Table read_table(const std::string& name) { return hwtest::d2o2017::release_tabl
 
 // (T in K, rho in mol/dm3) to the library's (t deg C, v m3/kg).
 double celsius(double T) {
-  return T - eos::kTZero;
+  return T - hwprops::kKelvinOffset;
 }
 double volume(double rho_molar) {
   return 1.0 / (rho_molar * eos::kMolarMass);
@@ -160,7 +160,7 @@ TEST(Iapws2017Constants, DerivedValues) {
   EXPECT_NEAR(eos::kRhoc, 355.9999698294, 1e-9);
   EXPECT_NEAR(eos::kR, 415.1519899530186, 1e-10);
   const hwprops::CriticalPoint cp = eos::critical_point();
-  EXPECT_DOUBLE_EQ(cp.t + eos::kTZero, eos::kTc);
+  EXPECT_DOUBLE_EQ(cp.t + hwprops::kKelvinOffset, eos::kTc);
   EXPECT_DOUBLE_EQ(1.0 / cp.v, eos::kRhoc);
   // The equation's pressure at the published critical point rounds to the published pc.
   EXPECT_NEAR(cp.p, eos::kPc, 50.0);
@@ -209,7 +209,7 @@ TEST(Iapws2017Consistency, FreeEnergyDerivativesAgainstDifferences) {
 TEST(Iapws2017Consistency, ReducedDerivativesAgainstDifferences) {
   for (const State& s : kStates) {
     SCOPED_TRACE(s.name);
-    const double tau = eos::kTc / (s.t + eos::kTZero);
+    const double tau = eos::kTc / (s.t + hwprops::kKelvinOffset);
     const double delta = 1.0 / (s.v * eos::kRhoc);
     const double h = 1e-6;
     for (auto part : {&eos::ideal, &eos::residual}) {
@@ -275,7 +275,7 @@ TEST(Iapws2017FreeEnergy, DiluteGasLimit) {
   const double t = 500.0;
   const double v = 1e6;
   const FreeEnergy z = eos::free_energy(t, v);
-  EXPECT_NEAR(-z.Z2 * v / (eos::kR * (t + eos::kTZero)), 1.0, 1e-8);
+  EXPECT_NEAR(-z.Z2 * v / (eos::kR * (t + hwprops::kKelvinOffset)), 1.0, 1e-8);
 }
 
 }  // namespace

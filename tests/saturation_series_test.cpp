@@ -12,8 +12,9 @@
 #include <cstdio>
 #include <random>
 
+#include "common/constants.h"
 #include "iapws2017/iapws2017.h"
-#include "phase/phase_equilibrium_core.h"
+#include "phase/saturation_expanded.h"
 #include "phase/saturation_series.h"
 #include "phase/saturation_series_iapws2017.h"
 #include "phase/saturation_series_library.h"
@@ -24,6 +25,7 @@ namespace {
 using hwprops::Equation;
 using hwprops::SaturatedStates;
 using hwprops::SaturationStatus;
+using hwprops::kKelvinOffset;
 namespace fit = hwprops::series_fit;
 namespace detail = hwprops::detail;
 
@@ -124,7 +126,7 @@ TEST_P(SaturationSeries, InverseIsTheEquationsSaturationTemperature) {
     const detail::SeriesLine l = detail::series_line(s, start);
     const double exact = fit::temperature_at(e, lnp, start, l.v_liquid, l.v_vapour);
     ASSERT_FALSE(std::isnan(exact)) << lnp;
-    worst_kelvin = std::max(worst_kelvin, std::fabs(t - exact) / (exact + 273.15));
+    worst_kelvin = std::max(worst_kelvin, std::fabs(t - exact) / (exact + kKelvinOffset));
     worst_celsius = std::max(worst_celsius, std::fabs(t - exact) / exact);
   }
   std::printf("%s: inverse within %.2g of the absolute temperature, %.2g of the Celsius one\n",
@@ -162,19 +164,9 @@ TEST_P(SaturationSeries, CommittedTablesAreTheGeneratorsOutput) {
           << "critical interval series " << series << " u " << u;
     }
     const double t = detail::chebyshev_sum(inverse.data(), m, u);
-    EXPECT_NEAR(t, detail::chebyshev_sum(s.inverse + j * m, m, u), 1e-13 * (t + 273.15))
+    EXPECT_NEAR(t, detail::chebyshev_sum(s.inverse + j * m, m, u), 1e-13 * (t + kKelvinOffset))
         << "inverse block " << j << " u " << u;
   }
-}
-
-SaturatedStates solved_at_temperature(Equation eq, double t) {
-  return eq == Equation::library ? detail::solved_saturation_at_temperature(t)
-                                 : hwprops::iapws2017::saturation_at_temperature(t);
-}
-
-SaturatedStates solved_at_pressure(Equation eq, double p) {
-  return eq == Equation::library ? detail::solved_saturation_at_pressure(p)
-                                 : hwprops::iapws2017::saturation_at_pressure(p);
 }
 
 bool same_bits(const SaturatedStates& a, const SaturatedStates& b) {
@@ -195,18 +187,18 @@ bool same_bits(const SaturatedStates& a, const SaturatedStates& b) {
 // the bit; in between, the states agree with it to 1e-12 where the solve is that exact (far from
 // the critical point: energies and entropies against R T and R, since both equations have zeros
 // of u and s near the triple point).
-TEST_P(SaturationSeries, PublicStatesKeepTheSolvesStatusesAndEnds) {
+TEST_P(SaturationSeries, ExpandedStatesKeepTheSolvesStatusesAndEnds) {
   const Subject& subject = GetParam();
   const Equation eq = subject.equation;
   const hwprops::CriticalPoint cp = hwprops::equation_critical_point(eq);
   const double t_triple = subject.model().t_triple;
-  const double p_triple = solved_at_temperature(eq, t_triple).p;
+  const double p_triple = hwprops::saturation_at_temperature(t_triple, eq).p;
   const double temperatures[] = {NAN, INFINITY, -INFINITY, t_triple, std::nextafter(t_triple, 0.0),
                                  -20.0, cp.t, std::nextafter(cp.t, 1e3), 500.0};
   for (double t : temperatures) {
     SCOPED_TRACE(t);
-    const SaturatedStates a = hwprops::saturation_at_temperature(t, eq);
-    const SaturatedStates b = solved_at_temperature(eq, t);
+    const SaturatedStates a = detail::expanded_saturation_at_temperature(t, eq);
+    const SaturatedStates b = hwprops::saturation_at_temperature(t, eq);
     EXPECT_EQ(a.status, b.status);
     // The ends and every state that is not on the line: the same bits. An ulp inside the ends
     // the expansions' state (within 1e-14 of the solve's).
@@ -220,8 +212,8 @@ TEST_P(SaturationSeries, PublicStatesKeepTheSolvesStatusesAndEnds) {
                               1.0, cp.p, std::nextafter(cp.p, 1e9), 1e8};
   for (double p : pressures) {
     SCOPED_TRACE(p);
-    const SaturatedStates a = hwprops::saturation_at_pressure(p, eq);
-    const SaturatedStates b = solved_at_pressure(eq, p);
+    const SaturatedStates a = detail::expanded_saturation_at_pressure(p, eq);
+    const SaturatedStates b = hwprops::saturation_at_pressure(p, eq);
     EXPECT_EQ(a.status, b.status);
     if (p == p_triple) {
       EXPECT_TRUE(same_bits(a, b));
@@ -231,10 +223,10 @@ TEST_P(SaturationSeries, PublicStatesKeepTheSolvesStatusesAndEnds) {
   const double R = 415.15;
   for (double t = t_triple + 0.5; t < cp.t - subject.well_defined; t += 7.0) {
     SCOPED_TRACE(t);
-    const SaturatedStates a = hwprops::saturation_at_temperature(t, eq);
-    const SaturatedStates b = solved_at_temperature(eq, t);
+    const SaturatedStates a = detail::expanded_saturation_at_temperature(t, eq);
+    const SaturatedStates b = hwprops::saturation_at_temperature(t, eq);
     ASSERT_EQ(a.status, SaturationStatus::ok);
-    const double T = t + 273.15;
+    const double T = t + kKelvinOffset;
     EXPECT_NEAR(a.p, b.p, 1e-12 * b.p);
     EXPECT_NEAR(a.v_liquid, b.v_liquid, 1e-12 * b.v_liquid);
     EXPECT_NEAR(a.v_vapour, b.v_vapour, 1e-12 * b.v_vapour);
@@ -244,7 +236,7 @@ TEST_P(SaturationSeries, PublicStatesKeepTheSolvesStatusesAndEnds) {
     EXPECT_NEAR(a.s_vapour, b.s_vapour, 1e-12 * b.s_vapour);
     EXPECT_NEAR(a.u_liquid, b.u_liquid, 1e-12 * std::max(std::fabs(b.u_liquid), R * T));
     EXPECT_NEAR(a.dpdt, b.dpdt, 1e-11 * b.dpdt);
-    const SaturatedStates back = hwprops::saturation_at_pressure(a.p, eq);
+    const SaturatedStates back = detail::expanded_saturation_at_pressure(a.p, eq);
     ASSERT_EQ(back.status, SaturationStatus::ok);
     EXPECT_NEAR(back.t, t, 1e-13 * T);
     EXPECT_NEAR(back.v_vapour, a.v_vapour, 1e-12 * a.v_vapour);

@@ -1,13 +1,15 @@
 ! The Fortran module against the C++ API, bit for bit: a table of solves (every status, both
 ! equations, estimates and phases), and for each the state at its temperature and volume, the
-! saturation at its temperature and pressure and the transport of its state. Each component of
+! saturation at its temperature and pressure and the transport of its state; the same in a
+! reference state of each kind (and unusable ones) on both equations. Each component of
 ! the module's records is compared with the C++ field of its name (reference.cpp), so that a
 ! component out of place, an argument passed wrongly or a lost estimate shows by name.
 ! Exit status 0 when every comparison holds.
 program fortran_test
   use, intrinsic :: iso_c_binding
   use, intrinsic :: iso_fortran_env, only: int64, error_unit
-  use, intrinsic :: ieee_arithmetic, only: ieee_value, ieee_quiet_nan, ieee_is_nan
+  use, intrinsic :: ieee_arithmetic, only: ieee_value, ieee_quiet_nan, ieee_is_nan, &
+                                           ieee_is_finite
   use hwprops
   implicit none
 
@@ -16,21 +18,24 @@ program fortran_test
       import :: c_int, c_char
       character(kind=c_char), intent(in) :: record(*)
     end function ref_sizeof
-    integer(c_int) function ref_solve(equation, pair, x1, x2, phase, t0, v0) bind(c)
+    ! reference: a C hwprops_reference, or NULL for the call without one.
+    integer(c_int) function ref_solve(equation, pair, x1, x2, phase, t0, v0, reference) bind(c)
       import :: c_int, c_double, c_ptr
       integer(c_int), value :: equation, pair, phase
       real(c_double), value :: x1, x2
-      type(c_ptr), value :: t0, v0
+      type(c_ptr), value :: t0, v0, reference
     end function ref_solve
-    subroutine ref_at(equation, t, v) bind(c)
-      import :: c_int, c_double
+    subroutine ref_at(equation, t, v, reference) bind(c)
+      import :: c_int, c_double, c_ptr
       integer(c_int), value :: equation
       real(c_double), value :: t, v
+      type(c_ptr), value :: reference
     end subroutine ref_at
-    integer(c_int) function ref_saturation(equation, x, by_pressure) bind(c)
-      import :: c_int, c_double
+    integer(c_int) function ref_saturation(equation, x, by_pressure, reference) bind(c)
+      import :: c_int, c_double, c_ptr
       integer(c_int), value :: equation, by_pressure
       real(c_double), value :: x
+      type(c_ptr), value :: reference
     end function ref_saturation
     integer(c_int) function ref_transport() bind(c)
       import :: c_int
@@ -87,7 +92,8 @@ program fortran_test
     end function ref_unread_fields
   end interface
 
-  ! One solve: the equation, the pair and its values, the phase, the estimates (NaN: none).
+  ! One solve: the equation, the pair and its values, the phase, the estimates (NaN: none), and
+  ! a reference state when with_reference.
   type :: solve_case
     character(len=40) :: label
     integer :: equation, pair
@@ -95,11 +101,15 @@ program fortran_test
     integer :: phase
     real(c_double) :: t0, v0
     integer :: expected_status
+    logical :: with_reference = .false.
+    type(hwprops_reference) :: reference = &
+      hwprops_reference(HWPROPS_REFERENCE_KIND_OWN, 0.0d0, 0.0d0, 0.0d0, 0.0d0)
   end type solve_case
 
   integer, parameter :: lib = HWPROPS_EQUATION_LIBRARY, eos17 = HWPROPS_EQUATION_IAPWS2017
   integer, parameter :: auto = HWPROPS_PHASE_AUTOMATIC
   real(c_double) :: nan
+  type(hwprops_reference) :: tpl, nbp, custom
   type(solve_case), allocatable :: cases(:)
   integer :: failures = 0, i
 
@@ -143,11 +153,58 @@ program fortran_test
     solve_case("unknown equation", 7, HWPROPS_PRESSURE_TEMPERATURE, 1.0d5, 25.0d0, auto, nan, &
                nan, HWPROPS_INVALID_INPUT) ])
 
+  ! In a reference state: given energies and entropies read in it, results in it. The custom
+  ! one is h = 1000 J/kg, s = 10 J/(kg K) at 25 deg C and 1 bar.
+  tpl = hwprops_reference_triple_point_liquid()
+  nbp = hwprops_reference_normal_boiling_point()
+  custom = hwprops_reference_custom(25.0d0, 1.0d5, 1000.0d0, 10.0d0)
+  cases = [cases, &
+    solve_case("triple point: PT liquid", lib, HWPROPS_PRESSURE_TEMPERATURE, 1.0d6, 150.0d0, &
+               auto, nan, nan, HWPROPS_OK, .true., tpl), &
+    solve_case("triple point: 2017 Ph vapour", eos17, HWPROPS_ENTHALPY_PRESSURE, 2.8d6, 1.0d6, &
+               auto, nan, nan, HWPROPS_OK, .true., tpl), &
+    solve_case("triple point: Px two-phase", lib, HWPROPS_PRESSURE_QUALITY, 1.0d6, 0.3d0, auto, &
+               nan, nan, HWPROPS_TWO_PHASE, .true., tpl), &
+    solve_case("boiling point: Px liquid", lib, HWPROPS_PRESSURE_QUALITY, 101325.0d0, 0.0d0, &
+               auto, nan, nan, HWPROPS_TWO_PHASE, .true., nbp), &
+    solve_case("boiling point: 2017 Ts liquid", eos17, HWPROPS_TEMPERATURE_ENTROPY, 150.0d0, &
+               500.0d0, auto, nan, nan, HWPROPS_OK, .true., nbp), &
+    solve_case("boiling point: hs vapour", lib, HWPROPS_ENTHALPY_ENTROPY, 2.4d6, 5300.0d0, auto, &
+               nan, nan, HWPROPS_OK, .true., nbp), &
+    solve_case("boiling point: 2017 Ph liquid", eos17, HWPROPS_ENTHALPY_PRESSURE, 2.0d5, 1.0d6, &
+               auto, nan, nan, HWPROPS_OK, .true., nbp), &
+    solve_case("custom: PT at its own point", lib, HWPROPS_PRESSURE_TEMPERATURE, 1.0d5, 25.0d0, &
+               auto, nan, nan, HWPROPS_OK, .true., custom), &
+    solve_case("custom: 2017 Th with estimate", eos17, HWPROPS_TEMPERATURE_ENTHALPY, 300.0d0, &
+               2.7d6, auto, 290.0d0, nan, HWPROPS_OK, .true., custom), &
+    solve_case("custom: 2017 Ps liquid", eos17, HWPROPS_PRESSURE_ENTROPY, 1.0d6, 1475.0d0, auto, &
+               nan, nan, HWPROPS_OK, .true., custom), &
+    solve_case("custom: Ph two-phase", lib, HWPROPS_ENTHALPY_PRESSURE, 1.5d6, 1.0d5, auto, nan, &
+               nan, HWPROPS_TWO_PHASE, .true., custom), &
+    solve_case("custom: 2017 Ph two-phase", eos17, HWPROPS_ENTHALPY_PRESSURE, 1.0d6, 2.0d5, auto, &
+               nan, nan, HWPROPS_TWO_PHASE, .true., custom), &
+    solve_case("own, given", eos17, HWPROPS_ENTHALPY_PRESSURE, 1.0d6, 2.0d5, auto, nan, nan, &
+               HWPROPS_TWO_PHASE, .true., hwprops_reference_own()), &
+    solve_case("custom with a NaN enthalpy", lib, HWPROPS_PRESSURE_TEMPERATURE, 1.0d5, 25.0d0, &
+               auto, nan, nan, HWPROPS_INVALID_INPUT, .true., &
+               hwprops_reference_custom(25.0d0, 1.0d5, nan, 10.0d0)), &
+    solve_case("custom outside the range", lib, HWPROPS_PRESSURE_TEMPERATURE, 1.0d5, &
+               25.0d0, auto, nan, nan, HWPROPS_INVALID_INPUT, .true., &
+               hwprops_reference_custom(150.0d0, 1.0d99, 0.0d0, 0.0d0)), &
+    solve_case("unknown kind of reference", eos17, HWPROPS_PRESSURE_TEMPERATURE, 1.0d5, 25.0d0, &
+               auto, nan, nan, HWPROPS_INVALID_INPUT, .true., &
+               hwprops_reference(9, 25.0d0, 1.0d5, 0.0d0, 0.0d0)) ]
+
   call check_layout()
   do i = 1, size(cases)
-    call check_solve(cases(i))
+    if (cases(i)%with_reference) then
+      call check_solve(cases(i), cases(i)%reference)
+    else
+      call check_solve(cases(i))
+    end if
   end do
   call check_surface_tension_and_critical_points()
+  call check_reference_zeros()
   if (ref_unread_fields() /= 0) call fail("fields", "fields of the library not compared")
 
   if (failures > 0) then
@@ -215,6 +272,7 @@ contains
     call same(label, "cv", s%cv, ref_state(c_str("cv")))
     call same(label, "isentropic_expansion", s%isentropic_expansion, &
               ref_state(c_str("isentropic_expansion")))
+    call same(label, "du_dp_at_v", s%du_dp_at_v, ref_state(c_str("du_dp_at_v")))
     call same_int(label, "metastable", s%metastable, ref_state_flag(c_str("metastable")))
     call same_int(label, "unstable", s%unstable, ref_state_flag(c_str("unstable")))
     call same_int(label, "equation", s%equation, ref_state_flag(c_str("equation")))
@@ -251,6 +309,15 @@ contains
     call same(label, "u_liquid", s%u_liquid, ref_saturation_value(c_str("u_liquid")))
     call same(label, "u_vapour", s%u_vapour, ref_saturation_value(c_str("u_vapour")))
     call same(label, "dpdt", s%dpdt, ref_saturation_value(c_str("dpdt")))
+    call same(label, "dtdp", s%dtdp, ref_saturation_value(c_str("dtdp")))
+    call same(label, "dvdp_liquid", s%dvdp_liquid, ref_saturation_value(c_str("dvdp_liquid")))
+    call same(label, "dvdp_vapour", s%dvdp_vapour, ref_saturation_value(c_str("dvdp_vapour")))
+    call same(label, "dhdp_liquid", s%dhdp_liquid, ref_saturation_value(c_str("dhdp_liquid")))
+    call same(label, "dhdp_vapour", s%dhdp_vapour, ref_saturation_value(c_str("dhdp_vapour")))
+    call same(label, "dsdp_liquid", s%dsdp_liquid, ref_saturation_value(c_str("dsdp_liquid")))
+    call same(label, "dsdp_vapour", s%dsdp_vapour, ref_saturation_value(c_str("dsdp_vapour")))
+    call same(label, "dudp_liquid", s%dudp_liquid, ref_saturation_value(c_str("dudp_liquid")))
+    call same(label, "dudp_vapour", s%dudp_vapour, ref_saturation_value(c_str("dudp_vapour")))
   end subroutine compare_saturation
 
   subroutine compare_transport(label, s)
@@ -277,8 +344,33 @@ contains
                   ref_transport_flag(c_str("releases_definition")))
   end subroutine compare_transport
 
-  subroutine check_solve(c)
+  ! A two-phase result's derivatives are those of the mixture: every one finite but for cp and
+  ! (dh/dT) at constant P (+infinity) and (ds/dP) at constant T (NaN), so that the bit-for-bit
+  ! comparison of the mixture's fields compares numbers, not NaN with NaN.
+  subroutine check_mixture_derivatives(label, s)
+    character(len=*), intent(in) :: label
+    type(hwprops_state), intent(in) :: s
+    real(c_double) :: finite(21)
+    integer :: k
+    finite = [s%dv_dh_at_p, s%dv_dp_at_h, s%dp_dt_at_v, s%dp_dv_at_t, s%dp_dv_at_s, &
+              s%ds_dt_at_v, s%ds_dp_at_v, s%ds_dv_at_p, s%dh_dv_at_t, s%dh_dp_at_v, &
+              s%joule_thomson, s%speed_of_sound, s%cv, s%isentropic_expansion, s%du_dp_at_v, &
+              s%volume, s%enthalpy, s%entropy, s%internal_energy, s%helmholtz_energy, s%density]
+    do k = 1, size(finite)
+      if (.not. ieee_is_finite(finite(k))) &
+        call fail(label, "a mixture's derivative or property is not finite")
+    end do
+    if (.not. (s%cp > huge(s%cp) .and. s%dh_dt_at_p > huge(s%dh_dt_at_p))) &
+      call fail(label, "a mixture's cp and (dh/dT)p are not +infinity")
+    if (.not. ieee_is_nan(s%ds_dp_at_t)) call fail(label, "a mixture's (ds/dP)T is not NaN")
+  end subroutine check_mixture_derivatives
+
+  ! reference: the reference state of every call, none when absent.
+  subroutine check_solve(c, reference)
     type(solve_case), intent(in) :: c
+    type(hwprops_reference), intent(in), optional :: reference
+    type(hwprops_reference), target :: ref_copy
+    type(c_ptr) :: ref_ptr
     type(hwprops_result) :: r
     type(hwprops_state) :: s
     type(hwprops_saturation) :: sat
@@ -298,19 +390,25 @@ contains
     v_ptr = c_null_ptr
     if (has_t0) t_ptr = c_loc(t0)
     if (has_v0) v_ptr = c_loc(v0)
+    ref_ptr = c_null_ptr
+    if (present(reference)) then
+      ref_copy = reference
+      ref_ptr = c_loc(ref_copy)
+    end if
     ! The optional arguments as a caller writes them: only those given.
     if (has_t0 .and. has_v0) then
       status = hwprops_solve(c%pair, c%x1, c%x2, r, phase=c%phase, t_estimate=c%t0, &
-                             v_estimate=c%v0, equation=c%equation)
+                             v_estimate=c%v0, equation=c%equation, reference=reference)
     else if (has_t0) then
       status = hwprops_solve(c%pair, c%x1, c%x2, r, phase=c%phase, t_estimate=c%t0, &
-                             equation=c%equation)
+                             equation=c%equation, reference=reference)
     else if (c%equation == lib .and. c%phase == auto) then
-      status = hwprops_solve(c%pair, c%x1, c%x2, r)
+      status = hwprops_solve(c%pair, c%x1, c%x2, r, reference=reference)
     else
-      status = hwprops_solve(c%pair, c%x1, c%x2, r, equation=c%equation, phase=c%phase)
+      status = hwprops_solve(c%pair, c%x1, c%x2, r, equation=c%equation, phase=c%phase, &
+                             reference=reference)
     end if
-    expected = ref_solve(c%equation, c%pair, c%x1, c%x2, c%phase, t_ptr, v_ptr)
+    expected = ref_solve(c%equation, c%pair, c%x1, c%x2, c%phase, t_ptr, v_ptr, ref_ptr)
     call same_int(label, "status", status, expected)
     call same_int(label, "status field", r%status, status)
     call same_int(label, "expected status", status, c%expected_status)
@@ -331,6 +429,7 @@ contains
     call compare_transport(label, r%state)
     ! The named transport statuses: a mixture has none of its own, a single phase has them.
     if (status == HWPROPS_TWO_PHASE) then
+      call check_mixture_derivatives(label, r%state)
       call same_int(label, "mixture's transport", hwprops_transport(r%state, tr), &
                     HWPROPS_TRANSPORT_MIXTURE)
     else if (status == HWPROPS_OK) then
@@ -339,28 +438,90 @@ contains
     else
       call same_int(label, "no state's transport", hwprops_transport(r%state, tr), &
                     HWPROPS_TRANSPORT_NO_STATE)
+      ! An unusable reference fails the other calls too, as the C++ API's do.
+      if (present(reference) .and. status == HWPROPS_INVALID_INPUT) then
+        call same_int(label, "at status", hwprops_at(25.0d0, 0.0009d0, s, equation=c%equation, &
+                                                     reference=reference), HWPROPS_INVALID_INPUT)
+        call ref_at(c%equation, 25.0d0, 0.0009d0, ref_ptr)
+        call compare_state(label // " (at)", s)
+        call same_int(label, "saturation status", &
+                      hwprops_saturation_at_temperature(100.0d0, sat, equation=c%equation, &
+                                                        reference=reference), &
+                      saturation_code(ref_saturation(c%equation, 100.0d0, 0, ref_ptr)))
+        call compare_saturation(label // " (saturation)", sat)
+      end if
       return
     end if
 
     ! The state at its own temperature and volume, and the saturation at its temperature and
     ! pressure.
-    status = hwprops_at(r%state%temperature, r%state%volume, s, equation=c%equation)
-    call ref_at(c%equation, r%state%temperature, r%state%volume)
+    status = hwprops_at(r%state%temperature, r%state%volume, s, equation=c%equation, &
+                        reference=reference)
+    call ref_at(c%equation, r%state%temperature, r%state%volume, ref_ptr)
     call same_int(label, "at status", status, HWPROPS_OK)
     call compare_state(label // " (at)", s)
     call compare_transport(label // " (at)", s)
     do by_pressure = 0, 1
       if (by_pressure == 0) then
-        status = hwprops_saturation_at_temperature(r%state%temperature, sat, equation=c%equation)
-        expected = saturation_code(ref_saturation(c%equation, r%state%temperature, 0))
+        status = hwprops_saturation_at_temperature(r%state%temperature, sat, &
+                                                   equation=c%equation, reference=reference)
+        expected = saturation_code(ref_saturation(c%equation, r%state%temperature, 0, ref_ptr))
       else
-        status = hwprops_saturation_at_pressure(r%state%pressure, sat, equation=c%equation)
-        expected = saturation_code(ref_saturation(c%equation, r%state%pressure, 1))
+        status = hwprops_saturation_at_pressure(r%state%pressure, sat, equation=c%equation, &
+                                                reference=reference)
+        expected = saturation_code(ref_saturation(c%equation, r%state%pressure, 1, ref_ptr))
       end if
       call same_int(label, "saturation status", status, expected)
       call compare_saturation(label // " (saturation)", sat)
     end do
   end subroutine check_solve
+
+  ! Each kind of reference made by its function has its zero where it says, on both equations:
+  ! the comparisons above hand the C++ side the module's own record, so a component out of
+  ! place in a constructor shows only here.
+  subroutine check_reference_zeros()
+    real(c_double), parameter :: triple_point(0:1) = [3.82d0, 3.819d0]
+    type(hwprops_result) :: r
+    integer :: e, status
+    do e = lib, eos17
+      status = hwprops_solve(HWPROPS_TEMPERATURE_QUALITY, triple_point(e), 0.0d0, r, &
+                             equation=e, reference=hwprops_reference_triple_point_liquid())
+      call near_zero("triple point liquid: u", r%state%internal_energy, 1.0d-6)
+      call near_zero("triple point liquid: s", r%state%entropy, 1.0d-9)
+      status = hwprops_solve(HWPROPS_PRESSURE_QUALITY, 101325.0d0, 0.0d0, r, equation=e, &
+                             reference=hwprops_reference_normal_boiling_point())
+      call near_zero("normal boiling point: h", r%state%enthalpy, 1.0d-6)
+      call near_zero("normal boiling point: s", r%state%entropy, 1.0d-9)
+      status = hwprops_solve(HWPROPS_PRESSURE_TEMPERATURE, 1.0d5, 25.0d0, r, equation=e, &
+                             reference=hwprops_reference_custom(25.0d0, 1.0d5, 1000.0d0, &
+                                                                10.0d0))
+      call near_zero("custom: h - 1000", r%state%enthalpy - 1000.0d0, 1.0d-6)
+      call near_zero("custom: s - 10", r%state%entropy - 10.0d0, 1.0d-9)
+      status = hwprops_solve(HWPROPS_PRESSURE_TEMPERATURE, 1.0d5, 25.0d0, r, equation=e)
+      call same("own", "entropy", entropy_in(e, hwprops_reference_own()), &
+                r%state%entropy)
+    end do
+  end subroutine check_reference_zeros
+
+  real(c_double) function entropy_in(e, reference)
+    integer, intent(in) :: e
+    type(hwprops_reference), intent(in) :: reference
+    type(hwprops_result) :: r
+    integer :: status
+    status = hwprops_solve(HWPROPS_PRESSURE_TEMPERATURE, 1.0d5, 25.0d0, r, equation=e, &
+                           reference=reference)
+    entropy_in = r%state%entropy
+  end function entropy_in
+
+  subroutine near_zero(label, x, tolerance)
+    character(len=*), intent(in) :: label
+    real(c_double), intent(in) :: x, tolerance
+    character(len=40) :: text
+    if (.not. (abs(x) <= tolerance)) then
+      write (text, '(es25.17)') x
+      call fail(label, "not zero:" // trim(text))
+    end if
+  end subroutine near_zero
 
   subroutine check_surface_tension_and_critical_points()
     real(c_double) :: temperatures(4) = [1.0d0, 25.0d0, 300.0d0, 380.0d0]
@@ -388,7 +549,9 @@ contains
     type(hwprops_state) :: s
     type(hwprops_saturation) :: sat
     type(hwprops_transport_values) :: tr
+    type(hwprops_reference) :: ref
     call same_int("layout", "hwprops_state", int(c_sizeof(s)), ref_sizeof(c_str("state")))
+    call same_int("layout", "hwprops_reference", int(c_sizeof(ref)), ref_sizeof(c_str("reference")))
     call same_int("layout", "hwprops_saturation", int(c_sizeof(sat)), &
                   ref_sizeof(c_str("saturation")))
     call same_int("layout", "hwprops_transport_values", int(c_sizeof(tr)), &

@@ -6,6 +6,7 @@
 #include <hwprops/batch.h>
 #include <hwprops/by_equation.h>
 #include <hwprops/hwprops_c.h>
+#include <hwprops/reference.h>
 #include <hwprops/transport.h>
 
 #include <cmath>
@@ -25,6 +26,13 @@ hwprops::Transport g_transport{};
 // The names the Fortran side compared: a field the C++ records have that the test never reads
 // is reported at the end (a field added to the library needs its line in the module and here).
 std::set<std::string> g_read;
+
+// The C record of a reference as the C++ one; nullptr: none.
+const hwprops::Reference* reference_of(const hwprops_reference* c, hwprops::Reference& out) {
+  if (c == nullptr) return nullptr;
+  out = hwprops::Reference{static_cast<hwprops::Reference::Kind>(c->kind), c->t, c->p, c->h, c->s};
+  return &out;
+}
 
 [[noreturn]] void unknown(const char* what, std::string_view name) {
   std::fprintf(stderr, "reference: no %s field named '%.*s'\n", what,
@@ -64,32 +72,49 @@ int ref_sizeof(const char* record) {
   if (r == "saturation") return static_cast<int>(sizeof(hwprops_saturation));
   if (r == "transport") return static_cast<int>(sizeof(hwprops_transport_values));
   if (r == "result") return static_cast<int>(sizeof(hwprops_result));
+  if (r == "reference") return static_cast<int>(sizeof(hwprops_reference));
   unknown("record", r);
 }
 
-// solve() of the C++ API; the estimates may be NULL. Returns the status as its enum's number.
+// solve() of the C++ API; the estimates may be NULL, and the reference (NULL: the call without
+// one). Returns the status as its enum's number.
 int ref_solve(int equation, int pair, double x1, double x2, int phase, const double* t0,
-              const double* v0) {
+              const double* v0, const hwprops_reference* reference) {
   hwprops::Estimates e;
   if (t0 != nullptr) e.temperature = *t0;
   if (v0 != nullptr) e.volume = *v0;
-  g_result = hwprops::solve(static_cast<hwprops::Equation>(equation),
-                            static_cast<hwprops::Pair>(pair), x1, x2,
-                            static_cast<hwprops::Phase>(phase), e);
+  hwprops::Reference r;
+  const auto eq = static_cast<hwprops::Equation>(equation);
+  const auto p = static_cast<hwprops::Pair>(pair);
+  const auto ph = static_cast<hwprops::Phase>(phase);
+  if (const hwprops::Reference* ref = reference_of(reference, r)) {
+    g_result = hwprops::solve(eq, p, x1, x2, ph, e, *ref);
+  } else {
+    g_result = hwprops::solve(eq, p, x1, x2, ph, e);
+  }
   g_state = g_result.state;
   g_saturation = g_result.saturation;
   return static_cast<int>(g_result.status);
 }
 
-void ref_at(int equation, double t, double v) {
-  g_state = hwprops::at(t, v, static_cast<hwprops::Equation>(equation));
+void ref_at(int equation, double t, double v, const hwprops_reference* reference) {
+  const auto e = static_cast<hwprops::Equation>(equation);
+  hwprops::Reference r;
+  const hwprops::Reference* ref = reference_of(reference, r);
+  g_state = ref != nullptr ? hwprops::at(t, v, e, *ref) : hwprops::at(t, v, e);
 }
 
 // saturation_at_temperature / _at_pressure; returns the SaturationStatus number.
-int ref_saturation(int equation, double x, int by_pressure) {
+int ref_saturation(int equation, double x, int by_pressure, const hwprops_reference* reference) {
   const auto e = static_cast<hwprops::Equation>(equation);
-  g_saturation = by_pressure != 0 ? hwprops::saturation_at_pressure(x, e)
-                                  : hwprops::saturation_at_temperature(x, e);
+  hwprops::Reference r;
+  if (const hwprops::Reference* ref = reference_of(reference, r)) {
+    g_saturation = by_pressure != 0 ? hwprops::saturation_at_pressure(x, e, *ref)
+                                    : hwprops::saturation_at_temperature(x, e, *ref);
+  } else {
+    g_saturation = by_pressure != 0 ? hwprops::saturation_at_pressure(x, e)
+                                    : hwprops::saturation_at_temperature(x, e);
+  }
   return static_cast<int>(g_saturation.status);
 }
 

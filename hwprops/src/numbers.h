@@ -3,6 +3,8 @@
 // which is checked against them where it is defined.
 #pragma once
 
+#include "common/constants.h"
+
 namespace hwprops {
 
 // The record in its fixed order, a group of constants a line.
@@ -23,7 +25,7 @@ inline constexpr Numbers kNumbers{
     100.0,  1000.0, 1.0e4, 1.0e5, 1.0e6,
     0.01,   0.001,  1.0e-4, 1.0e-5, 1.0e-6,
     0.1,    10.0,
-    273.15,
+    kKelvinOffset,
     3.141592654,
     9.81,
     1.0e-4};

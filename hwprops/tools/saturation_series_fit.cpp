@@ -7,6 +7,7 @@
 #include <limits>
 #include <numbers>
 
+#include "common/constants.h"
 #include "iapws2017/iapws2017.h"
 #include "phase/gauss_legendre.h"
 #include "phase/phase_equilibrium_core.h"
@@ -15,8 +16,6 @@
 namespace hwprops::series_fit {
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kTZero = 273.15;
 // Within this many kelvin of the critical temperature the Gibbs difference is the integral of
 // the pressure across the dome.
 constexpr double kNarrowDome = 1.0;
@@ -67,7 +66,7 @@ CriticalPoint own_critical_point(FreeEnergy (*fe)(double, double), double t_gues
     m0 = m1;
     t1 = t2;
     m1 = minimum(t1);
-    if (std::fabs(t1 - t0) <= 1e-13 * (t1 + kTZero)) break;
+    if (std::fabs(t1 - t0) <= 1e-13 * (t1 + kKelvinOffset)) break;
   }
   return {t1, 1.0 / rho, -fe(t1, 1.0 / rho).Z2};
 }
@@ -135,9 +134,9 @@ Equation library_equation() {
 
 Equation iapws2017_equation() {
   static const CriticalPoint cp = own_critical_point(
-      &iapws2017::free_energy, iapws2017::kTc - kTZero, iapws2017::kRhoc);
+      &iapws2017::free_energy, iapws2017::kTc - kKelvinOffset, iapws2017::kRhoc);
   return {"iapws2017", &iapws2017::free_energy, &iapws2017::saturation_at_temperature, cp.t,
-          cp.v, iapws2017::kTriplePointT - kTZero};
+          cp.v, iapws2017::kTriplePointT - kKelvinOffset};
 }
 
 Equilibrium residuals(const Equation& e, double t, double vl, double vv) {
@@ -382,7 +381,7 @@ double inverse_block_error(const Equation& e, const std::vector<double>& block, 
     const SaturatedStates st = e.start(t);
     const double exact = temperature_at(e, y, t, st.v_liquid, st.v_vapour);
     if (std::isnan(exact)) return INFINITY;
-    const double dev = std::fabs(ts - exact) / (exact + kTZero);
+    const double dev = std::fabs(ts - exact) / (exact + kKelvinOffset);
     deviation = std::max(deviation, dev);
     worst = std::max(worst, dev / tolerance);
   }

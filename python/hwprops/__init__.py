@@ -19,7 +19,8 @@ no state was found. Ctrl-C stops a long array call within milliseconds (Keyboard
 Given values are real numbers (Python or NumPy integers and floats, Decimal, Fraction); bool,
 str, bytes, complex, datetime and object values or arrays, and masked arrays, raise TypeError
 naming the argument. pair, phase and equation take their enum member or its exact name; threads
-is 1 to MAX_THREADS or None (every processor), checked on every call.
+is 1 to MAX_THREADS or None (every processor), checked on every call; reference is None, its
+exact name, or a dict or tuple of real numbers (ValueError for one with no state).
 
 Transport properties on request: ``transport=True`` on solve(), state() and at() adds viscosity
 (Pa s), thermal_conductivity (W/(m K)), kinematic_viscosity and thermal_diffusivity (m2/s),
@@ -75,6 +76,9 @@ SaturationStatus.__doc__ = "The outcome of a saturation call."
 
 Result = _core.Result
 Saturation = _core.Saturation
+# In a notebook a result shows as a table of its properties (notebook.py renders them).
+from . import notebook as _notebook  # noqa: E402
+Result._repr_html_ = Saturation._repr_html_ = lambda self: _notebook.result_html(self)
 
 #: The numeric properties of a state, in the library's order.
 PROPERTIES = tuple(name for name, _ in _core.STATE_FIELDS)
@@ -129,6 +133,9 @@ class Arrays(dict):
         """A boolean array: where a state was found (status ok or two_phase for a solve, ok for
         at() and a saturation call)."""
         return _np.isin(self["status"], self._ok_codes)
+
+    def _repr_html_(self):
+        return _notebook.arrays_html(self)
 
 
 # The pairs by every name a caller may use: the library's name, the enum member, and the letters
@@ -255,6 +262,47 @@ def _threads(threads):
     return int(threads)
 
 
+_REFERENCE_NAMES = ("own", "triple_point_liquid", "normal_boiling_point")
+_REFERENCE_KEYS = ("T", "P", "h", "s")
+
+
+def _reference(reference):
+    """reference= checked as every argument is: None, a name (exactly as written), or a custom
+    reference as a dict {"T", "P", "h", "s"} or a sequence (T, P, h, s) of real numbers. Given
+    as None, the name, or a tuple of four floats for the module, which refuses with ValueError
+    a custom one with no single-phase state. An unknown name or a custom one of the wrong shape
+    is a ValueError; a value of another type, or a component that is not one real number (an
+    array included: one reference per call), a TypeError naming it."""
+    def component(key, x):
+        x = _value(f"reference {key}", x)
+        if type(x) is not float:
+            raise TypeError(f"reference {key}: one number (a call has one reference)")
+        return x
+
+    if reference is None:
+        return None
+    if isinstance(reference, str):
+        if reference not in _REFERENCE_NAMES:
+            raise ValueError(f"unknown reference {reference!r}: one of "
+                             + ", ".join(repr(n) for n in _REFERENCE_NAMES)
+                             + ", or a custom one as {'T': ..., 'P': ..., 'h': ..., 's': ...} "
+                             "or (T, P, h, s)")
+        return str(reference)
+    if isinstance(reference, dict):
+        if set(reference) != set(_REFERENCE_KEYS):
+            raise ValueError("a custom reference takes exactly T, P, h and s, given "
+                             + (", ".join(map(repr, reference)) or "none"))
+        return tuple(component(k, reference[k]) for k in _REFERENCE_KEYS)
+    if isinstance(reference, _np.ndarray) and reference.ndim == 1:
+        reference = list(reference)
+    if isinstance(reference, (tuple, list)):
+        if len(reference) != len(_REFERENCE_KEYS):
+            raise ValueError(f"a custom reference is (T, P, h, s), given {len(reference)} values")
+        return tuple(component(k, x) for k, x in zip(_REFERENCE_KEYS, reference))
+    raise TypeError("reference: None, 'own', 'triple_point_liquid', 'normal_boiling_point', a "
+                    f"dict of T, P, h, s or a tuple (T, P, h, s), not {type(reference).__name__}")
+
+
 def _workers(threads):
     """The worker count of an array call: one per processor (the affinity mask, when the system
     has one) for None."""
@@ -296,7 +344,7 @@ def _arrays(columns, shape, ok_codes=(0,)):
 
 
 def solve(pair, x1, x2, phase="automatic", t_estimate=None, v_estimate=None, *, threads=None,
-          transport=False, equation="library"):
+          transport=False, equation="library", reference=None):
     """The state of heavy water with the given pair of values.
 
     pair: "PT", "Ph", "Ps", "Pu", "Pv", "hv", "uv", "Th", "Ts", "Tu", "vs", "hs", "Px", "Tx"
@@ -313,6 +361,12 @@ def solve(pair, x1, x2, phase="automatic", t_estimate=None, v_estimate=None, *, 
     IAPWS-2017 formulation; its range ends at the melting and sublimation curves, 825 K and
     1200 MPa, and a solid state raises Error with status out_of_range and a message saying
     "solid"). The result's equation attribute names it.
+    reference: the zero of energy and entropy that given and returned h, u, s (and the Helmholtz
+    energy) are in: None or "own" (the equation's own, the default), "triple_point_liquid" (u = s
+    = 0 for the saturated liquid at the triple point), "normal_boiling_point" (h = s = 0 for the
+    saturated liquid at 101.325 kPa), or a custom one, {"T": deg C, "P": Pa, "h": J/kg, "s":
+    J/(kg K)} or (T, P, h, s): those h and s for the state at T and P. ValueError for a
+    reference with no single-phase state on the equation.
 
     Scalars: a Result (attributes temperature, pressure, volume, density, enthalpy, entropy,
     internal_energy, cp, cv, speed_of_sound, ... and status, quality, phase); raises Error when no
@@ -320,7 +374,10 @@ def solve(pair, x1, x2, phase="automatic", t_estimate=None, v_estimate=None, *, 
     of arrays of every property plus status, quality, evaluations, metastable, unstable,
     multiple_states and out_of_range (see at(); only a forced liquid under tension is flagged
     here); NaN where no state was found. Two-phase states have status two_phase, the mixture's
-    volume, energies and entropy, quality 0 to 1 and NaN derivatives.
+    volume, energies and entropy, quality 0 to 1 and the homogeneous mixture's derivatives (cp
+    and dh_dt_at_p infinite, dp_dv_at_t 0, ds_dp_at_t NaN; speed_of_sound the homogeneous-
+    equilibrium one); its saturation holds the two saturated states and their slopes along the
+    line.
 
     transport=True adds the transport properties (see TRANSPORT_PROPERTIES: Pa s, W/(m K), m2/s)
     as attributes or arrays, each also as name_liquid and name_vapour, the values of the two
@@ -336,18 +393,20 @@ def solve(pair, x1, x2, phase="automatic", t_estimate=None, v_estimate=None, *, 
                   _value("x1" if swap else "x2", x1 if swap else x2), _phase(phase),
                   None if t_estimate is None else _value("t_estimate", t_estimate),
                   None if v_estimate is None else _value("v_estimate", v_estimate),
-                  _threads(threads), _transport(transport), _equation(equation))
+                  _threads(threads), _transport(transport), _equation(equation),
+                  _reference(reference))
 
 
-def _solve(code, x1, x2, phase, t_estimate, v_estimate, threads, transport, equation):
+def _solve(code, x1, x2, phase, t_estimate, v_estimate, threads, transport, equation, reference):
     """solve() on checked arguments: floats take the scalar path, any array the batch."""
     if (type(x1) is float and type(x2) is float
             and (t_estimate is None or type(t_estimate) is float)
             and (v_estimate is None or type(v_estimate) is float)):
-        return _core.solve(code, x1, x2, phase, t_estimate, v_estimate, transport, equation)
+        return _core.solve(code, x1, x2, phase, t_estimate, v_estimate, transport, equation,
+                           reference)
     shape, (a, b, t0, v0) = _flat(x1, x2, t_estimate, v_estimate)
     return _arrays(_core.solve_many(code, a, b, phase, t0, v0, _workers(threads), transport,
-                                    equation),
+                                    equation, reference),
                    shape, ok_codes=(Status.ok, Status.two_phase))
 
 
@@ -357,7 +416,7 @@ _KEYWORDS = ("P", "T", "h", "s", "u", "v", "x")
 
 def state(*, P=None, T=None, h=None, s=None, u=None, v=None, x=None, phase="automatic",
           t_estimate=None, v_estimate=None, threads=None, transport=False,
-          equation="library"):
+          equation="library", reference=None):
     """The state with two given values by keyword, e.g. state(P=1e5, T=25.0) or
     state(P=p_array, h=h_array).
 
@@ -379,7 +438,8 @@ def state(*, P=None, T=None, h=None, s=None, u=None, v=None, x=None, phase="auto
     return _solve(code, _value(_KEYWORDS[i1], values[i1]), _value(_KEYWORDS[i2], values[i2]),
                   _phase(phase), None if t_estimate is None else _value("t_estimate", t_estimate),
                   None if v_estimate is None else _value("v_estimate", v_estimate),
-                  _threads(threads), _transport(transport), _equation(equation))
+                  _threads(threads), _transport(transport), _equation(equation),
+                  _reference(reference))
 
 
 # state()'s pairs by which keywords are given: (selector, index of x1, index of x2).
@@ -389,7 +449,7 @@ for _code, _letters in _PAIR_LETTERS.values():
     _STATE_PAIRS[_key] = (_code, *(_KEYWORDS.index(c) for c in _letters))
 
 
-def at(t, v, *, threads=None, transport=False, equation="library"):
+def at(t, v, *, threads=None, transport=False, equation="library", reference=None):
     """Every property at temperature t (deg C) and specific volume v (m3/kg), stable or not.
 
     Scalars: a Result (pressure in Pa, energies in J/kg, ...; status ok; phase 'unstable' and unstable True where the state is not one
@@ -402,35 +462,41 @@ def at(t, v, *, threads=None, transport=False, equation="library"):
     same. transport=True adds
     the transport properties as for solve() (the _liquid and _vapour ones NaN: at() gives no
     mixture); an unstable state has NaN ones, transport_status 'unstable'. equation: as for
-    solve(); the flags follow that equation's own branches and saturation.
+    solve(); the flags follow that equation's own branches and saturation. reference: as for
+    solve().
     """
     t, v = _value("t", t), _value("v", v)
     threads, transport, equation = _threads(threads), _transport(transport), _equation(equation)
+    reference = _reference(reference)
     if type(t) is float and type(v) is float:
-        return _core.at(t, v, transport, equation)
+        return _core.at(t, v, transport, equation, reference)
     shape, (a, b) = _flat(t, v)
-    return _arrays(_core.at_many(a, b, _workers(threads), transport, equation), shape)
+    return _arrays(_core.at_many(a, b, _workers(threads), transport, equation, reference), shape)
 
 
-def saturation(T=None, P=None, *, threads=None, equation="library"):
+def saturation(T=None, P=None, *, threads=None, equation="library", reference=None):
     """The saturated liquid and vapour of the equation at temperature T (deg C, from the triple
     point 3.82 deg C to the critical temperature) or at pressure P (Pa, from the triple-point
     pressure to the critical pressure); give exactly one.
 
     Scalars: a Saturation with t (deg C), p (Pa), v_liquid, v_vapour (m3/kg), h_liquid, h_vapour,
-    u_liquid, u_vapour (J/kg), s_liquid, s_vapour (J/(kg K)), dpdt (Pa/K); raises Error (status a
+    u_liquid, u_vapour (J/kg), s_liquid, s_vapour (J/(kg K)), dpdt (Pa/K), and the slopes along
+    the line: dtdp (K/Pa) and dvdp_liquid, dvdp_vapour, dhdp_, dsdp_, dudp_ (liquid and vapour),
+    each d/dp of that phase's value as the line is followed; raises Error (status a
     SaturationStatus) outside the saturation line. Arrays: Arrays of those names plus a status
     array of SaturationStatus codes, NaN where the status is not ok. equation: as for solve()
     (the 2017 equation's line runs from its triple point, 3.819 deg C and 661.587 Pa).
+    reference: as for solve().
     """
     if (T is None) == (P is None):
         raise TypeError("saturation() takes exactly one of T (deg C) and P (Pa)")
     x, by_pressure = (_value("T", T), False) if P is None else (_value("P", P), True)
-    threads, equation = _threads(threads), _equation(equation)
+    threads, equation, reference = _threads(threads), _equation(equation), _reference(reference)
     if type(x) is float:
-        return _core.saturation(x, by_pressure, equation)
+        return _core.saturation(x, by_pressure, equation, reference)
     shape, (a,) = _flat(x)
-    out = _arrays(_core.saturation_many(a, by_pressure, _workers(threads), equation), shape)
+    out = _arrays(_core.saturation_many(a, by_pressure, _workers(threads), equation, reference),
+                  shape)
     bad = out["status"] != SaturationStatus.ok
     if bad.any():
         for name in SATURATION_UNITS:

@@ -10,7 +10,9 @@ a separate correlation).
 
 Chart axes use the units customary on charts: pressure in MPa (logarithmic), enthalpy in kJ/kg,
 entropy in kJ/(kg K), temperature in deg C. The functions take their line values in the library's
-units (Pa, deg C, J/(kg K), m3/kg), like every other call of the package.
+units (Pa, deg C, J/(kg K), m3/kg), like every other call of the package, and equation= like
+them: "library" (the default) or "iapws2017", the dome, the critical point and every line from
+that equation.
 """
 
 import math
@@ -26,6 +28,11 @@ DEFAULT_ISOTHERMS = (25.0, 100.0, 150.0, 200.0, 250.0, 300.0, 350.0, 400.0, 500.
 DEFAULT_ISENTROPES = (2000.0, 3000.0, 4000.0, 5000.0, 6000.0, 7000.0, 8000.0)
 DEFAULT_ISOBARS = (1.0e3, 1.0e4, 1.0e5, 1.0e6, 5.0e6, 1.0e7, 2.5e7, 5.0e7, 1.0e8)
 DEFAULT_ISOCHORES = (0.001, 0.003, 0.01, 0.03, 0.1, 0.3, 1.0, 3.0, 10.0)
+# The pressure-temperature chart also crosses the compressed liquid, whose volumes lie between
+# 0.00087 m3/kg (25 deg C, 100 MPa) and the saturated liquid's: without these lines that region
+# of the chart would be empty.
+DEFAULT_PT_ISOCHORES = (0.0009, 0.00095, 0.001, 0.0011, 0.0013, 0.002, 0.003, 0.01, 0.03, 0.1,
+                        0.3, 1.0, 3.0, 10.0)
 DEFAULT_QUALITIES = (0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7, 0.8, 0.9)
 
 _POINTS = 240  # points per line
@@ -56,22 +63,22 @@ _TITLES = {"ph": "Heavy water: pressure-enthalpy", "ts": "Heavy water: temperatu
            "pt": "Heavy water: pressure-temperature"}
 
 
-def dome(points=_POINTS):
+def dome(points=_POINTS, equation="library"):
     """The equation's saturation line from the triple point to its critical point, as Arrays of
     the saturation values (t deg C, p Pa, v_/h_/s_/u_liquid and _vapour), with the temperatures
     crowded towards the critical point, where the dome closes fast."""
-    t_c = hwprops.critical_point()[0]
+    t_c = hwprops.critical_point(equation)[0]
     t_3 = hwprops.TRIPLE_POINT_TEMPERATURE
     u = np.linspace(0.0, 1.0, points)
     t = t_3 + (t_c - t_3) * (1.0 - (1.0 - u) ** 3)
-    sat = hwprops.saturation(T=t)
+    sat = hwprops.saturation(T=t, equation=equation)
     keep = sat.status == hwprops.SaturationStatus.ok
     return hwprops.Arrays({k: a[keep] for k, a in sat.items()})
 
 
-def _critical_state():
-    t, v, _ = hwprops.critical_point()
-    return hwprops.at(t, v)
+def _critical_state(equation):
+    t, v, _ = hwprops.critical_point(equation)
+    return hwprops.at(t, v, equation=equation)
 
 
 def _finite(x, y):
@@ -86,9 +93,10 @@ class Chart:
     'process', 'critical_point', 'triple_point') to the matplotlib lines drawn; every line also
     carries its kind as its gid."""
 
-    def __init__(self, kind, ax=None):
+    def __init__(self, kind, ax=None, equation="library"):
         if kind not in _AXES:
             raise ValueError(f"chart kind {kind!r}: one of ph, ts, pt")
+        hwprops.critical_point(equation)  # refuses an unknown equation before anything is drawn
         if ax is None:
             import matplotlib.pyplot as plt
             _, ax = plt.subplots(figsize=(9, 6.5), layout="constrained")
@@ -96,10 +104,12 @@ class Chart:
         self.ax = ax
         self.figure = ax.figure
         self.lines = {}
+        self.equation = equation
+        self._labels = []  # (text, line's x, y, the indices inside the axes, preferred place)
         (_, _, xlabel), (_, _, ylabel) = _AXES[kind]
         ax.set_xlabel(xlabel)
         ax.set_ylabel(ylabel)
-        ax.set_title(_TITLES[kind])
+        ax.set_title(_TITLES[kind] + ("" if equation == "library" else " (IAPWS-2017)"))
         if kind in ("ph", "pt"):
             ax.set_yscale("log")
         ax.grid(True, which="major", linewidth=0.3, alpha=0.5)
@@ -131,6 +141,7 @@ class Chart:
         line = self._line("state", np.atleast_1d(x), np.atleast_1d(y), label, **style)
         if label is not None:
             self.ax.legend(loc="best", fontsize=8)
+        self._clear_labels()
         return line
 
     def process(self, states, label=None, **style):
@@ -139,6 +150,7 @@ class Chart:
         line = self._line("process", np.atleast_1d(x), np.atleast_1d(y), label, **style)
         if label is not None:
             self.ax.legend(loc="best", fontsize=8)
+        self._clear_labels()
         return line
 
     def save(self, path, **options):
@@ -146,30 +158,78 @@ class Chart:
         self.figure.savefig(path, **{"dpi": 120, **options})
 
     # Inline labels, rotated along each line once the limits are fixed.
-    def _label_lines(self, kind, texts, where=0.5):
+    def _label_lines(self, kind, texts, where=0.5, eligible=None):
+        """where: the place along the part of each line inside the axes, 0 to 1, one for all
+        lines or one for each; eligible(x, y): where on a line a label may go (default:
+        anywhere inside the axes)."""
         ax = self.ax
         x0, x1 = ax.get_xlim()
         y0, y1 = ax.get_ylim()
-        for line, text in zip(self.lines.get(kind, []), texts):
+        places = np.broadcast_to(where, (len(texts),))
+        for line, text, where in zip(self.lines.get(kind, []), texts, places):
             x, y = line.get_xdata(), line.get_ydata()
-            inside = np.flatnonzero((x > x0) & (x < x1) & (y > y0) & (y < y1))
+            ok = (x > x0) & (x < x1) & (y > y0) & (y < y1)
+            if eligible is not None:
+                ok &= eligible(x, y)
+            inside = np.flatnonzero(ok)
             if inside.size < 3:
                 continue
-            i = inside[int(where * (inside.size - 1))]
-            j = min(i + 1, len(x) - 1)
-            i = max(j - 2, 0) if j == i else i
-            (px, py), (qx, qy) = ax.transData.transform([(x[i], y[i]), (x[j], y[j])])
-            angle = math.degrees(math.atan2(qy - py, qx - px))
-            if angle > 90:
-                angle -= 180
-            elif angle < -90:
-                angle += 180
-            ax.text(x[i], y[i], text, rotation=angle, rotation_mode="anchor", fontsize=6.5,
-                    color=line.get_color(), ha="center", va="center", clip_on=True,
-                    bbox=dict(facecolor="white", edgecolor="none", pad=0.3, alpha=0.8))
+            artist = ax.text(0.0, 0.0, text, rotation_mode="anchor", fontsize=6.5,
+                             color=line.get_color(), ha="center", va="center", clip_on=True,
+                             bbox=dict(facecolor="white", edgecolor="none", pad=0.3, alpha=0.8))
+            artist.set_gid(kind + "_label")
+            label = (artist, x, y, inside, where)
+            self._labels.append(label)
+            self._place(label, where)
+
+    def _place(self, label, where):
+        artist, x, y, inside, _ = label
+        i = inside[int(round(where * (inside.size - 1)))]
+        j = min(i + 1, len(x) - 1)
+        i = max(j - 2, 0) if j == i else i
+        (px, py), (qx, qy) = self.ax.transData.transform([(x[i], y[i]), (x[j], y[j])])
+        angle = math.degrees(math.atan2(qy - py, qx - px))
+        if angle > 90:
+            angle -= 180
+        elif angle < -90:
+            angle += 180
+        artist.set_position((x[i], y[i]))
+        artist.set_rotation(angle)
+
+    # Places along a line tried for its label, nearest the preferred one first.
+    _PLACES = np.arange(0.04, 0.97, 0.04)
+
+    def _clear_labels(self):
+        """Moves every line label that covers a marked state or a point of a process along its
+        line to the nearest place clear of them all."""
+        points = [np.column_stack([line.get_xdata(), line.get_ydata()])
+                  for kind in ("state", "process") for line in self.lines.get(kind, [])]
+        if not points or not self._labels:
+            return
+        self.figure.draw_without_rendering()  # the layout fixed: the pixels are the file's
+        marks = self.ax.transData.transform(np.concatenate(points))
+        margin = 6.0 * self.figure.dpi / 72.0  # a marker's radius and a little air, in pixels
+
+        def covers(artist):
+            box = artist.get_window_extent().padded(margin)
+            return bool(np.any((marks[:, 0] >= box.x0) & (marks[:, 0] <= box.x1)
+                               & (marks[:, 1] >= box.y0) & (marks[:, 1] <= box.y1)))
+
+        for label in self._labels:
+            artist, where = label[0], label[4]
+            if not covers(artist):
+                continue
+            for place in sorted(self._PLACES, key=lambda f: abs(f - where)):
+                self._place(label, place)
+                if not covers(artist):
+                    break
+            else:
+                # No clear place on the line: no label rather than a hidden mark.
+                self._place(label, where)
+                artist.set_visible(False)
 
     def _dome(self, sat):
-        c = _critical_state()
+        c = _critical_state(self.equation)
         (xname, xs, _), (yname, ys, _) = _AXES[self.kind]
         if self.kind == "pt":
             self._line("saturation", sat.t, sat.p * 1e-6, label="saturation")
@@ -195,42 +255,42 @@ class Chart:
 
 
 def ph(isotherms=DEFAULT_ISOTHERMS, isentropes=DEFAULT_ISENTROPES, qualities=DEFAULT_QUALITIES,
-       p_range=(1.0e3, 1.0e8), h_range=(0.0, 4.2e6), ax=None):
+       p_range=(1.0e3, 1.0e8), h_range=(0.0, 4.2e6), ax=None, equation="library"):
     """The pressure-enthalpy chart: saturation dome and critical point, isotherms (deg C),
     isentropes (J/(kg K)) and lines of constant quality; pressure (Pa) on a log axis. p_range in
-    Pa, h_range in J/kg. Returns a Chart."""
-    chart = Chart("ph", ax)
+    Pa, h_range in J/kg; equation: "library" or "iapws2017". Returns a Chart."""
+    chart = Chart("ph", ax, equation)
     ax = chart.ax
-    sat = dome()
-    t_c = hwprops.critical_point()[0]
+    sat = dome(equation=equation)
+    t_c = hwprops.critical_point(equation)[0]
     p = np.geomspace(p_range[0], p_range[1], _POINTS)
     for t in isotherms:
-        r = hwprops.solve("PT", p, t)
+        r = hwprops.solve("PT", p, t, equation=equation)
         h, pp = r.enthalpy, p
         if t < t_c:
-            s = hwprops.saturation(T=t)
+            s = hwprops.saturation(T=t, equation=equation)
             below, above = p < s.p, p > s.p
             h = np.concatenate([r.enthalpy[below], [s.h_vapour, s.h_liquid], r.enthalpy[above]])
             pp = np.concatenate([p[below], [s.p, s.p], p[above]])
         chart._line("isotherm", h * 1e-3, pp * 1e-6)
     for s_value in isentropes:
-        r = hwprops.solve("Ps", p, s_value)
+        r = hwprops.solve("Ps", p, s_value, equation=equation)
         chart._line("isentrope", r.enthalpy * 1e-3, p * 1e-6)
     chart._dome(sat)
     ax.set_xlim(h_range[0] * 1e-3, h_range[1] * 1e-3)
     ax.set_ylim(p_range[0] * 1e-6, p_range[1] * 1e-6)
     chart._qualities(sat, qualities)
     chart._label_lines("isotherm", [f"{t:g} °C" for t in isotherms], where=0.8)
-    chart._label_lines("isentrope", [f"s={s / 1e3:g}" for s in isentropes], where=0.35)
+    chart._label_lines("isentrope", [f"s={s / 1e3:g} kJ/(kg K)" for s in isentropes], where=0.35)
     return chart
 
 
-def _isochore(v, t):
-    """(t, s, p) along the isochore v (m3/kg) over the temperatures t (deg C): the single phase
+def _isochore(v, t, equation="library"):
+    """(s, p) along the isochore v (m3/kg) over the temperatures t (deg C): the single phase
     from at(t, v) outside the dome, the equilibrium mixture at the saturation pressure inside."""
-    a = hwprops.at(t, np.full_like(t, v))
+    a = hwprops.at(t, np.full_like(t, v), equation=equation)
     s, p = a.entropy.copy(), a.pressure.copy()
-    sat = hwprops.saturation(T=t)
+    sat = hwprops.saturation(T=t, equation=equation)
     inside = (sat.status == hwprops.SaturationStatus.ok) & (sat.v_liquid < v) & (v < sat.v_vapour)
     x = (v - sat.v_liquid[inside]) / (sat.v_vapour[inside] - sat.v_liquid[inside])
     s[inside] = sat.s_liquid[inside] + x * (sat.s_vapour[inside] - sat.s_liquid[inside])
@@ -242,48 +302,58 @@ def _isochore(v, t):
 
 
 def ts(isobars=DEFAULT_ISOBARS, isochores=DEFAULT_ISOCHORES, qualities=DEFAULT_QUALITIES,
-       t_range=(0.0, 800.0), s_range=(0.0, 1.0e4), ax=None):
+       t_range=(0.0, 800.0), s_range=(0.0, 1.0e4), ax=None, equation="library"):
     """The temperature-entropy chart: saturation dome and critical point, isobars (Pa), isochores
-    (m3/kg) and lines of constant quality. t_range in deg C, s_range in J/(kg K). Returns a
-    Chart."""
-    chart = Chart("ts", ax)
+    (m3/kg) and lines of constant quality. t_range in deg C, s_range in J/(kg K); equation:
+    "library" or "iapws2017". Returns a Chart."""
+    chart = Chart("ts", ax, equation)
     ax = chart.ax
-    sat = dome()
-    p_c = hwprops.critical_point()[2]
+    sat = dome(equation=equation)
+    p_c = hwprops.critical_point(equation)[2]
     t = np.linspace(hwprops.TRIPLE_POINT_TEMPERATURE, hwprops.MAX_TEMPERATURE, _POINTS)
     for p in isobars:
-        r = hwprops.solve("PT", p, t)
+        r = hwprops.solve("PT", p, t, equation=equation)
         s_line, t_line = r.entropy, t
         if p < p_c:
-            s = hwprops.saturation(P=p)
+            s = hwprops.saturation(P=p, equation=equation)
             below, above = t < s.t, t > s.t
             s_line = np.concatenate([r.entropy[below], [s.s_liquid, s.s_vapour], r.entropy[above]])
             t_line = np.concatenate([t[below], [s.t, s.t], t[above]])
         chart._line("isobar", s_line * 1e-3, t_line)
     for v in isochores:
-        s_line, _ = _isochore(v, t)
+        s_line, _ = _isochore(v, t, equation)
         chart._line("isochore", s_line * 1e-3, t)
     chart._dome(sat)
     ax.set_xlim(s_range[0] * 1e-3, s_range[1] * 1e-3)
     ax.set_ylim(*t_range)
     chart._qualities(sat, qualities)
     chart._label_lines("isobar", [f"{p / 1e6:g} MPa" for p in isobars], where=0.85)
-    chart._label_lines("isochore", [f"v={v:g}" for v in isochores], where=0.6)
+    chart._label_lines("isochore", [f"v={v:g} m3/kg" for v in isochores], where=0.6)
     return chart
 
 
-def pt(isochores=DEFAULT_ISOCHORES, t_range=(0.0, 800.0), p_range=(1.0e2, 1.0e8), ax=None):
+def pt(isochores=DEFAULT_PT_ISOCHORES, t_range=(0.0, 800.0), p_range=(1.0e2, 1.0e8), ax=None,
+       equation="library"):
     """The pressure-temperature chart: the saturation line from the triple point to the critical
-    point and isochores (m3/kg, the saturation pressure where they cross the dome); pressure on a
-    log axis. t_range in deg C, p_range in Pa. Returns a Chart."""
-    chart = Chart("pt", ax)
+    point and isochores (m3/kg, the saturation pressure where they cross the dome), the liquid's
+    among them; pressure on a log axis. t_range in deg C, p_range in Pa; equation: "library" or
+    "iapws2017". Returns a Chart."""
+    chart = Chart("pt", ax, equation)
     ax = chart.ax
     t = np.linspace(hwprops.TRIPLE_POINT_TEMPERATURE, hwprops.MAX_TEMPERATURE, _POINTS)
     for v in isochores:
-        _, p = _isochore(v, t)
+        _, p = _isochore(v, t, equation)
         chart._line("isochore", t, p * 1e-6)
-    chart._dome(dome())
+    chart._dome(dome(equation=equation))
     ax.set_xlim(*t_range)
     ax.set_ylim(p_range[0] * 1e-6, p_range[1] * 1e-6)
-    chart._label_lines("isochore", [f"v={v:g} m3/kg" for v in isochores], where=0.8)
+    # Labels on the single phase only, not where an isochore runs along the saturation line;
+    # the dense isochores rise steeply to the top of the chart and are labelled halfway up.
+    v_c = hwprops.critical_point(equation)[1]
+
+    def off_the_line(t, p):
+        return ~np.isclose(p, hwprops.saturation(T=t, equation=equation).p * 1e-6, rtol=1e-9)
+
+    chart._label_lines("isochore", [f"v={v:g} m3/kg" for v in isochores],
+                       where=[0.2 if v < v_c else 0.8 for v in isochores], eligible=off_the_line)
     return chart

@@ -10,6 +10,7 @@
 #include <hwprops/batch.h>
 #include <hwprops/by_equation.h>
 #include <hwprops/phase_equilibrium.h>
+#include <hwprops/reference.h>
 #include <hwprops/transport.h>
 
 #include <pybind11/numpy.h>
@@ -183,15 +184,19 @@ const ResultTransport& transport_or_raise(const PyResult& p, const char* name) {
 }
 
 // The phase a result is in: two_phase for a mixture, unstable for no state of the fluid, and for
-// a single phase supercritical at or above the equation's critical temperature, below it liquid
-// or vapour by the side of the critical volume (every state on the liquid branch, metastable ones
-// included, is denser than the critical point, every one on the vapour branch lighter).
+// a single phase at or above the equation's critical temperature supercritical at or above its
+// critical pressure and gas below it (the names of the README's accuracy table), below the
+// critical temperature liquid or vapour by the side of the critical volume (every state on the
+// liquid branch, metastable ones included, is denser than the critical point, every one on the
+// vapour branch lighter).
 py::object phase_name(const hwprops::Result& r) {
   if (r.status == hwprops::Status::two_phase) return py::str("two_phase");
   if (r.status != hwprops::Status::ok) return py::none();
   if (r.state.unstable) return py::str("unstable");
   const hwprops::CriticalPoint c = hwprops::equation_critical_point(r.state.equation);
-  if (r.state.temperature >= c.t) return py::str("supercritical");
+  if (r.state.temperature >= c.t) {
+    return py::str(r.state.pressure >= c.p ? "supercritical" : "gas");
+  }
   return py::str(r.state.volume < c.v ? "liquid" : "vapour");
 }
 
@@ -209,6 +214,49 @@ std::string describe(const char* what, double x1, double x2) {
   char text[160];
   std::snprintf(text, sizeof text, "%s %.12g, %.12g", what, x1, x2);
   return text;
+}
+
+// The reference= argument: None or "own" (the equation's own zero), "triple_point_liquid",
+// "normal_boiling_point", or a custom one as a mapping {"T": deg C, "P": Pa, "h": J/kg,
+// "s": J/(kg K)} or a sequence (T, P, h, s). A reference with no state on the equation is a bad
+// argument of the whole call, arrays included: ValueError.
+hwprops::Reference reference_of(const py::object& o, int equation) {
+  using Kind = hwprops::Reference::Kind;
+  hwprops::Reference r;
+  if (o.is_none()) return r;
+  if (py::isinstance<py::str>(o)) {
+    const std::string name = o.cast<std::string>();
+    if (name == "triple_point_liquid") {
+      r.kind = Kind::triple_point_liquid;
+    } else if (name == "normal_boiling_point") {
+      r.kind = Kind::normal_boiling_point;
+    } else if (name != "own") {
+      throw py::value_error("unknown reference " + name +
+                            ": 'own', 'triple_point_liquid', 'normal_boiling_point', or a custom "
+                            "one as {'T': ..., 'P': ..., 'h': ..., 's': ...} or (T, P, h, s)");
+    }
+    return r;
+  }
+  std::vector<double> v;
+  if (py::isinstance<py::dict>(o)) {
+    const py::dict d = o.cast<py::dict>();
+    for (const char* key : {"T", "P", "h", "s"}) {
+      if (!d.contains(key)) {
+        throw py::value_error(std::string("a custom reference needs T, P, h and s: no ") + key);
+      }
+      v.push_back(d[key].cast<double>());
+    }
+    if (d.size() != 4) throw py::value_error("a custom reference takes only T, P, h and s");
+  } else {
+    v = o.cast<std::vector<double>>();
+    if (v.size() != 4) throw py::value_error("a custom reference is (T, P, h, s)");
+  }
+  r = hwprops::Reference::custom(v[0], v[1], v[2], v[3]);
+  if (!hwprops::reference_offsets(static_cast<hwprops::Equation>(equation), r).ok) {
+    throw py::value_error(describe("the reference state has no single-phase state at T, P =",
+                                   v[0], v[1]));
+  }
+  return r;
 }
 
 // Whether a defined state lies outside the range in which its equation reports states: the
@@ -429,8 +477,10 @@ void run_batch(std::size_t n, int threads,
 
 py::dict solve_arrays(int pair, const In& x1, const In& x2, int phase,
                       const std::optional<In>& t_estimate, const std::optional<In>& v_estimate,
-                      int threads, bool transport, int equation_code) {
+                      int threads, bool transport, int equation_code,
+                      const py::object& reference_arg) {
   const auto equation = static_cast<hwprops::Equation>(equation_code);
+  const hwprops::Reference reference = reference_of(reference_arg, equation_code);
   const std::size_t n = batch_length({&x1, &x2, t_estimate ? &*t_estimate : nullptr,
                                       v_estimate ? &*v_estimate : nullptr});
   const Input a = input_of(x1, n), b = input_of(x2, n);
@@ -465,7 +515,8 @@ py::dict solve_arrays(int pair, const In& x1, const In& x2, int phase,
     }
     const hwprops::BatchEstimates e{b3.fill(te, lo, hi), b4.fill(ve, lo, hi)};
     hwprops::solve_many(equation, static_cast<hwprops::Pair>(pair), b1.fill(a, lo, hi),
-                        b2.fill(b, lo, hi), o, static_cast<hwprops::Phase>(phase), e, 1);
+                        b2.fill(b, lo, hi), o, static_cast<hwprops::Phase>(phase), e, 1,
+                        reference);
     for (std::size_t i = lo; i < hi; ++i) {
       const hwprops::State st = state_from_columns(out.state, out.unstable, i, equation);
       outside[i] = out_of_range(st) ? 1 : 0;
@@ -483,8 +534,10 @@ py::dict solve_arrays(int pair, const In& x1, const In& x2, int phase,
   return d;
 }
 
-py::dict at_arrays(const In& t, const In& v, int threads, bool transport, int equation_code) {
+py::dict at_arrays(const In& t, const In& v, int threads, bool transport, int equation_code,
+                   const py::object& reference_arg) {
   const auto equation = static_cast<hwprops::Equation>(equation_code);
+  const hwprops::Reference reference = reference_of(reference_arg, equation_code);
   const std::size_t n = batch_length({&t, &v});
   const Input a = input_of(t, n), b = input_of(v, n);
   py::dict d;
@@ -506,7 +559,7 @@ py::dict at_arrays(const In& t, const In& v, int threads, bool transport, int eq
     BlockInput b1, b2;
     const hwprops::StateOutColumns o{part(out.state, lo, hi), part(out.metastable, lo, hi),
                                      part(out.unstable, lo, hi)};
-    hwprops::at_many(equation, b1.fill(a, lo, hi), b2.fill(b, lo, hi), o, 1);
+    hwprops::at_many(equation, b1.fill(a, lo, hi), b2.fill(b, lo, hi), o, 1, reference);
     for (std::size_t i = lo; i < hi; ++i) {
       const hwprops::State st = state_from_columns(out.state, out.unstable, i, equation);
       status[i] = std::isnan(st.pressure) ? hwprops::Status::invalid_input : hwprops::Status::ok;
@@ -517,7 +570,9 @@ py::dict at_arrays(const In& t, const In& v, int threads, bool transport, int eq
   return d;
 }
 
-py::dict saturation_arrays(const In& x, bool by_pressure, int threads, int equation) {
+py::dict saturation_arrays(const In& x, bool by_pressure, int threads, int equation,
+                           const py::object& reference_arg) {
+  const hwprops::Reference reference = reference_of(reference_arg, equation);
   const std::size_t n = batch_length({&x});
   const Input a = input_of(x, n);
   py::dict d;
@@ -530,7 +585,7 @@ py::dict saturation_arrays(const In& x, bool by_pressure, int threads, int equat
     BlockInput b1;
     hwprops::saturation_many(static_cast<hwprops::Equation>(equation), b1.fill(a, lo, hi),
                              by_pressure, {part(out.values, lo, hi), part(out.status, lo, hi)},
-                             1);
+                             1, reference);
   });
   return d;
 }
@@ -663,7 +718,8 @@ PYBIND11_MODULE(_core, m) {
           "quality", [](const PyResult& p) { return p.r.quality; },
           "vapour mass fraction of a two-phase mixture, 0 to 1; NaN for a single phase")
       .def_property_readonly("phase", [](const PyResult& p) { return phase_name(p.r); },
-                             "'liquid', 'vapour', 'supercritical', 'two_phase' or 'unstable'")
+                             "'liquid', 'vapour', 'gas' (at or above the critical temperature, below the "
+                             "critical pressure), 'supercritical', 'two_phase' or 'unstable'")
       .def_property_readonly(
           "evaluations", [](const PyResult& p) { return p.r.evaluations; },
           "free-energy evaluations of the solve")
@@ -735,10 +791,12 @@ PYBIND11_MODULE(_core, m) {
   m.def(
       "solve",
       [](int pair, double x1, double x2, int phase, std::optional<double> t_estimate,
-         std::optional<double> v_estimate, bool transport, int equation) {
+         std::optional<double> v_estimate, bool transport, int equation,
+         const py::object& reference) {
         PyResult p{hwprops::solve(static_cast<hwprops::Equation>(equation),
                                   static_cast<hwprops::Pair>(pair), x1, x2,
-                                  static_cast<hwprops::Phase>(phase), {t_estimate, v_estimate})};
+                                  static_cast<hwprops::Phase>(phase), {t_estimate, v_estimate},
+                                  reference_of(reference, equation))};
         if (p.r.status != hwprops::Status::ok && p.r.status != hwprops::Status::two_phase) {
           raise_error(bound().statuses, static_cast<int>(p.r.status), p.r.message);
         }
@@ -746,12 +804,14 @@ PYBIND11_MODULE(_core, m) {
         return p;
       },
       py::arg("pair"), py::arg("x1"), py::arg("x2"), py::arg("phase"), py::arg("t_estimate"),
-      py::arg("v_estimate"), py::arg("transport") = false, py::arg("equation") = 0);
+      py::arg("v_estimate"), py::arg("transport") = false, py::arg("equation") = 0,
+      py::arg("reference") = py::none());
 
   m.def(
       "at",
-      [](double t, double v, bool transport, int equation) {
-        const hwprops::State s = hwprops::at(t, v, static_cast<hwprops::Equation>(equation));
+      [](double t, double v, bool transport, int equation, const py::object& reference) {
+        const hwprops::State s = hwprops::at(t, v, static_cast<hwprops::Equation>(equation),
+                                             reference_of(reference, equation));
         if (std::isnan(s.pressure)) {
           raise_error(bound().statuses, static_cast<int>(hwprops::Status::invalid_input),
                       describe("at: no state at t, v =", t, v));
@@ -760,14 +820,16 @@ PYBIND11_MODULE(_core, m) {
         if (transport) p.transport = transport_of(p.r);
         return p;
       },
-      py::arg("t"), py::arg("v"), py::arg("transport") = false, py::arg("equation") = 0);
+      py::arg("t"), py::arg("v"), py::arg("transport") = false, py::arg("equation") = 0,
+      py::arg("reference") = py::none());
 
   m.def(
       "saturation",
-      [](double x, bool by_pressure, int equation) {
+      [](double x, bool by_pressure, int equation, const py::object& reference) {
         const auto e = static_cast<hwprops::Equation>(equation);
-        const hwprops::Saturation s = by_pressure ? hwprops::saturation_at_pressure(x, e)
-                                                  : hwprops::saturation_at_temperature(x, e);
+        const hwprops::Reference ref = reference_of(reference, equation);
+        const hwprops::Saturation s = by_pressure ? hwprops::saturation_at_pressure(x, e, ref)
+                                                  : hwprops::saturation_at_temperature(x, e, ref);
         if (s.status != hwprops::SaturationStatus::ok) {
           char text[120];
           std::snprintf(text, sizeof text, "saturation at %s = %.12g: %s",
@@ -777,13 +839,14 @@ PYBIND11_MODULE(_core, m) {
         }
         return s;
       },
-      py::arg("x"), py::arg("by_pressure"), py::arg("equation") = 0);
+      py::arg("x"), py::arg("by_pressure"), py::arg("equation") = 0,
+      py::arg("reference") = py::none());
 
   m.def("solve_many", &solve_arrays, py::arg("pair"), py::arg("x1"), py::arg("x2"),
         py::arg("phase"), py::arg("t_estimate"), py::arg("v_estimate"), py::arg("threads"),
-        py::arg("transport") = false, py::arg("equation") = 0);
+        py::arg("transport") = false, py::arg("equation") = 0, py::arg("reference") = py::none());
   m.def("at_many", &at_arrays, py::arg("t"), py::arg("v"), py::arg("threads"),
-        py::arg("transport") = false, py::arg("equation") = 0);
+        py::arg("transport") = false, py::arg("equation") = 0, py::arg("reference") = py::none());
   m.def("surface_tension", [](double t) { return hwprops::surface_tension(t); }, py::arg("t"));
   m.def(
       "surface_tension_many",
@@ -803,7 +866,7 @@ PYBIND11_MODULE(_core, m) {
       py::arg("t"));
   m.def("surface_tension_in_range", &hwprops::surface_tension_in_range, py::arg("t"));
   m.def("saturation_many", &saturation_arrays, py::arg("x"), py::arg("by_pressure"),
-        py::arg("threads"), py::arg("equation") = 0);
+        py::arg("threads"), py::arg("equation") = 0, py::arg("reference") = py::none());
   m.def("batch_threads", [](std::size_t n, int threads) { return hwprops::batch_threads(n, threads); });
 
   m.def(

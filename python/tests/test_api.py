@@ -202,18 +202,25 @@ def test_two_phase_is_the_lever_rule_between_the_saturated_states():
     assert r.volume == pytest.approx(sat.v_liquid + r.quality * (sat.v_vapour - sat.v_liquid),
                                      rel=1e-12)
     assert r.temperature == pytest.approx(sat.t, abs=1e-9)
-    assert math.isnan(r.cp) and math.isnan(r.speed_of_sound)
+    # The homogeneous mixture's derivatives: cp infinite, the equilibrium speed of sound finite
+    # and below the vapour's own.
+    assert math.isinf(r.cp) and 0.0 < r.speed_of_sound < hwprops.state(P=1e5, x=1.0).speed_of_sound
     assert r.saturation.v_vapour == pytest.approx(sat.v_vapour, rel=1e-12)
     assert hwprops.state(P=1e5, T=25.0).saturation is None
     a = hwprops.solve("Ph", 1e5, np.linspace(5e5, 2e6, 7))
     assert np.all(a.status == Status.two_phase)
-    assert np.all(np.diff(a.quality) > 0) and np.all(np.isnan(a.cp))
+    assert np.all(np.diff(a.quality) > 0) and np.all(np.isinf(a.cp))
 
 
 def test_phase_names_and_the_metastable_liquid():
     assert hwprops.state(P=1e5, T=25.0).phase == "liquid"
     assert hwprops.state(P=1e5, T=300.0).phase == "vapour"
     assert hwprops.state(P=3e7, T=500.0).phase == "supercritical"
+    # Above the critical temperature but below the critical pressure: gas, as the accuracy table
+    # names it (10 MPa and 443 C was once called supercritical), on both equations.
+    for equation in ("library", "iapws2017"):
+        assert hwprops.state(P=1e7, T=443.0, equation=equation).phase == "gas"
+        assert hwprops.state(P=3e7, T=443.0, equation=equation).phase == "supercritical"
     hot_liquid = hwprops.state(P=1e5, T=110.0, phase="liquid")
     assert hot_liquid.metastable and hot_liquid.phase == "liquid"
     assert hot_liquid.volume < 0.0011

@@ -22,6 +22,11 @@ CALLS = {
     "state P": (lambda x: hwprops.state(P=x, T=25.0), "P"),
     "state T": (lambda x: hwprops.state(T=x, P=1e5), "T"),
     "at t": (lambda x: hwprops.at(x, 0.0009), "t"),
+    "at reference T": (lambda x: hwprops.at(25.0, 0.0009, reference=(x, 1e5, 0.0, 0.0)),
+                       "reference T"),
+    "saturation reference s": (
+        lambda x: hwprops.saturation(T=[50.0], reference={"T": 25.0, "P": 1e5, "h": 0.0, "s": x}),
+        "reference s"),
     "saturation P": (lambda x: hwprops.saturation(P=x), "P"),
     "surface_tension t": (lambda x: hwprops.surface_tension(x), "t"),
     "melting_pressure t": (lambda x: hwprops.melting_pressure(x), "t"),

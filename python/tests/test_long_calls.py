@@ -19,17 +19,15 @@ def resident_mb():
         return int(f.read().split()[1]) * os.sysconf("SC_PAGE_SIZE") / 1e6
 
 
-# Each call runs for seconds uninterrupted (about 1 to 2 us a state on one thread, 3 to 5 us an
-# enthalpy-entropy mixture), so that the signal at 0.3 s always lands in the middle of it. (The
-# saturated states, from the expansions of the line, cost a fraction of a microsecond: too few
-# of them fit in memory to keep every core busy for long.)
+# Each call runs for seconds uninterrupted (about 1 to 2 us a state on one thread, 56 us a
+# saturation), so that the signal at 0.3 s always lands in the middle of it.
 LONG_CALLS = {
     "solve": lambda: hwprops.solve("PT", 1e5, np.linspace(10.0, 300.0, 3_000_000), threads=1),
     "solve with transport on two threads": lambda: hwprops.solve(
         "Ph", 1e6, np.linspace(1e5, 3e6, 4_000_000), threads=2, transport=True),
     "at": lambda: hwprops.at(np.linspace(10.0, 300.0, 4_000_000), 0.001, threads=1),
-    "mixtures on every core": lambda: hwprops.solve(
-        "hs", np.linspace(1.0e6, 2.0e6, 250_000 * os.cpu_count()), 4000.0),
+    "saturation on every core": lambda: hwprops.saturation(
+        T=np.linspace(10.0, 370.0, 50_000 * os.cpu_count())),
 }
 
 

@@ -125,3 +125,91 @@ def test_a_chart_on_the_callers_axes():
     with pytest.raises(ValueError):
         plot.Chart("hs")
     plt.close(fig)
+
+
+# Each kind of inline label by how it starts and the unit it must name.
+LABEL_UNITS = {"s=": "kJ/(kg K)", "v=": "m3/kg"}
+
+
+@pytest.mark.parametrize("make, starts", [(plot.ph, ("s=",)), (plot.ts, ("v=",)),
+                                          (plot.pt, ("v=",))])
+def test_line_labels_name_their_units(make, starts):
+    chart = make()
+    texts = [t.get_text() for t in chart.ax.texts]
+    for start in starts:
+        labels = [t for t in texts if t.startswith(start)]
+        assert labels and all(t.endswith(" " + LABEL_UNITS[start]) for t in labels), labels
+    plt.close(chart.figure)
+
+
+def marks_under(chart, text):
+    """The marked states and process points that text covers, in the saved figure's pixels."""
+    box = text.get_window_extent()
+    points = np.concatenate([np.column_stack([line.get_xdata(), line.get_ydata()])
+                             for gid in ("state", "process") for line in lines_of(chart, gid)])
+    px = chart.ax.transData.transform(points)
+    return np.count_nonzero((px[:, 0] >= box.x0) & (px[:, 0] <= box.x1)
+                            & (px[:, 1] >= box.y0) & (px[:, 1] <= box.y1))
+
+
+def test_marked_states_leave_the_line_labels_readable(output_dir):
+    # The README's example: the state sits on the 300 deg C isotherm, where its label was.
+    chart = plot.ph()
+    chart.state(hwprops.state(P=1e7, T=300.0), label="300 deg C, 10 MPa")
+    chart.process([hwprops.state(P=p, s=6000.0) for p in (1e7, 3e6, 1e6, 3e5, 1e5)])
+    check_png(chart, output_dir / "ph-state.png")  # drawn: the positions are the file's
+    shown = [t for t in chart.ax.texts if t.get_visible()]
+    assert [marks_under(chart, t) for t in shown] == [0] * len(shown)
+    (label,) = [t for t in chart.ax.texts if t.get_text() == "300 °C"]
+    assert label.get_visible()
+    # Moved along its own line: still on the 300 deg C isotherm.
+    iso = lines_of(chart, "isotherm")[plot.DEFAULT_ISOTHERMS.index(300.0)]
+    assert tuple(label.get_position()) in set(zip(iso.get_xdata(), iso.get_ydata()))
+
+
+def test_pressure_temperature_chart_crosses_the_compressed_liquid():
+    chart = plot.pt()
+    t = np.linspace(25.0, 150.0, 6)
+    p_sat = hwprops.saturation(T=t).p / 1e6
+    inside = 0
+    for line in lines_of(chart, "isochore"):
+        x, y = line.get_xdata(), line.get_ydata()
+        on = (x >= 25.0) & (x <= 150.0) & (y <= 100.0)
+        inside += np.count_nonzero(on & (y > 10 * np.interp(x, t, p_sat)))
+    assert inside >= 10  # the liquid well above its saturation pressure, inside the axes
+    # Its lines are the liquid's own: at(t, v) there is a compressed liquid of that pressure.
+    chore = lines_of(chart, "isochore")[0]
+    x, y = chore.get_xdata(), chore.get_ydata()
+    k = np.flatnonzero((x > 25.0) & (y <= 100.0))[0]
+    state = hwprops.state(T=x[k], P=y[k] * 1e6)
+    assert state.phase == "liquid" and state.volume == pytest.approx(plot.DEFAULT_PT_ISOCHORES[0])
+    plt.close(chart.figure)
+
+
+@pytest.mark.parametrize("make, x_of, y_of", [
+    (plot.ph, lambda c: c.enthalpy / 1e3, lambda c: c.pressure / 1e6),
+    (plot.ts, lambda c: c.entropy / 1e3, lambda c: c.temperature)])
+def test_charts_of_the_2017_equation(make, x_of, y_of):
+    chart = make(equation="iapws2017")
+    (dome,) = lines_of(chart, "saturation")
+    t, v, _ = hwprops.critical_point("iapws2017")
+    c = hwprops.at(t, v, equation="iapws2017")
+    top = np.argmax(dome.get_ydata())
+    assert dome.get_xdata()[top] == pytest.approx(x_of(c), rel=1e-9)
+    assert dome.get_ydata()[top] == pytest.approx(y_of(c), rel=1e-9)
+    ours = hwprops.at(T_C, V_C)
+    assert x_of(c) != pytest.approx(x_of(ours), rel=1e-6)  # a different dome, not the default's
+    assert "IAPWS-2017" in chart.ax.get_title()
+    plt.close(chart.figure)
+
+
+def test_pressure_temperature_chart_of_the_2017_equation():
+    chart = plot.pt(equation="iapws2017")
+    (line,) = lines_of(chart, "saturation")
+    sat = hwprops.saturation(T=line.get_xdata(), equation="iapws2017")
+    np.testing.assert_allclose(line.get_ydata(), sat.p / 1e6, rtol=1e-12)
+    (cp,) = lines_of(chart, "critical_point")
+    assert cp.get_ydata()[0] == pytest.approx(hwprops.critical_point("iapws2017")[2] / 1e6)
+    plt.close(chart.figure)
+    with pytest.raises(ValueError, match="equation"):
+        plot.ph(equation="steam")

@@ -130,6 +130,27 @@ int main(void) {
   CHECK(isnan(s.pressure));
   CHECK(hwprops_eq_saturation_at_temperature(2, 100.0, &sat) == HWPROPS_INVALID_INPUT);
 
+  /* Reference states from C: h = s = 0 for the saturated liquid at 101.325 kPa, and a custom one
+   * whose own state reads back its h and s; a NULL reference is the equation's own zero. */
+  {
+    const hwprops_reference nbp = {HWPROPS_REFERENCE_NORMAL_BOILING_POINT, 0.0, 0.0, 0.0, 0.0};
+    const hwprops_reference custom = {HWPROPS_REFERENCE_CUSTOM, 50.0, 1.0e6, 1000.0, 2.0};
+    const hwprops_reference bad = {HWPROPS_REFERENCE_CUSTOM, NAN, 1.0e6, 1000.0, 2.0};
+    CHECK(hwprops_ref_saturation_at_pressure(HWPROPS_EQUATION_LIBRARY, &nbp, 101325.0, &sat) ==
+          HWPROPS_OK);
+    CHECK(sat.h_liquid == 0.0 && sat.s_liquid == 0.0 && sat.h_vapour > 2.0e6);
+    CHECK(sat.dtdp > 0.0 && sat.dvdp_vapour < 0.0);
+    CHECK(hwprops_ref_solve(HWPROPS_EQUATION_IAPWS2017, &custom, HWPROPS_PRESSURE_TEMPERATURE,
+                            1.0e6, 50.0, HWPROPS_PHASE_AUTOMATIC, NULL, NULL, &r) == HWPROPS_OK);
+    CHECK(near(r.state.enthalpy, 1000.0, 1e-9) && near(r.state.entropy, 2.0, 1e-9));
+    CHECK(hwprops_ref_at(HWPROPS_EQUATION_LIBRARY, NULL, 25.0, 0.0009, &s) == HWPROPS_OK);
+    CHECK(near(s.pressure, 13050360.07, 1e-9));
+    CHECK(hwprops_ref_solve(HWPROPS_EQUATION_LIBRARY, &bad, HWPROPS_PRESSURE_TEMPERATURE, 1.0e5,
+                            25.0, HWPROPS_PHASE_AUTOMATIC, NULL, NULL, &r) ==
+          HWPROPS_INVALID_INPUT);
+    CHECK(strstr(r.message, "reference") != NULL);
+  }
+
   if (failures == 0) printf("c_api_test: all checks passed\n");
   return failures == 0 ? 0 : 1;
 }

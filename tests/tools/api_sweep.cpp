@@ -56,6 +56,22 @@ void put_saturation(const SaturatedStates& s) {
   for (double f : fields) put(f);
 }
 
+// The fields added after the sweep's first form, written after a " |" at the end of each line,
+// so that the earlier columns of two builds compare as before.
+void put_state_added(const State& s) { put(s.du_dp_at_v); }
+
+void put_saturation_added(const SaturatedStates& s) {
+  const double fields[] = {s.dtdp,        s.dvdp_liquid, s.dvdp_vapour, s.dhdp_liquid,
+                           s.dhdp_vapour, s.dsdp_liquid, s.dsdp_vapour, s.dudp_liquid,
+                           s.dudp_vapour};
+  for (double f : fields) put(f);
+}
+
+void put_result_added(const Result& r) {
+  put_state_added(r.state);
+  put_saturation_added(r.saturation);
+}
+
 void put_transport(const State& s) {
   const Transport t = transport(s);
   std::printf(" tr%d", static_cast<int>(t.status));
@@ -118,6 +134,8 @@ void solve_every_way(Equation eq, const Given& g, Random& rnd) {
         put(x1);
         put(x2);
         put_result(r);
+        std::printf(" |");
+        put_result_added(r);
         std::printf("\n");
         ++calls;
       }
@@ -145,6 +163,8 @@ void sweep_equation(Equation eq, int states, Random& rnd) {
     put(v);
     put_state(s);
     put_transport(s);
+    std::printf(" |");
+    put_state_added(s);
     std::printf("\n");
     ++calls;
     solve_every_way(eq, {s.temperature, s.pressure, s.volume, s.enthalpy, s.internal_energy,
@@ -156,11 +176,16 @@ void sweep_equation(Equation eq, int states, Random& rnd) {
     std::printf("satT e%d", static_cast<int>(eq));
     put(ts);
     put_saturation(sat);
+    std::printf(" |");
+    put_saturation_added(sat);
     std::printf("\n");
     const double ps = std::exp(rnd.between(std::log(500.0), std::log(cp.p * 1.01)));
     std::printf("satP e%d", static_cast<int>(eq));
     put(ps);
-    put_saturation(saturation_at_pressure(ps, eq));
+    const SaturatedStates sat_p = saturation_at_pressure(ps, eq);
+    put_saturation(sat_p);
+    std::printf(" |");
+    put_saturation_added(sat_p);
     std::printf("\n");
     calls += 2;
     if (sat.status == SaturationStatus::ok) {
@@ -196,10 +221,19 @@ int main(int argc, char** argv) {
         std::printf("special e%d", e);
         put(a);
         put(b);
-        put_state(at(a, b, eq));
-        put_result(solve(eq, Pair::pressure_temperature, a, b));
-        put_saturation(saturation_at_temperature(a, eq));
-        put_saturation(saturation_at_pressure(a, eq));
+        const State s = at(a, b, eq);
+        const Result r = solve(eq, Pair::pressure_temperature, a, b);
+        const SaturatedStates st = saturation_at_temperature(a, eq);
+        const SaturatedStates sp = saturation_at_pressure(a, eq);
+        put_state(s);
+        put_result(r);
+        put_saturation(st);
+        put_saturation(sp);
+        std::printf(" |");
+        put_state_added(s);
+        put_result_added(r);
+        put_saturation_added(st);
+        put_saturation_added(sp);
         std::printf("\n");
         calls += 4;
       }

@@ -101,6 +101,7 @@ struct State {
   double cp;                // J/(kg K)
   double cv;                // J/(kg K)
   double isentropic_expansion;  // -(v/P) (dP/dv) at constant s
+  double du_dp_at_v;        // m3/kg, cv / (dP/dT at constant v)
   // A single-phase state on the liquid or vapour branch beyond saturation (a superheated liquid,
   // a subcooled vapour): mechanically stable, but not the stable phase.
   bool metastable;
@@ -120,13 +121,19 @@ struct Result {
   std::int32_t evaluations;
   // Empty for ok and two_phase; otherwise a short reason naming the pair and the given values.
   std::string message;
-  // ok: the solved state. two_phase: the mixture at the saturation temperature and pressure, with
-  // volume, internal energy, enthalpy, entropy and Helmholtz energy by the lever rule and every
-  // derivative NaN (a mixture has none of a single phase). Otherwise every number is NaN.
+  // ok: the solved state. two_phase: the homogeneous equilibrium mixture at the saturation
+  // temperature and pressure, with volume, internal energy, enthalpy, entropy and Helmholtz energy
+  // by the lever rule and the derivatives of the mixture, its phases kept in equilibrium as the
+  // state moves (the README gives each formula): (dP/dv) at constant T is 0, cp and (dh/dT) at
+  // constant P are +infinity (heat at constant pressure changes the quality, not the temperature),
+  // (ds/dP) at constant T is NaN (at a fixed temperature the pressure cannot change), every other
+  // derivative finite; the speed of sound is the homogeneous-equilibrium one. Otherwise every
+  // number is NaN.
   State state;
   // two_phase: the vapour mass fraction, 0 to 1 inclusive; NaN for any other status.
   double quality;
-  // two_phase: the two saturated states the mixture is made of; status invalid_input otherwise.
+  // two_phase: the two saturated states the mixture is made of, with their slopes along the line;
+  // status invalid_input otherwise.
   Saturation saturation;
   // ok or two_phase: another stable state has the same given values, and this is the one of
   // lower pressure (the README lists where: temperature with enthalpy or energy in the compressed

@@ -21,6 +21,7 @@
 
 #include <hwprops/api.h>
 #include <hwprops/export.h>
+#include <hwprops/reference.h>
 
 #include <array>
 #include <atomic>
@@ -67,6 +68,7 @@ inline constexpr std::array kStateFields{
     StateField{"cp", &State::cp, "J/(kg K)"},
     StateField{"cv", &State::cv, "J/(kg K)"},
     StateField{"isentropic_expansion", &State::isentropic_expansion, "1"},
+    StateField{"du_dp_at_v", &State::du_dp_at_v, "m3/kg"},
 };
 
 inline constexpr std::size_t kStateFieldCount = kStateFields.size();
@@ -98,6 +100,15 @@ inline constexpr std::array kSaturationFields{
     SaturationField{"u_liquid", &Saturation::u_liquid, "J/kg"},
     SaturationField{"u_vapour", &Saturation::u_vapour, "J/kg"},
     SaturationField{"dpdt", &Saturation::dpdt, "Pa/K"},
+    SaturationField{"dtdp", &Saturation::dtdp, "K/Pa"},
+    SaturationField{"dvdp_liquid", &Saturation::dvdp_liquid, "m3/(kg Pa)"},
+    SaturationField{"dvdp_vapour", &Saturation::dvdp_vapour, "m3/(kg Pa)"},
+    SaturationField{"dhdp_liquid", &Saturation::dhdp_liquid, "m3/kg"},
+    SaturationField{"dhdp_vapour", &Saturation::dhdp_vapour, "m3/kg"},
+    SaturationField{"dsdp_liquid", &Saturation::dsdp_liquid, "m3/(kg K)"},
+    SaturationField{"dsdp_vapour", &Saturation::dsdp_vapour, "m3/(kg K)"},
+    SaturationField{"dudp_liquid", &Saturation::dudp_liquid, "m3/kg"},
+    SaturationField{"dudp_vapour", &Saturation::dudp_vapour, "m3/kg"},
 };
 
 inline constexpr std::size_t kSaturationFieldCount = kSaturationFields.size();
@@ -166,6 +177,19 @@ HWPROPS_API void at_many(Equation equation, std::span<const double> t, std::span
                          const StateOutColumns& out, int threads = 0);
 HWPROPS_API void saturation_many(Equation equation, std::span<const double> x, bool by_pressure,
                                  const SaturationOutColumns& out, int threads = 0);
+
+// The same with energies and entropies in a reference state (reference.h), given and returned;
+// Reference{} is the functions above, bit for bit. An unusable reference makes every element
+// invalid_input (solve_many), NaN (at_many) or status invalid_input (saturation_many).
+HWPROPS_API void solve_many(Equation equation, Pair pair, std::span<const double> x1,
+                            std::span<const double> x2, const SolveColumns& out, Phase phase,
+                            const BatchEstimates& estimates, int threads,
+                            const Reference& reference);
+HWPROPS_API void at_many(Equation equation, std::span<const double> t, std::span<const double> v,
+                         const StateOutColumns& out, int threads, const Reference& reference);
+HWPROPS_API void saturation_many(Equation equation, std::span<const double> x, bool by_pressure,
+                                 const SaturationOutColumns& out, int threads,
+                                 const Reference& reference);
 
 // The threads of a blocked batch and its stop flag. A caller that must be able to stop a long
 // batch (an interactive interrupt) sets *cancel from another thread: no block starts after that,

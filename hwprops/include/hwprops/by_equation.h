@@ -8,7 +8,8 @@
 //   // r.state.density = 1104.4674 kg/m3, r.state.cp = 4191.691 J/(kg K)
 //
 // The two equations differ in their zeros of energy and entropy (the 2017 equation has u = s = 0
-// for its saturated liquid at its triple point, 3.819 deg C): compare differences between states.
+// for its saturated liquid at its triple point, 3.819 deg C): compare differences between states,
+// or read both in one reference state (reference.h).
 #pragma once
 
 #include <hwprops/export.h>

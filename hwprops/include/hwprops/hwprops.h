@@ -13,5 +13,6 @@
 #include <hwprops/phase_equilibrium.h>
 #include <hwprops/api.h>
 #include <hwprops/by_equation.h>
+#include <hwprops/reference.h>
 #include <hwprops/transport.h>
 #include <hwprops/series.h>

@@ -65,9 +65,11 @@ typedef struct hwprops_state {
   int metastable; /* 1: a superheated liquid or subcooled vapour */
   int unstable;   /* 1: no state of the fluid */
   int equation;   /* HWPROPS_EQUATION_LIBRARY or HWPROPS_EQUATION_IAPWS2017 */
+  double du_dp_at_v; /* m3/kg */
 } hwprops_state;
 
-/* The saturated liquid and vapour at one temperature and pressure. */
+/* The saturated liquid and vapour at one temperature and pressure, and the slopes along the line:
+ * dtdp = 1/dpdt (K/Pa) and d/dp of each phase's v, h, s, u as the line is followed. */
 typedef struct hwprops_saturation {
   int status;
   double t, p;
@@ -76,6 +78,11 @@ typedef struct hwprops_saturation {
   double s_liquid, s_vapour;
   double u_liquid, u_vapour;
   double dpdt;
+  double dtdp;
+  double dvdp_liquid, dvdp_vapour;
+  double dhdp_liquid, dhdp_vapour;
+  double dsdp_liquid, dsdp_vapour;
+  double dudp_liquid, dudp_vapour;
 } hwprops_saturation;
 
 typedef struct hwprops_result {
@@ -156,6 +163,36 @@ HWPROPS_API double hwprops_melting_pressure(double t);
 HWPROPS_API double hwprops_ice_ih_melting_pressure(double t);
 HWPROPS_API double hwprops_sublimation_pressure(double t);
 HWPROPS_API int hwprops_solid_at(double t, double p);
+
+/* Reference states of energy and entropy (hwprops/reference.h): the kind, and for
+ * HWPROPS_REFERENCE_CUSTOM the enthalpy h (J/kg) and entropy s (J/(kg K)) of the state at t
+ * (deg C) and p (Pa). HWPROPS_REFERENCE_OWN is each equation's own zero, what every function
+ * without a reference gives; TRIPLE_POINT_LIQUID has u = s = 0 for the saturated liquid at the
+ * triple point, NORMAL_BOILING_POINT h = s = 0 for the saturated liquid at 101.325 kPa. */
+#define HWPROPS_REFERENCE_OWN 0
+#define HWPROPS_REFERENCE_TRIPLE_POINT_LIQUID 1
+#define HWPROPS_REFERENCE_NORMAL_BOILING_POINT 2
+#define HWPROPS_REFERENCE_CUSTOM 3
+
+typedef struct hwprops_reference {
+  int kind;
+  double t, p, h, s;
+} hwprops_reference;
+
+/* The hwprops_eq_ functions with energies and entropies in the reference, given and returned;
+ * a NULL reference is HWPROPS_REFERENCE_OWN. An unusable reference (an unknown kind, a custom one
+ * with a non-finite value or no single-phase state at its t and p) is HWPROPS_INVALID_INPUT. */
+HWPROPS_API int hwprops_ref_solve(int equation, const hwprops_reference* reference, int pair,
+                                  double x1, double x2, int phase, const double* t_estimate,
+                                  const double* v_estimate, hwprops_result* out);
+HWPROPS_API int hwprops_ref_at(int equation, const hwprops_reference* reference, double t,
+                               double v, hwprops_state* out);
+HWPROPS_API int hwprops_ref_saturation_at_temperature(int equation,
+                                                      const hwprops_reference* reference,
+                                                      double t, hwprops_saturation* out);
+HWPROPS_API int hwprops_ref_saturation_at_pressure(int equation,
+                                                   const hwprops_reference* reference, double p,
+                                                   hwprops_saturation* out);
 
 #ifdef __cplusplus
 }

@@ -30,6 +30,8 @@
 
 #include <hwprops/free_energy.h>
 
+#include <limits>
+
 namespace hwprops {
 
 // The triple-point temperature, deg C: the lower end of the saturation line.
@@ -56,6 +58,14 @@ enum class SaturationStatus {
 
 // Two coexisting phases at one temperature. Only status and the given input are meaningful unless
 // status is ok. Units: t deg C, p Pa, v m3/kg, h and u J/kg, s J/(kg K), dpdt Pa/K.
+//
+// The slopes along the line (d/dp of each saturated phase's v, h, s, u as the line is followed)
+// come from the equation's own equilibrium: with sigma = dpdt, the Clausius-Clapeyron slope of
+// the two phases, and each phase's own (dp/dT)_v and (dp/dv)_T at (t, v_phase),
+//   dv/dT = (sigma - (dp/dT)_v) / (dp/dv)_T,   ds/dT = (ds/dT)_v + (dp/dT)_v dv/dT,
+//   dh/dT = T ds/dT + v sigma,                 du/dT = T ds/dT - p dv/dT,
+// and d/dp = (d/dT) / sigma. They diverge at the critical point, where (dp/dv)_T = 0: there (the
+// two phases at one volume) the phases' slopes are NaN, dtdp is still 1/sigma.
 struct SaturatedStates {
   SaturationStatus status;
   double t, p;
@@ -64,28 +74,33 @@ struct SaturatedStates {
   double s_liquid, s_vapour;
   double u_liquid, u_vapour;
   double dpdt;  // slope of the saturation line, (s_vapour - s_liquid)/(v_vapour - v_liquid)
+  // NaN unless status is ok.
+  double dtdp = std::numeric_limits<double>::quiet_NaN();         // K/Pa, 1/dpdt
+  double dvdp_liquid = std::numeric_limits<double>::quiet_NaN();  // m3/(kg Pa)
+  double dvdp_vapour = std::numeric_limits<double>::quiet_NaN();  // m3/(kg Pa)
+  double dhdp_liquid = std::numeric_limits<double>::quiet_NaN();  // m3/kg
+  double dhdp_vapour = std::numeric_limits<double>::quiet_NaN();  // m3/kg
+  double dsdp_liquid = std::numeric_limits<double>::quiet_NaN();  // m3/(kg K)
+  double dsdp_vapour = std::numeric_limits<double>::quiet_NaN();  // m3/(kg K)
+  double dudp_liquid = std::numeric_limits<double>::quiet_NaN();  // m3/kg
+  double dudp_vapour = std::numeric_limits<double>::quiet_NaN();  // m3/kg
 };
 
 // Saturated liquid and vapour at t (deg C), kTriplePointTemperature <= t <= critical t. The two
 // phases have equal pressure and equal Gibbs energy g = Z + p v, each on its physical branch.
-// Method: Chebyshev expansions of the equation's own saturation line in sqrt(t_c - t), generated
-// from its phase equilibrium and stored with the library, give both volumes; the free energy at
-// them gives the pressure (the vapour's), the energies and the entropies. Within 6.4e-13 of the
-// equilibrium farther than 30 K from the critical temperature; nearer, where the equilibrium is
-// itself defined only to the rounding of the free energy over a vanishing dP/dv (1e-11 at 1 K,
-// 1e-5 at 1e-6 K), within a few times that, balancing both phases as well as any solve. The
-// equilibrium was found by a scan of the isotherm for its spinodals and a Newton iteration on
-// the Gibbs difference in ln P (about 30 us; the triple point is still that solve's state).
-// Within 1e-6 K of the critical temperature, where the dome is below the resolution of the free
-// energy's rounding, both phases are the critical volume and the pressure is on the line's
-// tangent, p_c + (t - t_c)(dP/dT)_v. About twice the cost of at().
+// Method: the spinodals bound the two branches (found by a scan of dP/dv from the liquid anchor
+// density downwards and from 1e-6 g/cm3 upwards, refined by bisection); for a trial pressure the
+// volume on each branch is the bracketed Newton root of p(v) = P, and the pressure follows from
+// a Newton iteration on g_vapour - g_liquid in ln P, whose slope is P (v_vapour - v_liquid) and
+// which is kept inside the bracket between the spinodal pressures. Within 1e-6 K of the critical
+// temperature, where the dome is below the resolution of the free energy's rounding, both phases
+// are the critical volume and the pressure is on the line's tangent, p_c + (t - t_c)(dP/dT)_v.
 // Example: t = 100 -> p = 96261.18 Pa, v_liquid = 0.00094042169, v_vapour = 1.5850546 m3/kg.
 HWPROPS_API SaturatedStates saturation_at_temperature(double t);
 
 // The inverse: saturated states at pressure p (Pa), between the triple-point pressure (661.035 Pa)
-// and the critical pressure. The temperature from an expansion of the line's t in ln p (within
-// 1e-13 of the absolute temperature of the equilibrium's), the states at it as above with the
-// given pressure. Example: p = 1.0e5 -> t = 101.048750 deg C.
+// and the critical pressure. Newton in 1/T on ln p, from the fitted curve's temperature, kept in a
+// bracket. Example: p = 1.0e5 -> t = 101.048750 deg C.
 HWPROPS_API SaturatedStates saturation_at_pressure(double p);
 
 // The spinodals of the isotherm t < critical t: ends of the liquid and vapour branches, where

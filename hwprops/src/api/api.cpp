@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "api/given_range.h"
+#include "common/constants.h"
 #include "api/state_mapping.h"
 #include "flash/flash.h"
 #include "flash/more_pairs.h"
@@ -28,12 +29,10 @@ namespace hwprops {
 namespace {
 
 using api_detail::failure;
-using api_detail::mixture;
 using api_detail::nan_state;
 using api_detail::no_saturation;
 using api_detail::properties_at;
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // A missing temperature estimate. Any start on the right side of the critical region converges
 // for the fixed-volume pairs; for the pressure pairs the starting-estimate step then picks the
@@ -147,7 +146,8 @@ Result from_flash(const char* name, double x1, double x2, const flash::Outcome& 
       return api_detail::state_result(state, o.evaluations, o.multiple_states);
     }
     case flash::Kind::two_phase:
-      return api_detail::mixture_result(o.sat, o.quality, o.evaluations, o.multiple_states);
+      return api_detail::mixture_result(o.sat, o.quality, o.evaluations, o.multiple_states,
+                                        Equation::library);
     case flash::Kind::out_of_range:
       return failure(Status::out_of_range, name, x1, x2, o.reason.c_str(), o.evaluations);
     case flash::Kind::no_convergence: break;
@@ -178,8 +178,8 @@ std::optional<Result> solve_from_estimates(const PairDescriptor& row, double x1,
   if (phase == Phase::automatic) {
     const TwoPhaseMixture mix = two_phase_mixture(row, x1, x2);
     if (mix.found) {
-      return Result{Status::two_phase, newton.evaluations, {}, mixture(mix.sat, mix.quality),
-                    mix.quality, mix.sat};
+      return api_detail::mixture_result(mix.sat, mix.quality, newton.evaluations, false,
+                                        Equation::library);
     }
   }
   return std::nullopt;
@@ -227,7 +227,7 @@ Result solve(Pair pair, double x1, double x2, Phase phase, Estimates estimates) 
   if (row != nullptr && phase == Phase::automatic && row->fixes_volume && !has_pressure(*row)) {
     const TwoPhaseMixture mix = two_phase_mixture(*row, x1, x2);
     if (mix.found && mix.quality > kNumbers.ZERO && mix.quality < kNumbers.ONE) {
-      return Result{Status::two_phase, 0, {}, mixture(mix.sat, mix.quality), mix.quality, mix.sat};
+      return api_detail::mixture_result(mix.sat, mix.quality, 0, false, Equation::library);
     }
   }
 

@@ -2,7 +2,9 @@
 #include <hwprops/api.h>
 #include <hwprops/by_equation.h>
 #include <hwprops/hwprops_c.h>
+#include <hwprops/reference.h>
 #include <hwprops/transport.h>
+#include "common/constants.h"
 #include "solver/newton_core.h"
 
 #include <cstddef>
@@ -67,6 +69,7 @@ void copy_state(const State& s, hwprops_state& c) noexcept {
   c.metastable = s.metastable ? 1 : 0;
   c.unstable = s.unstable ? 1 : 0;
   c.equation = static_cast<int>(s.equation);
+  c.du_dp_at_v = s.du_dp_at_v;
 }
 
 void copy_saturation(const Saturation& s, hwprops_saturation& c) noexcept {
@@ -82,6 +85,15 @@ void copy_saturation(const Saturation& s, hwprops_saturation& c) noexcept {
   c.u_liquid = s.u_liquid;
   c.u_vapour = s.u_vapour;
   c.dpdt = s.dpdt;
+  c.dtdp = s.dtdp;
+  c.dvdp_liquid = s.dvdp_liquid;
+  c.dvdp_vapour = s.dvdp_vapour;
+  c.dhdp_liquid = s.dhdp_liquid;
+  c.dhdp_vapour = s.dhdp_vapour;
+  c.dsdp_liquid = s.dsdp_liquid;
+  c.dsdp_vapour = s.dsdp_vapour;
+  c.dudp_liquid = s.dudp_liquid;
+  c.dudp_vapour = s.dudp_vapour;
 }
 
 State state_of(const hwprops_state& c) noexcept {
@@ -111,6 +123,7 @@ State state_of(const hwprops_state& c) noexcept {
   s.cp = c.cp;
   s.cv = c.cv;
   s.isentropic_expansion = c.isentropic_expansion;
+  s.du_dp_at_v = c.du_dp_at_v;
   s.metastable = c.metastable != 0;
   s.unstable = c.unstable != 0;
   // An int that names no equation stays such a value: the transport reports no_state for it.
@@ -156,24 +169,26 @@ static_assert(HWPROPS_EQUATION_IAPWS2017 == static_cast<int>(Equation::iapws2017
 // What a C caller gets when the library itself failed (an exception, in practice memory): no
 // exception may cross the C boundary, so every entry point ends here instead.
 void internal_error(hwprops_state& c) noexcept {
-  const double n = std::numeric_limits<double>::quiet_NaN();
-  copy_state(State{n, n, n, n, n, n, n, n, n, n, n, n, n, n, n, n, n, n, n, n, n, n, n, n, n,
+  const double n = kNaN;
+  copy_state(State{n, n, n, n, n, n, n, n, n, n, n, n, n, n, n, n, n, n, n, n, n, n, n, n, n, n,
                    false, true},
              c);
 }
 
 void internal_error(hwprops_saturation& c) noexcept {
-  const double n = std::numeric_limits<double>::quiet_NaN();
+  const double n = kNaN;
   c.status = HWPROPS_INTERNAL_ERROR;
   c.t = c.p = c.v_liquid = c.v_vapour = c.h_liquid = c.h_vapour = n;
   c.s_liquid = c.s_vapour = c.u_liquid = c.u_vapour = c.dpdt = n;
+  c.dtdp = c.dvdp_liquid = c.dvdp_vapour = c.dhdp_liquid = c.dhdp_vapour = n;
+  c.dsdp_liquid = c.dsdp_vapour = c.dudp_liquid = c.dudp_vapour = n;
 }
 
 void internal_error(hwprops_result& c) noexcept {
   c.status = HWPROPS_INTERNAL_ERROR;
   c.evaluations = 0;
   c.multiple_states = 0;
-  c.quality = std::numeric_limits<double>::quiet_NaN();
+  c.quality = kNaN;
   internal_error(c.state);
   internal_error(c.saturation);
   static constexpr char kText[] = "internal error: the library could not complete the call";
@@ -182,7 +197,7 @@ void internal_error(hwprops_result& c) noexcept {
 }
 
 void internal_error(hwprops_transport_values& c) noexcept {
-  const double n = std::numeric_limits<double>::quiet_NaN();
+  const double n = kNaN;
   c.status = HWPROPS_INTERNAL_ERROR;
   c.viscosity = c.thermal_conductivity = c.kinematic_viscosity = c.thermal_diffusivity = n;
   c.prandtl = n;
@@ -208,6 +223,24 @@ bool known_equation(int equation) noexcept {
 std::optional<double> optional_of(const double* x) noexcept {
   if (x == nullptr) return std::nullopt;
   return *x;
+}
+
+static_assert(HWPROPS_REFERENCE_OWN == static_cast<int>(Reference::Kind::own));
+static_assert(HWPROPS_REFERENCE_TRIPLE_POINT_LIQUID ==
+              static_cast<int>(Reference::Kind::triple_point_liquid));
+static_assert(HWPROPS_REFERENCE_NORMAL_BOILING_POINT ==
+              static_cast<int>(Reference::Kind::normal_boiling_point));
+static_assert(HWPROPS_REFERENCE_CUSTOM == static_cast<int>(Reference::Kind::custom));
+
+// The C reference as the library's; a kind that names none stays such a value, which
+// reference_offsets refuses.
+Reference reference_of(const hwprops_reference* r) noexcept {
+  if (r == nullptr) return Reference{};
+  return Reference{static_cast<Reference::Kind>(r->kind), r->t, r->p, r->h, r->s};
+}
+
+Equation equation_of(int equation) noexcept {
+  return static_cast<Equation>(known_equation(equation) ? equation : -1);
 }
 
 }  // namespace
@@ -281,7 +314,7 @@ extern "C" double hwprops_surface_tension(double t, int* in_range) {
     return hwprops::surface_tension(t);
   } catch (...) {
     if (in_range != nullptr) *in_range = 0;
-    return std::numeric_limits<double>::quiet_NaN();
+    return hwprops::kNaN;
   }
 }
 
@@ -357,7 +390,7 @@ extern "C" int hwprops_eq_critical_point(int equation, double* t, double* v, dou
     *p = c.p;
     return hwprops::known_equation(equation) ? HWPROPS_OK : HWPROPS_INVALID_INPUT;
   } catch (...) {
-    *t = *v = *p = std::numeric_limits<double>::quiet_NaN();
+    *t = *v = *p = hwprops::kNaN;
     return HWPROPS_INTERNAL_ERROR;
   }
 }
@@ -370,3 +403,66 @@ extern "C" double hwprops_sublimation_pressure(double t) {
   return hwprops::sublimation_pressure(t);
 }
 extern "C" int hwprops_solid_at(double t, double p) { return hwprops::solid_at(t, p) ? 1 : 0; }
+
+// The same in a reference state.
+
+extern "C" int hwprops_ref_solve(int equation, const hwprops_reference* reference, int pair,
+                                 double x1, double x2, int phase, const double* t_estimate,
+                                 const double* v_estimate, hwprops_result* out) {
+  if (out == nullptr) return HWPROPS_INVALID_INPUT;
+  try {
+    const hwprops::Estimates estimates{hwprops::optional_of(t_estimate),
+                                       hwprops::optional_of(v_estimate)};
+    hwprops::copy_result(
+        hwprops::solve(hwprops::equation_of(equation), static_cast<hwprops::Pair>(pair), x1, x2,
+                       static_cast<hwprops::Phase>(phase), estimates,
+                       hwprops::reference_of(reference)),
+        *out);
+  } catch (...) {
+    hwprops::internal_error(*out);
+  }
+  return out->status;
+}
+
+extern "C" int hwprops_ref_at(int equation, const hwprops_reference* reference, double t,
+                              double v, hwprops_state* out) {
+  if (out == nullptr) return HWPROPS_INVALID_INPUT;
+  try {
+    const hwprops::Reference r = hwprops::reference_of(reference);
+    const hwprops::Equation e = hwprops::equation_of(equation);
+    hwprops::copy_state(hwprops::at(t, v, e, r), *out);
+    const bool usable = hwprops::reference_offsets(e, r).ok;
+    return usable && hwprops::start_point_in_domain(t, v) ? HWPROPS_OK : HWPROPS_INVALID_INPUT;
+  } catch (...) {
+    hwprops::internal_error(*out);
+    return HWPROPS_INTERNAL_ERROR;
+  }
+}
+
+extern "C" int hwprops_ref_saturation_at_temperature(int equation,
+                                                     const hwprops_reference* reference,
+                                                     double t, hwprops_saturation* out) {
+  if (out == nullptr) return HWPROPS_INVALID_INPUT;
+  try {
+    hwprops::copy_saturation(hwprops::saturation_at_temperature(
+                                 t, hwprops::equation_of(equation), hwprops::reference_of(reference)),
+                             *out);
+  } catch (...) {
+    hwprops::internal_error(*out);
+  }
+  return out->status;
+}
+
+extern "C" int hwprops_ref_saturation_at_pressure(int equation,
+                                                  const hwprops_reference* reference, double p,
+                                                  hwprops_saturation* out) {
+  if (out == nullptr) return HWPROPS_INVALID_INPUT;
+  try {
+    hwprops::copy_saturation(hwprops::saturation_at_pressure(p, hwprops::equation_of(equation),
+                                                             hwprops::reference_of(reference)),
+                             *out);
+  } catch (...) {
+    hwprops::internal_error(*out);
+  }
+  return out->status;
+}

@@ -5,6 +5,7 @@
 
 #include <limits>
 
+#include "common/constants.h"
 #include "api/solve_2017.h"
 #include "api/state_mapping.h"
 #include "flash/more_pairs.h"
@@ -17,7 +18,6 @@ namespace {
 
 namespace eos = iapws2017;
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 SaturatedStates unknown_equation(double t, double p) noexcept {
   return {SaturationStatus::invalid_input, t, p, kNaN, kNaN, kNaN, kNaN, kNaN, kNaN, kNaN, kNaN,
@@ -35,7 +35,7 @@ EquationRange equation_range(Equation equation) noexcept {
     case Equation::library: return {kMinTemperature, kMaxTemperature, kMaxPressure};
     case Equation::iapws2017:
       // The lower end of the sublimation curve, 210 K.
-      return {210.0 - eos::kTZero, eos::kTmax - eos::kTZero, eos::kPmax};
+      return {210.0 - kKelvinOffset, eos::kTmax - kKelvinOffset, eos::kPmax};
   }
   return {kNaN, kNaN, kNaN};
 }
@@ -79,7 +79,7 @@ State at(double t, double v, Equation equation) {
 SaturatedStates saturation_at_temperature(double t, Equation equation) {
   switch (equation) {
     case Equation::library: return saturation_at_temperature(t);
-    case Equation::iapws2017: return eos::expanded_saturation_at_temperature(t);
+    case Equation::iapws2017: return eos::saturation_at_temperature(t);
   }
   return unknown_equation(t, kNaN);
 }
@@ -87,7 +87,7 @@ SaturatedStates saturation_at_temperature(double t, Equation equation) {
 SaturatedStates saturation_at_pressure(double p, Equation equation) {
   switch (equation) {
     case Equation::library: return saturation_at_pressure(p);
-    case Equation::iapws2017: return eos::expanded_saturation_at_pressure(p);
+    case Equation::iapws2017: return eos::saturation_at_pressure(p);
   }
   return unknown_equation(kNaN, p);
 }

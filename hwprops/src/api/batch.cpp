@@ -125,6 +125,12 @@ void solve_many(Pair pair, std::span<const double> x1, std::span<const double> x
 void solve_many(Equation equation, Pair pair, std::span<const double> x1,
                 std::span<const double> x2, const SolveColumns& out, Phase phase,
                 const BatchEstimates& estimates, int threads) {
+  solve_many(equation, pair, x1, x2, out, phase, estimates, threads, Reference{});
+}
+
+void solve_many(Equation equation, Pair pair, std::span<const double> x1,
+                std::span<const double> x2, const SolveColumns& out, Phase phase,
+                const BatchEstimates& estimates, int threads, const Reference& reference) {
   const std::size_t n = x1.size();
   check_length(x2.size(), n, "x2");
   check_length(estimates.temperature.size(), n, "temperature estimates");
@@ -140,7 +146,7 @@ void solve_many(Equation equation, Pair pair, std::span<const double> x1,
   run_blocks(n, threads, [&](std::size_t lo, std::size_t hi) {
     for (std::size_t i = lo; i < hi; ++i) {
       const Estimates e{estimate_at(estimates.temperature, i), estimate_at(estimates.volume, i)};
-      const Result r = solve(equation, pair, x1[i], x2[i], phase, e);
+      const Result r = solve(equation, pair, x1[i], x2[i], phase, e, reference);
       write_state(out.state, i, r.state);
       write_saturation(out.saturation, i, r.saturation);
       if (!out.status.empty()) out.status[i] = r.status;
@@ -160,6 +166,11 @@ void at_many(std::span<const double> t, std::span<const double> v, const StateOu
 
 void at_many(Equation equation, std::span<const double> t, std::span<const double> v,
              const StateOutColumns& out, int threads) {
+  at_many(equation, t, v, out, threads, Reference{});
+}
+
+void at_many(Equation equation, std::span<const double> t, std::span<const double> v,
+             const StateOutColumns& out, int threads, const Reference& reference) {
   const std::size_t n = t.size();
   check_length(v.size(), n, "v");
   check_columns(out.state, n, "state column");
@@ -167,7 +178,7 @@ void at_many(Equation equation, std::span<const double> t, std::span<const doubl
   check_length(out.unstable.size(), n, "unstable");
   run_blocks(n, threads, [&](std::size_t lo, std::size_t hi) {
     for (std::size_t i = lo; i < hi; ++i) {
-      const State s = at(t[i], v[i], equation);
+      const State s = at(t[i], v[i], equation, reference);
       write_state(out.state, i, s);
       if (!out.metastable.empty()) out.metastable[i] = s.metastable ? 1 : 0;
       if (!out.unstable.empty()) out.unstable[i] = s.unstable ? 1 : 0;
@@ -182,13 +193,18 @@ void saturation_many(std::span<const double> x, bool by_pressure, const Saturati
 
 void saturation_many(Equation equation, std::span<const double> x, bool by_pressure,
                      const SaturationOutColumns& out, int threads) {
+  saturation_many(equation, x, by_pressure, out, threads, Reference{});
+}
+
+void saturation_many(Equation equation, std::span<const double> x, bool by_pressure,
+                     const SaturationOutColumns& out, int threads, const Reference& reference) {
   const std::size_t n = x.size();
   check_columns(out.values, n, "saturation column");
   check_length(out.status.size(), n, "status");
   run_blocks(n, threads, [&](std::size_t lo, std::size_t hi) {
     for (std::size_t i = lo; i < hi; ++i) {
-      const Saturation s = by_pressure ? saturation_at_pressure(x[i], equation)
-                                       : saturation_at_temperature(x[i], equation);
+      const Saturation s = by_pressure ? saturation_at_pressure(x[i], equation, reference)
+                                       : saturation_at_temperature(x[i], equation, reference);
       write_saturation(out.values, i, s);
       if (!out.status.empty()) out.status[i] = s.status;
     }

@@ -11,11 +11,12 @@
 #include <string>
 #include <utility>
 
+#include "common/constants.h"
+
 namespace hwprops {
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kAbsoluteZero = -273.15;  // deg C
+constexpr double kAbsoluteZero = -kKelvinOffset;  // deg C
 
 // One row before it is spread over the columns.
 struct Row {

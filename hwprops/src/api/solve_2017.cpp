@@ -20,6 +20,7 @@
 #include <utility>
 
 #include "api/given_range.h"
+#include "common/constants.h"
 #include "api/state_mapping.h"
 #include "flash/flash.h"
 #include "flash/more_pairs.h"
@@ -32,7 +33,6 @@ namespace {
 
 namespace eos = iapws2017;
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 // Where the branch is taken from the ancillary pressure without a saturation solve: a given
 // pressure this far (relative) from it, up to 1 K below Tc (the ancillary pressure is within
 // 8e-5 of the equation's there, its densities within 7e-4).
@@ -92,7 +92,7 @@ Bracket liquid_bracket(double t, double P, double lo, double start) {
 }
 
 Bracket vapour_bracket(double t, double P, double hi) {
-  return {true, 0.0, hi, P / (eos::kR * (t + eos::kTZero))};
+  return {true, 0.0, hi, P / (eos::kR * (t + kKelvinOffset))};
 }
 
 struct Choice {
@@ -106,7 +106,7 @@ struct Choice {
 // spinodal; beyond the spinodal there is none (the forced phase asks for that phase only, as the
 // flash answers it).
 Choice choose_branch(double t, double P, Phase phase) {
-  const double T = t + eos::kTZero;
+  const double T = t + kKelvinOffset;
   const PhaseDemand demand = phase == Phase::liquid   ? PhaseDemand::liquid
                              : phase == Phase::vapour ? PhaseDemand::vapour
                                                       : PhaseDemand::stable;
@@ -215,7 +215,8 @@ Result from_flash(const char* name, double x1, double x2, const flash::Outcome& 
       return api_detail::state_result(state, o.evaluations, o.multiple_states);
     }
     case flash::Kind::two_phase:
-      return api_detail::mixture_result(o.sat, o.quality, o.evaluations, o.multiple_states);
+      return api_detail::mixture_result(o.sat, o.quality, o.evaluations, o.multiple_states,
+                                        Equation::iapws2017);
     case flash::Kind::out_of_range:
       return failure(Status::out_of_range, name, x1, x2, o.reason.c_str(), o.evaluations);
     case flash::Kind::no_convergence: break;
@@ -262,7 +263,7 @@ bool in_range_2017(double t, double p, std::string& why) {
 
 Result pressure_temperature_2017(double P, double t, Phase phase) {
   const char* name = find_pair(Pair::pressure_temperature)->api_name;
-  Result r = std::isfinite(P) && std::isfinite(t) && P > 0.0 && t + eos::kTZero > 0.0
+  Result r = std::isfinite(P) && std::isfinite(t) && P > 0.0 && t + kKelvinOffset > 0.0
                  ? pressure_temperature(name, P, t, phase)
                  : failure(Status::invalid_input, name, P, t, "not a state", 0);
   r.state.equation = Equation::iapws2017;

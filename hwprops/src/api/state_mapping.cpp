@@ -5,16 +5,19 @@
 #include <hwprops/relations.h>
 
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <limits>
 
+#include "iapws2017/iapws2017.h"
+#include "common/constants.h"
 #include "numbers.h"
 #include "phase/isotherm.h"
+#include "phase/saturation_slopes.h"
 
 namespace hwprops::api_detail {
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 std::string describe(const char* pair_name, double x1, double x2, const char* reason) {
   // As long as the C interface's message: a flash's reason names what it tried. The given values
@@ -39,7 +42,7 @@ void general_12(double x, char (&out)[32]) noexcept {
 
 State nan_state(bool unstable) noexcept {
   const double n = kNaN;
-  return State{n, n, n, n, n, n, n, n, n, n, n, n, n, n, n, n, n, n, n, n, n, n, n, n, n,
+  return State{n, n, n, n, n, n, n, n, n, n, n, n, n, n, n, n, n, n, n, n, n, n, n, n, n, n,
                false, unstable};
 }
 
@@ -60,11 +63,69 @@ Result state_result(const State& state, std::int32_t evaluations, bool multiple_
 }
 
 Result mixture_result(const Saturation& sat, double quality, std::int32_t evaluations,
-                      bool multiple_states) {
-  Result r{Status::two_phase, evaluations, {}, mixture(sat, quality), quality, sat};
+                      bool multiple_states, Equation equation) {
+  const Saturation ends = with_slopes(sat, equation);
+  Result r{Status::two_phase, evaluations, {}, mixture(ends, quality), quality, ends};
   r.multiple_states = multiple_states;
   return r;
 }
+
+Saturation with_slopes(const Saturation& sat, Equation equation) noexcept {
+  if (sat.status != SaturationStatus::ok) return sat;
+  Saturation s = sat;
+  if (equation == Equation::iapws2017) {
+    detail::add_slopes(s, kKelvinOffset, iapws2017::free_energy(s.t, s.v_liquid),
+                       iapws2017::free_energy(s.t, s.v_vapour));
+  } else {
+    detail::add_slopes(s, kNumbers.TZERO, free_energy(s.t, s.v_liquid),
+                       free_energy(s.t, s.v_vapour));
+  }
+  return s;
+}
+
+namespace {
+
+// The derivatives of the mixture. Every property of it is f = f_l + x (f_v - f_l) on the line,
+// a function of the pressure (which fixes the temperature) and the quality x: at constant x
+// df/dP = f_l' + x (f_v' - f_l') from the phases' slopes along the line, at constant P
+// df/dx = f_v - f_l. A derivative at constant g is then (df/dP)_g = df/dP - df/dx (dg/dP)/(dg/dx),
+// and one at constant P is the quotient of the two differences.
+void mixture_derivatives(const Saturation& sat, double x, State& m) noexcept {
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  const double T = sat.t + kNumbers.TZERO;
+  const auto along = [x](double liquid, double vapour) { return liquid + x * (vapour - liquid); };
+  const double vp = along(sat.dvdp_liquid, sat.dvdp_vapour);
+  const double hp = along(sat.dhdp_liquid, sat.dhdp_vapour);
+  const double sp = along(sat.dsdp_liquid, sat.dsdp_vapour);
+  const double up = along(sat.dudp_liquid, sat.dudp_vapour);
+  const double dv = sat.v_vapour - sat.v_liquid;
+  const double dh = sat.h_vapour - sat.h_liquid;
+  const double ds = sat.s_vapour - sat.s_liquid;
+  const double du = sat.u_vapour - sat.u_liquid;
+  const double dv_dp_at_s = vp - dv * sp / ds;
+  const double ds_dp_at_v = sp - ds * vp / dv;
+  m.dv_dh_at_p = dv / dh;
+  m.dv_dp_at_h = vp - dv * hp / dh;
+  // The temperature follows the pressure along the line, whatever else is held.
+  m.dp_dt_at_v = sat.dpdt;
+  m.dp_dv_at_t = kNumbers.ZERO;
+  m.dp_dv_at_s = kNumbers.ONE / dv_dp_at_s;
+  m.ds_dt_at_v = ds_dp_at_v * sat.dpdt;
+  m.ds_dp_at_v = ds_dp_at_v;
+  m.ds_dv_at_p = ds / dv;
+  m.dh_dt_at_p = kInf;
+  m.dh_dv_at_t = dh / dv;
+  m.dh_dp_at_v = hp - dh * vp / dv;
+  m.du_dp_at_v = up - du * vp / dv;
+  m.joule_thomson = sat.dtdp;
+  // c^2 = -v^2 (dP/dv)_s, the phases in equilibrium throughout the wave.
+  m.speed_of_sound = m.volume * std::sqrt(-m.dp_dv_at_s);
+  m.cp = kInf;
+  m.cv = T * m.ds_dt_at_v;
+  m.isentropic_expansion = -(m.volume / m.pressure) * m.dp_dv_at_s;
+}
+
+}  // namespace
 
 State mixture(const Saturation& sat, double x) noexcept {
   State m = nan_state(false);
@@ -79,6 +140,7 @@ State mixture(const Saturation& sat, double x) noexcept {
   m.entropy = sat.s_liquid + x * (sat.s_vapour - sat.s_liquid);
   m.internal_energy = sat.u_liquid + x * (sat.u_vapour - sat.u_liquid);
   m.enthalpy = sat.h_liquid + x * (sat.h_vapour - sat.h_liquid);
+  mixture_derivatives(sat, x, m);
   return m;
 }
 
@@ -114,6 +176,8 @@ State properties_at(double t, double v, const FreeEnergy& z) noexcept {
   s.cp = d.CP;
   s.cv = d.CV;
   s.isentropic_expansion = d.ISENEX;
+  // Along an isochore du = cv dT and dP = (dP/dT)_v dT.
+  s.du_dp_at_v = d.CV / d.DPDTCV;
   s.metastable = false;
   s.unstable = false;
   return s;

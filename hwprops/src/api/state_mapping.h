@@ -18,15 +18,21 @@ Saturation no_saturation() noexcept;
 State properties_at(double t, double v) noexcept;
 State properties_at(double t, double v, const FreeEnergy& z) noexcept;
 
-// The mixture of the two saturated states with vapour fraction x: temperature and pressure of
-// the line, volume, energies and entropy by the lever rule, every derivative NaN.
+// The saturated states with their slopes along the line from the chosen equation's free energy
+// at the two saturated volumes (whichever solve found them, the same (t, v) give the same
+// slopes); unchanged unless status is ok.
+Saturation with_slopes(const Saturation& sat, Equation equation) noexcept;
+
+// The homogeneous mixture of the two saturated states with vapour fraction x: temperature and
+// pressure of the line, volume, energies and entropy by the lever rule, and its derivatives
+// from the slopes of sat (with_slopes).
 State mixture(const Saturation& sat, double x) noexcept;
 
-// The results of a single-phase state and of a mixture, with the flag of given values that
-// another stable state shares.
+// The results of a single-phase state and of a mixture (its saturated states given slopes on the
+// equation), with the flag of given values that another stable state shares.
 Result state_result(const State& state, std::int32_t evaluations, bool multiple_states);
 Result mixture_result(const Saturation& sat, double quality, std::int32_t evaluations,
-                      bool multiple_states);
+                      bool multiple_states, Equation equation);
 
 // x as printf's %.12g writes it, NUL-terminated.
 void general_12(double x, char (&out)[32]) noexcept;

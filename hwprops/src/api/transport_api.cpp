@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 
+#include "common/constants.h"
 #include "iapws2017/iapws2017.h"
 #include "transport/transport.h"
 
@@ -14,8 +15,6 @@ namespace {
 
 namespace tf = transport_formulas;
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kCelsiusOffset = 273.15;
 
 Transport no_transport(TransportStatus status) noexcept {
   return Transport{status, kNaN, kNaN, kNaN, kNaN, kNaN, false, false, false};
@@ -51,13 +50,14 @@ Transport phase_transport(double t, double v, Equation e, tf::FreeEnergyFunction
 Transport transport(const State& s) {
   const tf::FreeEnergyFunction fe = free_energy_of(s.equation);
   const double t = s.temperature, v = s.volume;
-  const double T = t + kCelsiusOffset;
+  const double T = t + kKelvinOffset;
   if (fe == nullptr || !std::isfinite(t) || !std::isfinite(v) || !(v > 0.0) || !(T > 0.0)) {
     return no_transport(TransportStatus::no_state);
   }
   if (s.unstable) return no_transport(TransportStatus::unstable);
-  // A mixture has a temperature, pressure and volume but no derivatives (they are NaN).
-  if (std::isnan(s.cp) || std::isnan(s.cv) || std::isnan(s.dp_dv_at_t)) {
+  // A mixture: its cp is infinite (a single phase's never is), or a state without derivatives
+  // (NaN) that has a temperature, pressure and volume.
+  if (std::isinf(s.cp) || std::isnan(s.cp) || std::isnan(s.cv) || std::isnan(s.dp_dv_at_t)) {
     return no_transport(TransportStatus::mixture);
   }
   if (!(s.dp_dv_at_t < 0.0)) return no_transport(TransportStatus::unstable);
@@ -65,7 +65,7 @@ Transport transport(const State& s) {
   // compressibility costs an evaluation. (d rho/d p)_T = (-1/v^2) / (dP/dv)_T, the same
   // arrangement as the formulas' own 1/(v^2 Z22) with dP/dv = -Z22, so a state of at(t, v) gives
   // transport_with(t, v, ...) to the last bit.
-  const FreeEnergy zr = fe(tf::kTReference - kCelsiusOffset, v);
+  const FreeEnergy zr = fe(tf::kTReference - kKelvinOffset, v);
   const tf::CriticalInputs c{1.0 / (v * v * -s.dp_dv_at_t), 1.0 / (v * v * zr.Z22), s.cp, s.cv};
   const tf::ViscosityConductivity mk = tf::viscosity_and_conductivity(T, 1.0 / v, c);
   Transport r{};
@@ -94,11 +94,11 @@ double surface_tension(double t) {
   // Below the release's range (a supercooled liquid) the equation is still evaluated, with the
   // flag saying so; above the critical point there is no interface.
   if (!(t <= kSurfaceTensionMaxTemperature)) return kNaN;
-  return tf::surface_tension(t + kCelsiusOffset);
+  return tf::surface_tension(t + kKelvinOffset);
 }
 
 bool surface_tension_in_range(double t) {
-  return tf::surface_tension_in_range(t + kCelsiusOffset);
+  return tf::surface_tension_in_range(t + kKelvinOffset);
 }
 
 }  // namespace hwprops

@@ -12,7 +12,6 @@
 #include "check/two_phase.h"
 #include "estimates/estimates.h"
 #include "numbers.h"
-#include "phase/phase_equilibrium_core.h"
 #include "phase/saturation_curve.h"
 
 namespace hwprops {
@@ -26,7 +25,6 @@ constexpr double kHeavyWaterDensityRatio = 1.1;
 constexpr std::array<double, 11> kTemperatureLadder{25.0,  100.0, 200.0, 300.0, 350.0, 380.0,
                                                     400.0, 450.0, 500.0, 700.0, 1000.0};
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 Start root_start(double t, double P, Branch branch, PhaseDemand demand) {
   return {t, 0.0, demand, true, branch, P};
@@ -45,7 +43,7 @@ bool usable(double t, double v) noexcept {
 namespace {
 
 double triple_point_pressure() {
-  static const double p = detail::solved_saturation_at_temperature(kTriplePointTemperature).p;
+  static const double p = saturation_at_temperature(kTriplePointTemperature).p;
   return p;
 }
 
@@ -149,7 +147,7 @@ std::vector<Start> recovery_starts(const PairDescriptor& row, const NewtonVariab
 
   std::optional<SaturatedStates> sat;
   if (P > triple_point_pressure() && P < cp.p) {
-    const SaturatedStates at_p = detail::solved_saturation_at_pressure(P);
+    const SaturatedStates at_p = saturation_at_pressure(P);
     if (at_p.status == SaturationStatus::ok) sat = at_p;
   }
   if (sat) {

@@ -8,15 +8,14 @@
 #include <cmath>
 #include <limits>
 
+#include "common/constants.h"
 #include "numbers.h"
 #include "phase/isotherm.h"
-#include "phase/phase_equilibrium_core.h"
 #include "phase/saturation_curve.h"
 
 namespace hwprops {
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 SaturatedStates no_states() noexcept {
   return detail::undefined_states(SaturationStatus::invalid_input, kNaN, kNaN);
@@ -35,14 +34,14 @@ double quality_between(double x, double liquid, double vapour) noexcept {
 }
 
 double triple_point_pressure() {
-  static const double p = detail::solved_saturation_at_temperature(kTriplePointTemperature).p;
+  static const double p = saturation_at_temperature(kTriplePointTemperature).p;
   return p;
 }
 
 TwoPhaseMixture at_pressure(const PairDescriptor& pair, double VI1, double VI2) {
   const double P = given_pressure(pair, VI1, VI2);
   if (!(P > triple_point_pressure() && P < equation_critical_point().p)) return none(no_states());
-  const SaturatedStates sat = detail::solved_saturation_at_pressure(P);
+  const SaturatedStates sat = saturation_at_pressure(P);
   if (sat.status != SaturationStatus::ok) return none(sat);
   const Given q = placing_quantity(pair);
   const double x = quality_between(placing_value(pair, VI1, VI2), saturated_value(q, sat, true),
@@ -201,7 +200,7 @@ class EdgeTable {
   // table's volumes.
   double edge_value(Given q, double v) const noexcept {
     int k = 0;
-    if (!edge_interval(v, k)) return std::numeric_limits<double>::quiet_NaN();
+    if (!edge_interval(v, k)) return kNaN;
     const bool liquid = v < v_critical_;
     const double* vol = liquid ? v_liquid_ : v_vapour_;
     const double* x = liquid ? (q == Given::enthalpy ? h_liquid_ : u_liquid_)
@@ -221,7 +220,7 @@ class EdgeTable {
   }
   double mixture_at_node(Given q, double v, int i) const noexcept {
     const double vl = v_liquid_[i], vv = v_vapour_[i];
-    if (!(v > vl && v < vv)) return std::numeric_limits<double>::quiet_NaN();
+    if (!(v > vl && v < vv)) return kNaN;
     const double xl = q == Given::enthalpy ? h_liquid_[i] : u_liquid_[i];
     const double xv = q == Given::enthalpy ? h_vapour_[i] : u_vapour_[i];
     return xl + (v - vl) / (vv - vl) * (xv - xl);
@@ -281,7 +280,6 @@ TwoPhaseMixture at_volume(const PairDescriptor& pair, double VI1, double v) {
   // and the edge is found between the table's nodes that bracket it (along the whole line off
   // the table).
   const EdgeTable& table = EdgeTable::instance();
-  constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
   int k = 0;
   const bool on_table = table.edge_interval(v, k);
   double u_neg = 1.0, f_neg = m_triple - x, u_pos = kNaN, f_pos = kNaN;

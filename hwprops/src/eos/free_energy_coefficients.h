@@ -4,6 +4,7 @@
 #pragma once
 
 #include <hwprops/free_energy.h>
+#include "common/constants.h"
 #include "numbers.h"
 
 #include <array>
@@ -81,9 +82,9 @@ inline std::optional<ReducedState> reduced_state(double t, double v) noexcept {
 }
 
 inline constexpr FreeEnergy kUndefined{
-    std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::quiet_NaN(),
-    std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::quiet_NaN(),
-    std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::quiet_NaN(),
+    kNaN, kNaN,
+    kNaN, kNaN,
+    kNaN, kNaN,
 };
 
 }  // namespace hwprops::free_energy_constants

@@ -1,6 +1,7 @@
 // Explicit region correlations for starting volumes, in reduced variables with the critical
 // constants of ordinary water (647.3 K, 22.12 MPa, 0.00317 m3/kg) applied to heavy water as they
 // stand: their results only seed the Newton iteration.
+#include "common/constants.h"
 #include "estimates/estimates.h"
 #include "numbers.h"
 
@@ -12,7 +13,6 @@ namespace {
 
 constexpr double kPcw = 22120000.0;  // reducing pressure, Pa
 constexpr double kVcw = 0.00317;     // reducing volume, m3/kg
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // The vapour correlation.
 constexpr double I1 = 4.260321148;

@@ -1,5 +1,6 @@
 // The saturation-line correlation: ln(p/pc) of heavy water as a Chebyshev series in a transformed
 // reduced temperature, with its temperature derivative.
+#include "common/constants.h"
 #include "estimates/estimates.h"
 #include "numbers.h"
 
@@ -36,7 +37,6 @@ SaturationLine saturation_line(double t) noexcept {
   const double Tr = (t + k.TZERO) / kTc;
   // The power below needs 1/Tr > 0.95 (t below about 404.63 deg C) and Tr > 0; elsewhere both
   // results are quiet NaN rather than a floating-point error.
-  constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
   if (!(std::isfinite(Tr) && Tr > k.ZERO)) {
     return {kNaN, kNaN};
   }

@@ -4,6 +4,7 @@
 
 #include <hwprops/api.h>
 #include <hwprops/free_energy.h>
+#include "common/constants.h"
 #include "solver/newton_core.h"
 #include "solver/pair_core.h"
 #include "solver/pairs.h"
@@ -23,20 +24,15 @@
 #include "equation.h"
 #include "flash.h"
 #include "more_pairs.h"
+#include "roots.h"
 
 namespace hwprops::flash::detail {
 
-inline constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-inline constexpr double kTZero = 273.15;
 
 // The isotherm searches of a temperature pair stop at this pressure (Pa): below it a vapour's
 // energy and enthalpy differ from the ideal gas's by less than the solver's tolerance, so no
 // given value is reached there that is not reached above it.
 inline constexpr double kFloorPressure = 1.0;
-
-// Steps of the one-dimensional solves before they give up: Newton with bisection halves a bracket
-// at worst every second step, and 200 steps take any bracket below the resolution of a double.
-inline constexpr int kRootSteps = 200;
 
 // Within this of the critical temperature (K) the table's interpolation of the saturated states
 // is not trusted to decide a side: the exact saturation does.
@@ -65,7 +61,7 @@ struct Point {
   FreeEnergy z;
 };
 
-inline double kelvin(double t) noexcept { return t + kTZero; }
+inline double kelvin(double t) noexcept { return t + kKelvinOffset; }
 
 inline double value(Q q, const Point& p) noexcept {
   const FreeEnergy& z = p.z;
@@ -290,6 +286,33 @@ class SatTable {
   double dev_[kIntervals][kFields];
 };
 
+// A function g(t, gt) of the temperature along the saturation line, read in u = sqrt(t_c - t),
+// in which the saturated volumes and entropies leave the critical point linearly (in t their
+// slope grows without bound there, and a secant creeps). t is kept at or above t_min.
+template <class G>
+struct InRootOfCriticalDistance {
+  G& g;
+  double t_c, t_min;
+  double t_at(double u) const noexcept { return std::fmax(t_min, t_c - u * u); }
+  bool operator()(double u, double& gt) { return g(t_at(u), gt); }
+};
+
+// The guard of a decision read off the saturation table farther from the line than its error:
+// kGuardDeviations times the interval's guarded deviation (dev of SatTable::at, itself four times
+// the interpolation's error at the interval's midpoint) and a part kGuardRelative of the value's
+// size for its rounding. table_guard is the guard alone; above_table_guard the value raised by it,
+// summed in that order (value, then the deviations, then the relative part), which is what the
+// enthalpy-entropy side test has always compared: the two stay apart so that neither moves a bit.
+inline constexpr double kGuardDeviations = 4.0;
+inline constexpr double kGuardRelative = 1e-6;
+
+inline double table_guard(double deviation, double value) noexcept {
+  return kGuardDeviations * deviation + kGuardRelative * std::fabs(value);
+}
+inline double above_table_guard(double value, double deviation) noexcept {
+  return value + kGuardDeviations * deviation + kGuardRelative * std::fabs(value);
+}
+
 // ---------------------------------------------------------------------------------------------
 // The solver's working set: the evaluations made and what was tried, for the report.
 template <EquationOfState E>
@@ -306,54 +329,6 @@ struct Work {
     tried += what;
   }
 };
-
-// One-dimensional root of f(y) = 0 in the bracket [ya, yb] where f(ya) and f(yb) have opposite
-// signs (either may be zero): Newton from y0, a bisection wherever a step leaves the bracket or
-// does not halve it. eval(y) gives the value and slope. Stops when the step is below dy.
-struct Root {
-  bool found;
-  double y;
-};
-template <class Eval>
-Root bracketed_newton(Eval&& eval, double ya, double fa, double yb, double fb, double y0,
-                      double dy) {
-  if (fa == 0.0) return {true, ya};
-  if (fb == 0.0) return {true, yb};
-  if ((fa > 0.0) == (fb > 0.0) || !std::isfinite(fa) || !std::isfinite(fb)) return {false, kNaN};
-  // Orient so that f(lo) < 0 < f(hi).
-  double lo = fa < 0.0 ? ya : yb;
-  double hi = fa < 0.0 ? yb : ya;
-  double y = (y0 >= std::fmin(ya, yb) && y0 <= std::fmax(ya, yb)) ? y0 : 0.5 * (ya + yb);
-  double last_step = std::fabs(yb - ya);
-  for (int i = 0; i < kRootSteps; ++i) {
-    double f = 0.0;
-    double df = 0.0;
-    if (!eval(y, f, df) || !std::isfinite(f)) {
-      // The point is not usable (left the branch): treat as beyond the side it lies toward.
-      const double mid = 0.5 * (lo + hi);
-      if (y == mid) return {false, kNaN};
-      y = mid;
-      continue;
-    }
-    if (f == 0.0) return {true, y};
-    if (f < 0.0) {
-      lo = y;
-    } else {
-      hi = y;
-    }
-    // A Newton step below the resolution asked for: converged (the point itself may be an end of
-    // the bracket now, so the step is judged before the bracket).
-    const double newton = f / df;
-    if (std::isfinite(newton) && std::fabs(newton) <= dy) return {true, y - newton};
-    double next = y - newton;
-    const bool inside = std::isfinite(next) && (next - lo) * (next - hi) < 0.0;
-    if (!inside || std::fabs(next - y) > 0.5 * last_step) next = 0.5 * (lo + hi);
-    last_step = std::fabs(next - y);
-    y = next;
-    if (last_step <= dy || std::fabs(hi - lo) <= dy) return {true, y};
-  }
-  return {false, kNaN};
-}
 
 // ---------------------------------------------------------------------------------------------
 // The volume of the state (t, p) on a branch of the isotherm: liquid (t below critical, p at or

@@ -37,6 +37,7 @@
 #include <concepts>
 #include <limits>
 
+#include "common/constants.h"
 #include "flash_impl.h"
 
 namespace hwprops::flash::detail {

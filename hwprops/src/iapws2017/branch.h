@@ -34,6 +34,17 @@ struct Placement {
   bool metastable;  // on the liquid or vapour branch beyond saturation
 };
 
+// The screen of place() for a state at t (deg C, triple point .. 1 K below Tc) of density rho
+// (kg/m3) and pressure p (Pa) with dP/dv < 0 and cv > 0: liquid where the density is within 1 %
+// of the ancillary saturated liquid density or above it and the pressure 0.1 % above the
+// ancillary saturation pressure (the stable liquid), vapour likewise below, neither otherwise
+// (left to the equation's own saturation). screen_by_ancillary evaluates the ancillary equations;
+// screen gives the same answer from bounds of them per half kelvin, evaluating them only for a
+// state the bounds leave open.
+enum class Screened { liquid, vapour, neither };
+Screened screen(double t, double rho, double p);
+Screened screen_by_ancillary(double t, double rho, double p) noexcept;
+
 // z: the 2017 free energy at (t, v).
 Placement place(double t, double v, const FreeEnergy& z);
 

@@ -11,6 +11,8 @@
 
 #include <hwprops/free_energy.h>
 #include <hwprops/phase_equilibrium.h>
+#include "common/constants.h"
+#include "common/reduced_helmholtz.h"
 
 namespace hwprops::iapws2017 {
 
@@ -25,17 +27,13 @@ inline constexpr double kMolarGasConstant = 8.3144598;                 // J/(mol
 inline constexpr double kR = kMolarGasConstant / (kMolarMass * 1e-3);  // J/(kg K), 415.152
 inline constexpr double kTriplePointT = 276.969;                       // K
 inline constexpr double kTriplePointP = 661.59;  // Pa, as the ice curves use it
-inline constexpr double kTZero = 273.15;         // K at 0 deg C
 
 // Range of validity: from the melting and sublimation curves up to these.
 inline constexpr double kTmax = 825.0;     // K
 inline constexpr double kPmax = 1200.0e6;  // Pa
 
-// A reduced Helmholtz function and its derivatives: phi_d = dphi/ddelta, phi_t = dphi/dtau,
-// phi_dd, phi_tt, phi_dt the second ones.
-struct Reduced {
-  double phi, phi_d, phi_t, phi_dd, phi_tt, phi_dt;
-};
+// The reduced Helmholtz function's record (common/reduced_helmholtz.h).
+using hwprops::Reduced;
 
 // The ideal-gas part phi0 (ln delta included, so phi_d = 1/delta, phi_dt = 0) and the residual
 // part phir (24 terms). tau > 0, delta > 0; the residual part is finite at delta = 0 as well.
@@ -57,7 +55,7 @@ FreeEnergy free_energy(double t, double v) noexcept;
 CriticalPoint critical_point() noexcept;
 
 // Saturated liquid and vapour of the 2017 equation at t (deg C) from the triple point
-// (kTriplePointT - kTZero = 3.819 deg C) to the critical point: equal pressure and equal Gibbs
+// (kTriplePointT - kKelvinOffset = 3.819 deg C) to the critical point: equal pressure and equal Gibbs
 // energy, by Newton's method in the two densities from the ancillary equations. Within 1e-4 K of
 // Tc, where the rounding of the equation no longer resolves the dome, the states follow its
 // square-root closure from the state solved at 1e-4 K; at Tc both phases are the critical point.
@@ -69,9 +67,9 @@ SaturatedStates saturation_at_temperature(double t);
 // critical_point().p: Newton in 1/T on ln p from the ancillary vapour pressure.
 // Example: p = 101325 -> t = 101.399 deg C (374.549 K).
 SaturatedStates saturation_at_pressure(double p);
-// The public saturated states (by_equation.h): the same states from the expansions of this
-// equation's own saturation line, in a few series and two evaluations of the free energy. The
-// Newton solve above stays the one the flash and the classification of states use.
+// The same states from the expansions of this equation's own saturation line, in a few series
+// and two evaluations of the free energy (phase/saturation_expanded.h; not yet used by the
+// public saturation functions, which keep the Newton solve above, as the flash does).
 SaturatedStates expanded_saturation_at_temperature(double t);
 SaturatedStates expanded_saturation_at_pressure(double p);
 

@@ -6,12 +6,12 @@
 #include <cmath>
 #include <limits>
 
+#include "common/constants.h"
 #include "iapws2017.h"
 
 namespace hwprops::iapws2017 {
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 struct Curve {
   double T_min, T_max;  // K
@@ -78,15 +78,15 @@ double high_pressure_melting_K(double T) noexcept {
 }  // namespace
 
 double melting_pressure(Ice ice, double t) noexcept {
-  return std::isfinite(t) ? melting_K(curve_of(ice), t + kTZero) : kNaN;
+  return std::isfinite(t) ? melting_K(curve_of(ice), t + kKelvinOffset) : kNaN;
 }
 
 double melting_pressure(double t) noexcept {
-  return std::isfinite(t) ? high_pressure_melting_K(t + kTZero) : kNaN;
+  return std::isfinite(t) ? high_pressure_melting_K(t + kKelvinOffset) : kNaN;
 }
 
 double sublimation_pressure(double t) noexcept {
-  const double T = t + kTZero;
+  const double T = t + kKelvinOffset;
   if (!std::isfinite(t) || !covers(kSublimation, T)) {
     return kNaN;
   }
@@ -97,7 +97,7 @@ bool in_solid_region(double t, double p) noexcept {
   if (!std::isfinite(t) || !std::isfinite(p)) {
     return false;
   }
-  const double T = t + kTZero;
+  const double T = t + kKelvinOffset;
   // Decision: below 210 K the sublimation equation is not used, and its form would not
   // extrapolate well towards 0 K; every state there is counted as solid.
   if (T < kSublimation.T_min) {

@@ -37,12 +37,13 @@
 #include <cmath>
 #include <limits>
 
+#include "common/constants.h"
 #include "iapws2017.h"
+#include "phase/saturation_slopes.h"
 
 namespace hwprops::iapws2017 {
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // Kelvin below Tc within which the states follow the square-root law (see above).
 constexpr double kResolvedDome = 1e-4;
@@ -145,8 +146,8 @@ bool solve_densities(double tau, double& dl, double& dv) noexcept {
 }
 
 SaturatedStates states_at(double t, double dl, double dv,
-                          double p = std::numeric_limits<double>::quiet_NaN()) noexcept {
-  const double T = t + kTZero;
+                          double p = kNaN) noexcept {
+  const double T = t + kKelvinOffset;
   const double vl = 1.0 / (dl * kRhoc);
   const double vv = 1.0 / (dv * kRhoc);
   const FreeEnergy zl = free_energy(t, vl);
@@ -167,6 +168,7 @@ SaturatedStates states_at(double t, double dl, double dv,
   s.h_liquid = s.u_liquid + s.p * vl;
   s.h_vapour = s.u_vapour + s.p * vv;
   s.dpdt = vv > vl ? (s.s_vapour - s.s_liquid) / (vv - vl) : -zl.Z12;
+  hwprops::detail::add_slopes(s, kKelvinOffset, zl, zv);
   return s;
 }
 
@@ -177,7 +179,7 @@ namespace {
 // The Newton solution at T (K) below Tc, from the ancillary equations or, near Tc, the square-root
 // law.
 SaturatedStates newton_states(double t) noexcept {
-  const double T = t + kTZero;
+  const double T = t + kKelvinOffset;
   const double theta = 1.0 - T / kTc;
   double dl = kLiquidDensityReducing / kRhocMolar * (1.0 + series(kLiquidDensity, theta));
   double dv = kVapourDensityReducing / kRhocMolar * std::exp(series(kVapourDensity, theta));
@@ -218,7 +220,7 @@ double series_from_log(const Ancillary& a, double ln_theta) noexcept {
 }
 
 AncillarySaturation ancillary_saturation(double t) noexcept {
-  const double T = t + kTZero;
+  const double T = t + kKelvinOffset;
   if (!(T >= kTriplePointT - kTripleTolerance && T <= kTc)) return {kNaN, kNaN, kNaN};
   const double ln_theta = std::log(1.0 - T / kTc);  // -inf at Tc, where every term is 0
   return {kPc * std::exp(kTc / T * series_from_log(kVapourPressure, ln_theta)),
@@ -231,7 +233,7 @@ SaturatedStates saturation_at_temperature(double t) {
   if (!std::isfinite(t)) {
     return undefined_states(SaturationStatus::invalid_input, t, kNaN);
   }
-  const double T = t + kTZero;
+  const double T = t + kKelvinOffset;
   if (T < kTriplePointT - kTripleTolerance) {
     return undefined_states(SaturationStatus::below_triple_point, t, kNaN);
   }
@@ -239,11 +241,11 @@ SaturatedStates saturation_at_temperature(double t) {
     return undefined_states(SaturationStatus::above_critical, t, kNaN);
   }
   if (kTc - T < kResolvedDome) {
-    static const SaturatedStates edge = newton_states(kTc - kResolvedDome - kTZero);
+    static const SaturatedStates edge = newton_states(kTc - kResolvedDome - kKelvinOffset);
     if (edge.status != SaturationStatus::ok) {
       return undefined_states(SaturationStatus::no_convergence, t, kNaN);
     }
-    const double x = (kTc - T) / (kTc - (edge.t + kTZero));
+    const double x = (kTc - T) / (kTc - (edge.t + kKelvinOffset));
     const double w = std::sqrt(x);
     const double dl = 1.0 + (1.0 / (edge.v_liquid * kRhoc) - 1.0) * w;
     const double dv = 1.0 - (1.0 - 1.0 / (edge.v_vapour * kRhoc)) * w;
@@ -255,7 +257,7 @@ SaturatedStates saturation_at_temperature(double t) {
 }
 
 SaturatedStates saturation_at_pressure(double p) {
-  static const SaturatedStates triple = saturation_at_temperature(kTriplePointT - kTZero);
+  static const SaturatedStates triple = saturation_at_temperature(kTriplePointT - kKelvinOffset);
   static const double p_critical = critical_point().p;
   if (!std::isfinite(p) || !(p > 0.0)) {
     return undefined_states(SaturationStatus::invalid_input, kNaN, p);
@@ -287,7 +289,7 @@ SaturatedStates saturation_at_pressure(double p) {
   // Then Newton in 1/T on the equation's own ln p, slope -T^2 (dp/dT)/p (Clausius-Clapeyron),
   // kept in a bracket that shrinks with every evaluation.
   for (int i = 0; i < 60; ++i) {
-    const SaturatedStates e = saturation_at_temperature(T - kTZero);
+    const SaturatedStates e = saturation_at_temperature(T - kKelvinOffset);
     if (e.status != SaturationStatus::ok) {
       break;
     }
@@ -306,7 +308,7 @@ SaturatedStates saturation_at_pressure(double p) {
       next = 0.5 * (T_lo + T_hi);
     }
     if (std::fabs(next - T) <= 1e-13 * T || T_hi - T_lo <= 1e-13 * T) {
-      return saturation_at_temperature(next - kTZero);
+      return saturation_at_temperature(next - kKelvinOffset);
     }
     T = next;
   }
@@ -345,7 +347,7 @@ double spinodal_from(double t, double rho_sat, double step) noexcept {
 
 hwprops::Spinodals spinodals_at_temperature(double t) {
   const SaturatedStates s = saturation_at_temperature(t);
-  const double T = t + kTZero;
+  const double T = t + kKelvinOffset;
   if (s.status != SaturationStatus::ok || !(kTc - T > 0.0)) {
     return {false, kNaN, kNaN, kNaN, kNaN};
   }

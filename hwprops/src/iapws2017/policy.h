@@ -12,6 +12,7 @@
 #include <hwprops/free_energy.h>
 #include <hwprops/phase_equilibrium.h>
 
+#include "common/constants.h"
 #include "check/root_check.h"
 #include "flash/equation.h"
 #include "iapws2017/branch.h"
@@ -31,7 +32,7 @@ struct Iapws2017Equation {
   }
   static CriticalPoint critical_point() { return iapws2017::critical_point(); }
   static double triple_point_temperature() noexcept {
-    return iapws2017::kTriplePointT - iapws2017::kTZero;
+    return iapws2017::kTriplePointT - kKelvinOffset;
   }
   static double gas_constant() noexcept { return iapws2017::kR; }
   static RootVerdict check(double t, double v, const FreeEnergy& z, PhaseDemand demand) {
@@ -42,10 +43,10 @@ struct Iapws2017Equation {
   // it, the supercooled liquid and the vapour over ice are the pressure-temperature pair's), up
   // to 825 K and 1200 MPa. The solid region inside it is the interface's to turn away.
   static constexpr double min_temperature() noexcept {
-    return iapws2017::kTriplePointT - iapws2017::kTZero;
+    return iapws2017::kTriplePointT - kKelvinOffset;
   }
   static constexpr double max_temperature() noexcept {
-    return iapws2017::kTmax - iapws2017::kTZero;
+    return iapws2017::kTmax - kKelvinOffset;
   }
   static constexpr double max_pressure() noexcept { return iapws2017::kPmax; }
 };

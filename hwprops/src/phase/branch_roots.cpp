@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 
+#include "common/constants.h"
 #include "numbers.h"
 #include "phase/isotherm.h"
 #include "phase/phase_equilibrium_core.h"
@@ -141,19 +142,19 @@ double supercritical_root(double t, double P) noexcept {
 double volume_on_branch(double t, double p, Branch branch) {
   const CriticalPoint cp = equation_critical_point();
   if (!std::isfinite(t) || !std::isfinite(p) || !(t + kNumbers.TZERO > kNumbers.ZERO)) {
-    return detail::kNaN;
+    return kNaN;
   }
-  double rho = detail::kNaN;
+  double rho = kNaN;
   if (branch == Branch::supercritical) {
-    rho = t >= cp.t ? detail::supercritical_root(t, p) : detail::kNaN;
+    rho = t >= cp.t ? detail::supercritical_root(t, p) : kNaN;
   } else if (branch == Branch::liquid || branch == Branch::vapour) {
     const detail::IsothermEnds e = detail::isotherm_ends(t, cp);
     if (e.ok) {
-      rho = branch == Branch::liquid ? detail::liquid_root(t, p, e.rho_liquid, detail::kNaN)
-                                     : detail::vapour_root(t, p, e.rho_vapour, detail::kNaN);
+      rho = branch == Branch::liquid ? detail::liquid_root(t, p, e.rho_liquid, kNaN)
+                                     : detail::vapour_root(t, p, e.rho_vapour, kNaN);
     }
   }
-  return std::isfinite(rho) ? detail::volume_of(rho) : detail::kNaN;
+  return std::isfinite(rho) ? detail::volume_of(rho) : kNaN;
 }
 
 }  // namespace hwprops

@@ -6,11 +6,13 @@
 #include <cmath>
 #include <limits>
 
+#include "common/constants.h"
 #include "numbers.h"
 #include "phase/gauss_legendre.h"
 #include "phase/isotherm.h"
 #include "phase/phase_equilibrium_core.h"
 #include "phase/saturation_curve.h"
+#include "phase/saturation_slopes.h"
 
 namespace hwprops {
 namespace detail {
@@ -149,12 +151,14 @@ Equilibrium equilibrium(double t, const CriticalPoint& cp) noexcept {
   s.h_vapour = s.u_vapour + P * vv;
   // At the critical point the slope is the limit of the line, the derivative dp/dT at constant v.
   s.dpdt = vv > vl ? (s.s_vapour - s.s_liquid) / (vv - vl) : -zl.Z12;
+  add_slopes(s, kNumbers.TZERO, zl, zv);
   return q;
 }
 
-SaturatedStates solved_saturation_at_temperature(double t) {
-  return equilibrium(t, equation_critical_point()).states;
+}  // namespace detail
+
+SaturatedStates saturation_at_temperature(double t) {
+  return detail::equilibrium(t, equation_critical_point()).states;
 }
 
-}  // namespace detail
 }  // namespace hwprops

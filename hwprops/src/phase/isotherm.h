@@ -14,7 +14,6 @@
 
 namespace hwprops::detail {
 
-inline constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 inline constexpr double kInf = std::numeric_limits<double>::infinity();
 
 inline double volume_of(double rho) noexcept {

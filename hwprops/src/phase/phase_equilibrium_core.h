@@ -29,11 +29,4 @@ struct Equilibrium {
 };
 Equilibrium equilibrium(double t, const CriticalPoint& cp) noexcept;
 
-// The saturated states solved from the equation (the scanning routine above; the inverse by
-// Newton in 1/T on its ln p), as the public saturation functions gave them before they were
-// taken from the expansions: the internal users that must keep their bits (the checked solve,
-// the flash's polish from the fitted curve) and the generator of the expansions call these.
-SaturatedStates solved_saturation_at_temperature(double t);
-SaturatedStates solved_saturation_at_pressure(double p);
-
 }  // namespace hwprops::detail

@@ -8,13 +8,13 @@
 #include <limits>
 #include <numbers>
 
+#include "common/constants.h"
 #include "numbers.h"
 #include "phase/phase_equilibrium_core.h"
 
 namespace hwprops {
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // Relative distance from a fitted spinodal inside which the exact isotherm is consulted: a
 // hundred times the largest deviation of the fitted spinodals from the exact ones.

@@ -1,13 +1,13 @@
-// The public saturated states of the library's equation, from the expansions of its own
-// saturation line (saturation_series_library.h): the series give ln p and both volumes, the free
-// energy at the two volumes the rest. Statuses as the solve gives them, at the same bounds.
-#include <hwprops/phase_equilibrium.h>
+// The saturated states of the library's equation from the expansions of its own saturation line
+// (saturation_series_library.h), and the entry that takes the equation (saturation_expanded.h).
+#include "phase/saturation_expanded.h"
 
 #include <cmath>
 
+#include "common/constants.h"
+#include "iapws2017/iapws2017.h"
 #include "numbers.h"
 #include "phase/isotherm.h"
-#include "phase/phase_equilibrium_core.h"
 #include "phase/saturation_series.h"
 #include "phase/saturation_series_library.h"
 
@@ -33,49 +33,68 @@ SaturatedStates at_temperature_on_line(double t, double p) {
 // of the line (a pressure call at the triple-point temperature's own pressure must be on it), and
 // within kCriticalPointRule of the critical temperature the states are the critical point.
 const SaturatedStates& triple_point() {
-  static const SaturatedStates s = detail::solved_saturation_at_temperature(kTriplePointTemperature);
+  static const SaturatedStates s = saturation_at_temperature(kTriplePointTemperature);
   return s;
 }
 
-}  // namespace
-
-SaturatedStates saturation_at_temperature(double t) {
+SaturatedStates library_at_temperature(double t) {
   const CriticalPoint cp = equation_critical_point();
   if (!std::isfinite(t)) {
-    return detail::undefined_states(SaturationStatus::invalid_input, t, detail::kNaN);
+    return detail::undefined_states(SaturationStatus::invalid_input, t, kNaN);
   }
   if (t < kTriplePointTemperature) {
-    return detail::undefined_states(SaturationStatus::below_triple_point, t, detail::kNaN);
+    return detail::undefined_states(SaturationStatus::below_triple_point, t, kNaN);
   }
   if (t > cp.t) {
-    return detail::undefined_states(SaturationStatus::above_critical, t, detail::kNaN);
+    return detail::undefined_states(SaturationStatus::above_critical, t, kNaN);
   }
-  if (cp.t - t <= kCriticalPointRule) return detail::solved_saturation_at_temperature(t);
+  if (cp.t - t <= kCriticalPointRule) return saturation_at_temperature(t);
   if (t == kTriplePointTemperature) return triple_point();
-  return at_temperature_on_line(t, detail::kNaN);
+  return at_temperature_on_line(t, kNaN);
 }
 
-SaturatedStates saturation_at_pressure(double p) {
+SaturatedStates library_at_pressure(double p) {
   const CriticalPoint cp = equation_critical_point();
   if (!std::isfinite(p) || !(p > kNumbers.ZERO)) {
-    return detail::undefined_states(SaturationStatus::invalid_input, detail::kNaN, p);
+    return detail::undefined_states(SaturationStatus::invalid_input, kNaN, p);
   }
   const double p_triple = triple_point().p;
   if (p < p_triple) {
-    return detail::undefined_states(SaturationStatus::below_triple_point, detail::kNaN, p);
+    return detail::undefined_states(SaturationStatus::below_triple_point, kNaN, p);
   }
   if (p > cp.p) {
-    return detail::undefined_states(SaturationStatus::above_critical, detail::kNaN, p);
+    return detail::undefined_states(SaturationStatus::above_critical, kNaN, p);
   }
-  if (p == cp.p) return detail::solved_saturation_at_temperature(cp.t);
+  if (p == cp.p) return saturation_at_temperature(cp.t);
   if (p == p_triple) return triple_point();
   // The series' temperature, kept on the line (its ends are continued by a few rounding units).
   const double t = std::fmin(std::fmax(detail::series_temperature(kLibrarySaturationSeries,
                                                                   std::log(p)),
                                        kTriplePointTemperature),
                              cp.t);
-  if (cp.t - t <= kCriticalPointRule) return detail::solved_saturation_at_temperature(t);
+  if (cp.t - t <= kCriticalPointRule) return saturation_at_temperature(t);
   return at_temperature_on_line(t, p);
 }
 
+}  // namespace
+
+namespace detail {
+
+SaturatedStates expanded_saturation_at_temperature(double t, Equation equation) {
+  switch (equation) {
+    case Equation::library: return library_at_temperature(t);
+    case Equation::iapws2017: return iapws2017::expanded_saturation_at_temperature(t);
+  }
+  return undefined_states(SaturationStatus::invalid_input, t, kNaN);
+}
+
+SaturatedStates expanded_saturation_at_pressure(double p, Equation equation) {
+  switch (equation) {
+    case Equation::library: return library_at_pressure(p);
+    case Equation::iapws2017: return iapws2017::expanded_saturation_at_pressure(p);
+  }
+  return undefined_states(SaturationStatus::invalid_input, kNaN, p);
+}
+
+}  // namespace detail
 }  // namespace hwprops

@@ -9,8 +9,8 @@
 #include <cmath>
 
 #include "numbers.h"
-#include "phase/phase_equilibrium_core.h"
 #include "phase/saturation_curve.h"
+#include "phase/saturation_slopes.h"
 
 namespace hwprops {
 namespace {
@@ -26,7 +26,7 @@ constexpr int kPolishSteps = 8;
 SaturatedStates saturation_from_curve(double t) {
   const SaturationCurve& curve = SaturationCurve::instance();
   if (!(t >= curve.t_min() && t <= curve.t_max() - kPolishNearCritical)) {
-    return detail::solved_saturation_at_temperature(t);
+    return saturation_at_temperature(t);
   }
   double vl = 0.0;
   double vv = 0.0;
@@ -41,7 +41,7 @@ SaturatedStates saturation_from_curve(double t) {
     double dvl = 0.0;
     double dvv = 0.0;
     if (!saturation_newton_step(F1, F2, vl, vv, zl, zv, dvl, dvv)) {
-      return detail::solved_saturation_at_temperature(t);
+      return saturation_at_temperature(t);
     }
     vl += dvl;
     vv += dvv;
@@ -51,7 +51,7 @@ SaturatedStates saturation_from_curve(double t) {
     // rounding of the free energy itself.
     converged = std::fabs(dvl) <= 1e-11 * vl && std::fabs(dvv) <= 1e-11 * vv;
   }
-  if (!converged) return detail::solved_saturation_at_temperature(t);
+  if (!converged) return saturation_at_temperature(t);
   return saturated_states(t, vl, vv, zl, zv);
 }
 
@@ -73,6 +73,7 @@ SaturatedStates saturated_states(double t, double vl, double vv, const FreeEnerg
   s.h_liquid = s.u_liquid + s.p * vl;
   s.h_vapour = s.u_vapour + s.p * vv;
   s.dpdt = (s.s_vapour - s.s_liquid) / (vv - vl);
+  detail::add_slopes(s, kNumbers.TZERO, zl, zv);
   return s;
 }
 

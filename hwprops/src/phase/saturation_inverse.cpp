@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 
+#include "common/constants.h"
 #include "numbers.h"
 #include "phase/isotherm.h"
 #include "phase/phase_equilibrium_core.h"
@@ -14,12 +15,11 @@
 namespace hwprops {
 namespace {
 
-using detail::kNaN;
 using detail::undefined_states;
 
 SaturatedStates compute_saturation_at_pressure(double p) {
   const CriticalPoint cp = equation_critical_point();
-  static const SaturatedStates triple = detail::solved_saturation_at_temperature(kTriplePointTemperature);
+  static const SaturatedStates triple = saturation_at_temperature(kTriplePointTemperature);
 
   SaturatedStates s = undefined_states(SaturationStatus::invalid_input, kNaN, p);
   if (!std::isfinite(p) || !(p > kNumbers.ZERO)) {
@@ -34,7 +34,7 @@ SaturatedStates compute_saturation_at_pressure(double p) {
     return s;
   }
   if (p == cp.p) {
-    return detail::solved_saturation_at_temperature(cp.t);
+    return saturation_at_temperature(cp.t);
   }
   if (p == triple.p) {
     return triple;
@@ -60,7 +60,7 @@ SaturatedStates compute_saturation_at_pressure(double p) {
   }
   const double lnp = std::log(p);
   for (int i = 0; i < 60; ++i) {
-    const SaturatedStates e = detail::solved_saturation_at_temperature(s.t);
+    const SaturatedStates e = saturation_at_temperature(s.t);
     if (e.status != SaturationStatus::ok) {
       break;
     }
@@ -81,7 +81,7 @@ SaturatedStates compute_saturation_at_pressure(double p) {
       t_next = 0.5 * (t_lo + t_hi);
     }
     if (std::fabs(t_next - e.t) <= 1e-13 * T || t_hi - t_lo <= 1e-13 * T) {
-      return detail::solved_saturation_at_temperature(t_next);
+      return saturation_at_temperature(t_next);
     }
     s.t = t_next;
   }
@@ -91,12 +91,10 @@ SaturatedStates compute_saturation_at_pressure(double p) {
 
 }  // namespace
 
-namespace detail {
-
-SaturatedStates solved_saturation_at_pressure(double p) {
+SaturatedStates saturation_at_pressure(double p) {
   // A checked solve asks for the saturated states at its given pressure twice in a row (are the
   // given values two-phase, and where to start again): each thread keeps its last answer.
-  thread_local double last_p = std::numeric_limits<double>::quiet_NaN();
+  thread_local double last_p = kNaN;
   thread_local SaturatedStates last{};
   if (p == last_p) return last;
   last = compute_saturation_at_pressure(p);
@@ -104,5 +102,4 @@ SaturatedStates solved_saturation_at_pressure(double p) {
   return last;
 }
 
-}  // namespace detail
 }  // namespace hwprops

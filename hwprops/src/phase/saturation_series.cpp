@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/constants.h"
+
 namespace hwprops::detail {
 
 double chebyshev_sum(const double* c, int n, double u) noexcept {
@@ -82,8 +84,7 @@ double series_temperature(const SaturationSeries& s, double lnp) noexcept {
 
 SaturatedStates states_from_series(double t, double p, double v_liquid, double v_vapour,
                                    FreeEnergy (*free_energy)(double, double)) noexcept {
-  constexpr double kTZero = 273.15;
-  const double T = t + kTZero;
+  const double T = t + kKelvinOffset;
   const FreeEnergy zl = free_energy(t, v_liquid);
   const FreeEnergy zv = free_energy(t, v_vapour);
   SaturatedStates st{};

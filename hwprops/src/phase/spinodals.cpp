@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 
+#include "common/constants.h"
 #include "numbers.h"
 #include "phase/isotherm.h"
 #include "phase/phase_equilibrium_core.h"
@@ -91,7 +92,7 @@ Spinodals spinodals_at_temperature(double t) {
   const CriticalPoint cp = equation_critical_point();
   const detail::IsothermEnds e = detail::isotherm_ends(t, cp);
   if (!e.ok) {
-    return {false, detail::kNaN, detail::kNaN, detail::kNaN, detail::kNaN};
+    return {false, kNaN, kNaN, kNaN, kNaN};
   }
   return {true, detail::volume_of(e.rho_liquid), -detail::at_density(t, e.rho_liquid).Z2,
           detail::volume_of(e.rho_vapour), -detail::at_density(t, e.rho_vapour).Z2};

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <hwprops/free_energy.h>
+#include "common/constants.h"
 #include "numbers.h"
 #include "solver/solver_record.h"
 
@@ -48,9 +49,9 @@ struct NoConvergenceReport {
 
 // The free-energy set of a solve that left the domain of the free energy: no value exists there.
 inline constexpr FreeEnergy kNoFreeEnergy{
-    std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::quiet_NaN(),
-    std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::quiet_NaN(),
-    std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::quiet_NaN()};
+    kNaN, kNaN,
+    kNaN, kNaN,
+    kNaN, kNaN};
 
 // The starting-estimate step of a pair that fixes the volume: it never runs, so a negative
 // temperature estimate cannot replace the given volume.

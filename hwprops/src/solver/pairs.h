@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "common/constants.h"
 #include "solver/solver_record.h"
 
 namespace hwprops {
@@ -55,7 +56,7 @@ inline bool has_pressure(const PairDescriptor& d) noexcept {
 inline double given_pressure(const PairDescriptor& d, double VI1, double VI2) noexcept {
   if (d.first == Given::pressure) return VI1;
   if (d.second == Given::pressure) return VI2;
-  return std::numeric_limits<double>::quiet_NaN();
+  return kNaN;
 }
 
 // The given value that is not the pressure (pairs with a pressure) or not the volume (the pairs

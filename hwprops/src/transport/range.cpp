@@ -1,5 +1,6 @@
 // Where the transport releases hold: the stable fluid region, bounded below by the melting
 // curves of the ices and the sublimation curve, and above by each release's T and p limits.
+#include "common/constants.h"
 #include "../iapws2017/iapws2017.h"
 #include "transport.h"
 
@@ -9,7 +10,7 @@ bool stable_fluid(double T, double p) noexcept {
   if (!(T > 0.0) || !(p > 0.0)) return false;
   // The ice curves of the 2017 release: the stable fluid is what is not solid there, including
   // the vapour below the triple point up to the sublimation pressure.
-  return !iapws2017::in_solid_region(T - iapws2017::kTZero, p);
+  return !iapws2017::in_solid_region(T - kKelvinOffset, p);
 }
 
 bool viscosity_in_range(double T, double p) noexcept {

@@ -1,13 +1,13 @@
 // Transport properties of a state of an equation of state given by its free energy.
 #include <hwprops/relations.h>
 
+#include "common/constants.h"
 #include "transport.h"
 #include "transport_internal.h"
 
 namespace hwprops::transport_formulas {
 namespace {
 
-inline constexpr double kCelsiusOffset = 273.15;
 
 // (d rho/d p)_T = (d rho/d v) / (d p/d v)_T = (-1/v^2) / (-Z22).
 double drho_dp(double v, const FreeEnergy& z) noexcept {
@@ -23,7 +23,7 @@ CriticalInputs critical_inputs(double t, double v, FreeEnergyFunction free_energ
 
 CriticalInputs critical_inputs_from(double t, double v, const FreeEnergy& z,
                                     FreeEnergyFunction free_energy) noexcept {
-  const FreeEnergy zr = free_energy(kTReference - kCelsiusOffset, v);
+  const FreeEnergy zr = free_energy(kTReference - kKelvinOffset, v);
   const Derivatives d = relations(t, v, z).derivatives;
   return {drho_dp(v, z), drho_dp(v, zr), d.CP, d.CV};
 }
@@ -31,7 +31,7 @@ CriticalInputs critical_inputs_from(double t, double v, const FreeEnergy& z,
 Transport transport_from(double t, double v, FreeEnergyFunction free_energy, Basis basis) noexcept {
   const FreeEnergy z = free_energy(t, v);
   const CriticalInputs c = critical_inputs_from(t, v, z, free_energy);
-  const double T = t + kCelsiusOffset;
+  const double T = t + kKelvinOffset;
   const double p = -z.Z2;
   const ViscosityConductivity mk = viscosity_and_conductivity(T, 1.0 / v, c);
   Transport r{};

@@ -1,0 +1,94 @@
+// The IAPWS-95 equation of state of ordinary water (IAPWS R6-95(2018); Wagner and Pruss,
+// J. Phys. Chem. Ref. Data 31, 387 (2002)) beside the two heavy-water equations: its reduced
+// Helmholtz function phi(tau, delta) = phi0 + phir, the free energy in the library's units and
+// face, its own saturation and critical point, and the range it is valid in.
+//
+// Units at the interfaces are the library's: t in deg C, p in Pa, v in m3/kg, energies J/kg,
+// entropies J/(kg K). Only the reduced functions take the reduced variables tau = Tc/T and
+// delta = rho/rhoc. The substance is ordinary water, not heavy water: its energies and entropies
+// have their own zeros (u = s = 0 for the saturated liquid at the triple point).
+#pragma once
+
+#include "common/constants.h"
+#include "common/reduced_helmholtz.h"
+
+#include <hwprops/free_energy.h>
+#include <hwprops/phase_equilibrium.h>
+
+namespace hwprops::iapws95 {
+
+// Published constants: the reducing parameters, which the release takes as the critical point,
+// and its specific gas constant (0.46151805 kJ/(kg K), fixed by the release).
+inline constexpr double kTc = 647.096;            // K
+inline constexpr double kRhoc = 322.0;            // kg/m3
+inline constexpr double kPc = 22.064e6;           // Pa
+inline constexpr double kR = 461.51805;           // J/(kg K)
+inline constexpr double kMolarMass = 18.015268;   // g/mol
+inline constexpr double kTriplePointT = 273.16;   // K (a defining point of ITS-90)
+inline constexpr double kTZero = kKelvinOffset;   // K at 0 deg C
+
+// Range of validity: the stable fluid from the melting curve up to these. The flash keeps to the
+// temperatures from the triple point up, where the equation's own saturation line exists.
+inline constexpr double kTmax = 1273.0;   // K
+inline constexpr double kPmax = 1000.0e6;  // Pa
+
+// The reduced Helmholtz function's record (common/reduced_helmholtz.h).
+using hwprops::Reduced;
+
+// The ideal-gas part phi0 (ln delta included, so phi_d = 1/delta, phi_dt = 0) and the residual
+// part phir (56 terms). tau > 0, delta > 0; the residual part is finite at delta = 0 as well.
+// The two non-analytic terms (55, 56) are evaluated in a form without a division by delta - 1,
+// so the critical isochore delta = 1 takes their limits; at the critical point itself
+// (tau = delta = 1 exactly) every derivative but phi_tt is the limit, finite, and phi_tt is
+// -infinity (term 55's |1 - tau|^-0.3 divergence, the only infinite value in the domain).
+Reduced ideal(double tau, double delta) noexcept;
+Reduced residual(double tau, double delta) noexcept;
+
+// The free energy in the library's face (see free_energy.h): t deg C, v m3/kg; Z = R T phi,
+// Z1 = R (phi - tau phi_t), Z11 = R tau^2 phi_tt / T, Z2 = -R T rho delta phi_d,
+// Z12 = -R rho delta (phi_d - tau phi_dt), Z22 = R T rho^2 delta (2 phi_d + delta phi_dd). All six
+// quiet NaN for T <= 0 K, v <= 0 or a non-finite input; Z11 = -infinity at the critical point
+// (cv is infinite there), finite everywhere else. hwprops::relations(t, v, free_energy(t, v))
+// gives every property from it.
+FreeEnergy free_energy(double t, double v) noexcept;
+
+// The critical point: the published Tc and rhoc (t deg C, v m3/kg), and the equation's pressure
+// there, 22.0640000000022 MPa (1e-13 above kPc). The equation's dp/drho there is 2.1e-14 of R T
+// (the same in 40-digit arithmetic: zero to the digits of the coefficients), its isotherm rises
+// through the point and the saturation line closes on it, so the published constants are the
+// equation's own critical point.
+CriticalPoint critical_point() noexcept;
+
+// The triple point of the equation: its own phase equilibrium at 273.16 K (0.01 deg C),
+// 611.654771 Pa (the measured value is 611.657 Pa).
+SaturatedStates triple_point();
+
+// Saturated liquid and vapour at t (deg C) from the triple point (0.01 deg C) to the critical
+// point: equal pressure and equal Gibbs energy, by Newton's method in the two densities from the
+// ancillary equations. Within 1e-4 K of Tc, where the rounding of the equation no longer
+// resolves the dome, the states follow its square-root closure from the state solved at 1e-4 K;
+// at Tc both phases are the critical point. Status below_triple_point,
+// above_critical, invalid_input (NaN), no_convergence otherwise. Fields as in
+// phase_equilibrium.h, with this equation's energies and entropies.
+// Example: t = 176.85 (450 K) -> p = 932203.564 Pa, v_liquid = 1/890.341250 m3/kg.
+SaturatedStates saturation_at_temperature(double t);
+// The same at pressure p (Pa), from the triple-point pressure to critical_point().p: Newton in 1/T
+// on ln p from the ancillary vapour pressure.
+// Example: p = 101325 -> t = 99.974 deg C (373.124 K).
+SaturatedStates saturation_at_pressure(double p);
+
+// The ends of the physical branches of the isotherm t (deg C), triple point <= t < Tc: the liquid
+// spinodal (liquid branch for v < v_liquid) and the vapour spinodal (vapour branch for
+// v > v_vapour), found from the saturated states inwards. ok false at or above Tc, below the
+// triple point or for an undefined t.
+Spinodals spinodals_at_temperature(double t);
+
+// The saturated states of the ancillary equations at t (deg C), triple point <= t <= Tc: the
+// starting values of the saturation solve (independent correlations, close to the equation's own
+// saturation but not the same). Pressure in Pa, densities in kg/m3. NaN outside.
+struct AncillarySaturation {
+  double pressure, liquid, vapour;
+};
+AncillarySaturation ancillary_saturation(double t) noexcept;
+
+}  // namespace hwprops::iapws95
