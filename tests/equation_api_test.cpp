@@ -16,7 +16,7 @@
 #include <limits>
 #include <string>
 
-#include "api/solve_2017.h"
+#include "iapws2017/api_entry.h"
 #include "d2o2017_tables.h"
 #include "iapws2017/iapws2017.h"
 #include "iapws2017/policy.h"

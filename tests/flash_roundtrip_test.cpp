@@ -10,7 +10,10 @@
 // (from its triple point to 825 K and 1200 MPa, the solid region left out), its states set up by
 // the flash's pressure-temperature search on the isotherm (flash/flash.h), which the interface's
 // pressure-temperature pair does not use (it has a branch solve of its own), so that pair is
-// checked against an independent solve as well.
+// checked against an independent solve as well. And the 1995 ordinary-water equation over its
+// range (its triple point, 0.01 deg C, to 1273 K and 1000 MPa), every pair of it through the
+// generic flash: its states set up by a bisection in density on their branch of at(), which uses
+// no solve of the interface.
 #include <gtest/gtest.h>
 #include <hwprops/api.h>
 #include <hwprops/by_equation.h>
@@ -82,7 +85,12 @@ std::string describe(const Given& g, const char* what, double t, double p) {
 // a hot dilute vapour these barely change with v (d(h)/d(ln v) is about 100 J/kg at 611 Pa and
 // 700 C), so the rounding of the given value, a few parts in 1e14 of the terms it is summed
 // from, moves the volume by about 1e-9.
-double volume_tolerance(const Given& g, const hwprops::State& s) {
+//
+// The 1995 ordinary-water equation's temperature pairs stop within a few parts in 1e12 of the
+// given value in the dilute vapour (4.1e-12 in u at 13.52 C and 1085 Pa, where dh/dv is 5.8 J/kg
+// per m3/kg): the polish's tolerance (a part in 1e6, met by its last Newton step with this much
+// to spare), not the rounding, sets what the given value resolves there.
+double volume_tolerance(Equation eq, const Given& g, const hwprops::State& s) {
   const double relative = 1e-9 * s.volume;
   const double T = s.temperature + 273.15;
   double slope = 0.0;  // d(given)/dv at constant temperature
@@ -101,14 +109,18 @@ double volume_tolerance(const Given& g, const hwprops::State& s) {
     return std::isfinite(moved) ? std::fmax(relative, moved) : relative;
   }
   if (slope == 0.0) return relative;
-  return std::fmax(relative, 1e-13 * std::fabs(g.x2) / std::fabs(slope));
+  const double resolution = eq == Equation::iapws95 ? 1e-11 : 1e-13;
+  return std::fmax(relative, resolution * std::fabs(g.x2) / std::fabs(slope));
 }
 
 // The volume of the state (t, p) on the branch asked for, independent of the flash: the
 // library's root on the branch of its isotherm, the 2017 equation's branch solve. NaN where the
 // branch has no state at p.
+double volume_by_bisection(Equation eq, double t, double p, hwprops::Branch branch);
+
 double volume_of(Equation eq, double t, double p, hwprops::Branch branch) {
   if (eq == Equation::library) return hwprops::volume_on_branch(t, p, branch);
+  if (eq == Equation::iapws95) return volume_by_bisection(eq, t, p, branch);
   if (hwprops::solid_at(t, p)) return NAN;
   const hwprops::Phase phase = branch == hwprops::Branch::liquid   ? hwprops::Phase::liquid
                                : branch == hwprops::Branch::vapour ? hwprops::Phase::vapour
@@ -118,6 +130,29 @@ double volume_of(Equation eq, double t, double p, hwprops::Branch branch) {
   return o.kind == hwprops::flash::Kind::single_phase ? o.v : NAN;
 }
 
+// The 1995 equation's isotherms rise monotonically in density on the liquid branch from the
+// saturated liquid up, on the vapour branch from the dilute gas to the saturated vapour, and above
+// Tc everywhere: a bisection in density on p(rho) from at() between those ends finds the state
+// (t, p) of the branch to the last bits.
+double volume_by_bisection(Equation eq, double t, double p, hwprops::Branch branch) {
+  const auto pressure = [&](double rho) { return hwprops::at(t, 1.0 / rho, eq).pressure; };
+  const double T = t + 273.15;
+  double lo = 0.1 * p / (461.51805 * T);  // below the ideal gas's density: p(lo) < p
+  double hi = 1500.0;                     // denser than any liquid of the range: p(hi) > p
+  if (branch != hwprops::Branch::supercritical) {
+    const hwprops::SaturatedStates sat = hwprops::saturation_at_temperature(t, eq);
+    if (sat.status != hwprops::SaturationStatus::ok) return NAN;
+    if (branch == hwprops::Branch::liquid) lo = 1.0 / sat.v_liquid;
+    if (branch == hwprops::Branch::vapour) hi = 1.0 / sat.v_vapour;
+  }
+  if (!(pressure(lo) < p && pressure(hi) > p)) return NAN;
+  for (int i = 0; i < 200 && hi - lo > 1e-15 * hi; ++i) {
+    const double mid = 0.5 * (lo + hi);
+    (pressure(mid) < p ? lo : hi) = mid;
+  }
+  return 2.0 / (lo + hi);
+}
+
 // The range of each equation the grid covers: (t_min, t_max, p_max), the ends nudged inside by
 // more than a solve's rounding.
 struct Range {
@@ -125,11 +160,24 @@ struct Range {
 };
 Range range_of(Equation eq) {
   if (eq == Equation::library) return {3.8200001, 799.9999, 0.9999999e8};
+  if (eq == Equation::iapws95) return {0.0100001, 999.8499, 0.9999999e9};
   return {3.8200001, 551.8499, 0.9999999 * 1.2e9};
+}
+
+// Ordinary ice V and VI above their melting curves (the release on the melting and sublimation of
+// ordinary ice: ice V from 256.164 K, 350.1 MPa, ice VI from 273.31 K, 632.4 MPa): the 1995
+// equation's range does not turn these away yet (the library has no ice curves of ordinary water),
+// so the round trips leave them out. There the liquid isotherm's energy has a minimum (about
+// 980 MPa at 0.01 C), which the temperature-energy pair does not search past.
+bool ordinary_ice_at(double t, double p) {
+  const double T = t + 273.15;
+  if (T < 273.31) return p > 350.1e6 * (1.0 - 1.18721 * (1.0 - std::pow(T / 256.164, 8.0)));
+  return p > 632.4e6 * (1.0 - 1.07476 * (1.0 - std::pow(T / 273.31, 4.6)));
 }
 
 // The state (t, p) on its branch through every pair.
 void round_trip(Equation eq, double t, double p, hwprops::Branch branch, Tally& tally) {
+  if (eq == Equation::iapws95 && ordinary_ice_at(t, p)) return;
   const double v = volume_of(eq, t, p, branch);
   if (!std::isfinite(v)) return;
   const hwprops::State s = hwprops::at(t, v, eq);
@@ -151,17 +199,29 @@ void round_trip(Equation eq, double t, double p, hwprops::Branch branch, Tally& 
         std::fabs(given_of(g.pair, 2, r.state) - g.x2) <= 1e-8 * std::fabs(g.x2) + 1e-6) {
       continue;
     }
+    // Ordinary water below its density maximum (4 C) has a liquid whose energy rises as it is
+    // compressed: the wet mixture at the same temperature shares it, and as the lower pressure
+    // it is the answer. The flash does not yet note the liquid as a second state there
+    // (multiple_states stays false); the mixture itself must still have the given values.
+    if (eq == Equation::iapws95 && g.pair == Pair::temperature_energy &&
+        r.status == Status::two_phase && r.state.pressure < p && r.state.temperature == t &&
+        std::fabs(r.state.internal_energy - g.x2) <= 1e-8 * std::fabs(g.x2) + 1e-6) {
+      continue;
+    }
     if (r.status != Status::ok) {
       tally.fail(describe(g, r.message.c_str(), t, p));
       continue;
     }
     const bool same = std::fabs(r.state.temperature - t) <= 1e-7 &&
-                      std::fabs(r.state.volume - v) <= volume_tolerance(g, s);
+                      std::fabs(r.state.volume - v) <= volume_tolerance(eq, g, s);
     if (same) continue;
     // Another stable state with the same given values, of lower pressure: the documented answer.
-    const bool other = r.multiple_states && r.state.pressure <= s.pressure * (1.0 + 1e-8) &&
+    // (Ordinary water's liquid below and above its density maximum, 0.01 and 8.16 C at 612 Pa,
+    // shares pressure and volume; that liquid's pressure is the small difference of terms of
+    // 1e8 Pa, resolved by the polish to about 1e-5 Pa.)
+    const bool other = r.multiple_states && r.state.pressure <= s.pressure * (1.0 + 1e-8) + 1e-4 &&
                        std::fabs(given_of(g.pair, 1, r.state) - g.x1) <=
-                           1e-8 * std::fabs(g.x1) + 1e-6 &&
+                           1e-8 * std::fabs(g.x1) + 1e-4 &&
                        std::fabs(given_of(g.pair, 2, r.state) - g.x2) <=
                            1e-8 * std::fabs(g.x2) + 1e-6;
     if (other) continue;
@@ -293,7 +353,9 @@ TEST_P(FlashRoundTrip, EverySaturatedMixtureComesBackTwoPhaseWithItsQuality) {
 TEST_P(FlashRoundTrip, PressureMixturesAreTheSaturatedStatesAtTheirPressure) {
   const Equation eq = GetParam();
   const hwprops::CriticalPoint cp = hwprops::equation_critical_point(eq);
-  const double t_triple = eq == Equation::library ? 3.82 : 3.819;
+  const double t_triple = eq == Equation::library   ? 3.82
+                          : eq == Equation::iapws95 ? 0.01
+                                                    : 3.819;
   const double p_low = hwprops::saturation_at_temperature(t_triple + 1e-6, eq).p;
   const double p_high = hwprops::saturation_at_temperature(cp.t - 0.5, eq).p;
   const int n = 600;
@@ -329,10 +391,11 @@ TEST_P(FlashRoundTrip, PressureMixturesAreTheSaturatedStatesAtTheirPressure) {
   EXPECT_EQ(failures, 0) << "of " << n + 1 << " pressures";
 }
 
-INSTANTIATE_TEST_SUITE_P(BothEquations, FlashRoundTrip,
-                         ::testing::Values(Equation::library, Equation::iapws2017),
+INSTANTIATE_TEST_SUITE_P(EveryEquation, FlashRoundTrip,
+                         ::testing::Values(Equation::library, Equation::iapws2017,
+                                           Equation::iapws95),
                          [](const ::testing::TestParamInfo<Equation>& info) {
-                           return info.param == Equation::library ? "library" : "iapws2017";
+                           return std::string(hwprops::equation_name(info.param));
                          });
 
 }  // namespace

@@ -75,10 +75,22 @@ constexpr Named kPhases[] = {
     {"vapour", static_cast<int>(hwprops::Phase::vapour)},
 };
 
-constexpr Named kEquations[] = {
-    {"library", static_cast<int>(hwprops::Equation::library)},
-    {"iapws2017", static_cast<int>(hwprops::Equation::iapws2017)},
-};
+// The equations by the library's own names for them: every value from 0 up to the first that
+// names none.
+py::list equation_names() {
+  py::list l;
+  for (int i = 0;; ++i) {
+    const char* name = hwprops::equation_name(static_cast<hwprops::Equation>(i));
+    if (name == nullptr) return l;
+    l.append(py::make_tuple(name, i));
+  }
+}
+
+// The name of the equation that produced a result (always a known one).
+const char* equation_name_of(const hwprops::State& s) {
+  const char* name = hwprops::equation_name(s.equation);
+  return name != nullptr ? name : "";
+}
 
 constexpr Named kStatuses[] = {
     {"ok", static_cast<int>(hwprops::Status::ok)},
@@ -152,6 +164,7 @@ constexpr Named kTransportStatuses[] = {
     {"no_state", static_cast<int>(hwprops::TransportStatus::no_state)},
     {"unstable", static_cast<int>(hwprops::TransportStatus::unstable)},
     {"mixture", static_cast<int>(hwprops::TransportStatus::mixture)},
+    {"no_formulas", static_cast<int>(hwprops::TransportStatus::no_formulas)},
 };
 
 // The transport of a result: its state's, and for a mixture each saturated state's.
@@ -277,7 +290,7 @@ bool out_of_range(const hwprops::State& s) {
         s.pressure <= range.max_pressure * (1.0 + kSlackPressure))) {
     return true;
   }
-  return s.equation == hwprops::Equation::iapws2017 && hwprops::solid_at(s.temperature, s.pressure);
+  return hwprops::solid_at(s.temperature, s.pressure, s.equation);
 }
 
 // ---- arrays ----
@@ -612,7 +625,7 @@ PYBIND11_MODULE(_core, m) {
   }
   m.attr("PAIRS") = pairs;
   m.attr("PHASES") = names_of(kPhases);
-  m.attr("EQUATIONS") = names_of(kEquations);
+  m.attr("EQUATIONS") = equation_names();
   m.attr("STATUSES") = names_of(kStatuses);
   m.attr("SATURATION_STATUSES") = names_of(kSaturationStatuses);
   py::list fields, saturation_fields;
@@ -738,9 +751,9 @@ PYBIND11_MODULE(_core, m) {
       .def_property_readonly(
           "equation",
           [](const PyResult& p) {
-            return kEquations[p.r.state.equation == hwprops::Equation::iapws2017 ? 1 : 0].name;
+            return equation_name_of(p.r.state);
           },
-          "the equation of state that produced the numbers: 'library' or 'iapws2017'")
+          "the equation of state that produced the numbers: 'library', 'iapws2017' or 'iapws95'")
       .def_property_readonly(
           "saturation",
           [](const PyResult& p) -> py::object {
@@ -761,8 +774,7 @@ PYBIND11_MODULE(_core, m) {
              d["unstable"] = p.r.state.unstable;
              d["out_of_range"] = out_of_range(p.r.state);
              d["multiple_states"] = p.r.multiple_states;
-             d["equation"] =
-                 kEquations[p.r.state.equation == hwprops::Equation::iapws2017 ? 1 : 0].name;
+             d["equation"] = equation_name_of(p.r.state);
              if (p.transport) {
                for (const TransportField& f : kTransportFields) {
                  const std::string name = f.name;
@@ -880,7 +892,8 @@ PYBIND11_MODULE(_core, m) {
   m.def("melting_pressure", &hwprops::melting_pressure, py::arg("t"));
   m.def("ice_ih_melting_pressure", &hwprops::ice_ih_melting_pressure, py::arg("t"));
   m.def("sublimation_pressure", &hwprops::sublimation_pressure, py::arg("t"));
-  m.def("solid_at", &hwprops::solid_at, py::arg("t"), py::arg("p"));
+  m.def("solid_at", static_cast<bool (*)(double, double) noexcept>(&hwprops::solid_at),
+        py::arg("t"), py::arg("p"));
 
   // For the benchmark: seconds per call of the C++ solve itself, looped here, so that the
   // overhead of a call from Python is the difference.

@@ -65,7 +65,22 @@ def test_solid_states_raise_out_of_range_saying_solid():
 
 def test_an_unknown_equation_is_a_value_error():
     with pytest.raises(ValueError):
-        hwprops.state(P=1e5, T=25.0, equation="iapws95")
+        hwprops.state(P=1e5, T=25.0, equation="no_such_equation")
+
+
+def test_ordinary_water_is_an_equation_by_name():
+    # IAPWS-95 at 0.1 MPa and 25 C: 997.047 kg/m3 (the equation's well-known value), through the
+    # generic solve, and back through another pair; its states have no transport formulas yet.
+    r = hwprops.state(P=1e5, T=25.0, equation="iapws95", transport=True)
+    assert r.equation == "iapws95"
+    assert r.density == pytest.approx(997.047, abs=5e-4)
+    assert r.transport_status == "no_formulas" and math.isnan(r.viscosity)
+    back = hwprops.state(P=1e5, h=r.enthalpy, equation="iapws95")
+    assert back.temperature == pytest.approx(25.0, abs=1e-7)
+    with pytest.raises(hwprops.Error) as e:
+        hwprops.state(P=1e5, T=-1.0, equation="iapws95")
+    assert e.value.status == Status.out_of_range
+    assert "triple point" in str(e.value)
 
 
 def test_transport_knows_the_equation_of_the_state():

@@ -123,12 +123,16 @@ int main(void) {
   CHECK(near(s.pressure, 13050360.07, 1e-9) && s.equation == HWPROPS_EQUATION_LIBRARY);
   CHECK(hwprops_eq_saturation_at_pressure(HWPROPS_EQUATION_LIBRARY, 1.0e5, &sat) == HWPROPS_OK);
   CHECK(fabs(sat.t - 101.048750) < 1e-6);
+  /* Ordinary water by its number: 997.047 kg/m3 at 0.1 MPa and 25 C. */
+  CHECK(hwprops_eq_solve(HWPROPS_EQUATION_IAPWS95, HWPROPS_PRESSURE_TEMPERATURE, 1.0e5, 25.0,
+                         HWPROPS_PHASE_AUTOMATIC, NULL, NULL, &r) == HWPROPS_OK);
+  CHECK(fabs(r.state.density - 997.047) < 5e-4 && r.state.equation == HWPROPS_EQUATION_IAPWS95);
   /* An equation number that names none. */
   CHECK(hwprops_eq_solve(5, HWPROPS_PRESSURE_TEMPERATURE, 1.0e5, 25.0, HWPROPS_PHASE_AUTOMATIC,
                          NULL, NULL, &r) == HWPROPS_INVALID_INPUT);
   CHECK(hwprops_eq_at(-1, 25.0, 0.0009, &s) == HWPROPS_INVALID_INPUT);
   CHECK(isnan(s.pressure));
-  CHECK(hwprops_eq_saturation_at_temperature(2, 100.0, &sat) == HWPROPS_INVALID_INPUT);
+  CHECK(hwprops_eq_saturation_at_temperature(7, 100.0, &sat) == HWPROPS_INVALID_INPUT);
 
   /* Reference states from C: h = s = 0 for the saturated liquid at 101.325 kPa, and a custom one
    * whose own state reads back its h and s; a NULL reference is the equation's own zero. */

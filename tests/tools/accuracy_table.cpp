@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "api/solve_2017.h"
+#include "iapws2017/api_entry.h"
 
 namespace {
 

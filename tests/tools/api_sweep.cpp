@@ -151,7 +151,9 @@ void sweep_equation(Equation eq, int states, Random& rnd) {
   put(cp.v);
   put(cp.p);
   std::printf("\n");
-  const double t_low = eq == Equation::library ? kTriplePointTemperature : 3.819;
+  const double t_low = eq == Equation::library    ? kTriplePointTemperature
+                       : eq == Equation::iapws95 ? 0.01
+                                                 : 3.819;
   for (int i = 0; i < states; ++i) {
     // A single-phase state across the range, sometimes at its edges.
     double t = rnd.between(t_low - 5.0, range.max_temperature + 10.0);
@@ -212,11 +214,12 @@ int main(int argc, char** argv) {
   Random rnd;
   sweep_equation(Equation::library, states, rnd);
   sweep_equation(Equation::iapws2017, states, rnd);
+  sweep_equation(Equation::iapws95, states, rnd);
   // Special values of every entry.
   const double specials[] = {NAN, INFINITY, -INFINITY, 0.0, -0.0, -273.15, 1e-300, 1e300};
   for (double a : specials)
     for (double b : specials)
-      for (int e = 0; e <= 2; ++e) {
+      for (int e = 0; e <= 3; ++e) {
         const Equation eq = static_cast<Equation>(e);
         std::printf("special e%d", e);
         put(a);

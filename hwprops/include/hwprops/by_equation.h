@@ -1,6 +1,7 @@
 // The embedding interface on a chosen equation of state: the library's own (Equation::library,
-// the default of every function without the argument) or the IAPWS-2017 formulation for heavy
-// water (Equation::iapws2017). Same units, statuses and records as api.h; every State carries the
+// the default of every function without the argument), the IAPWS-2017 formulation for heavy
+// water (Equation::iapws2017), or the IAPWS-95 formulation for ordinary water
+// (Equation::iapws95, another substance). Same units, statuses and records as api.h; every State carries the
 // equation that produced it. Reentrant like the rest of the interface.
 //
 //   hwprops::Result r = hwprops::solve(hwprops::Equation::iapws2017,
@@ -24,7 +25,8 @@ namespace hwprops {
 // pressures above 0 up to kMaxPressure. The 2017 equation's: the fluid from the melting and
 // sublimation curves of ice (see solid_at) up to 551.85 deg C (825 K) and 1200 MPa; min_temperature
 // is the lower end of the sublimation curve, -63.15 deg C (210 K), below which every state counts
-// as solid.
+// as solid. The 1995 ordinary-water equation's: from its triple point, 273.16 K, to 1273 K and
+// 1000 MPa (ice V and VI above their melting curves are not turned away).
 struct EquationRange {
   double min_temperature;  // deg C
   double max_temperature;  // deg C
@@ -39,6 +41,8 @@ HWPROPS_API EquationRange equation_range(Equation equation) noexcept;
 // -63.15 deg C up, the other pairs from its triple point (3.819 deg C) up, to 825 K and
 // 1200 MPa. A state in the solid region is out_of_range with a message that says "solid" and
 // names the melting or sublimation pressure at its temperature.
+// Equation::iapws95: every pair without estimates in its range; a temperature below its triple
+// point is out_of_range, the message naming the triple point.
 // An unknown equation is invalid_input.
 HWPROPS_API Result solve(Equation equation, Pair pair, double x1, double x2,
                          Phase phase = Phase::automatic, Estimates estimates = {});
@@ -63,6 +67,14 @@ HWPROPS_API SaturatedStates saturation_at_pressure(double p, Equation equation);
 // rhoc = 355.99997 kg/m3, with the equation's pressure there, 21.661831 MPa. NaN for an unknown
 // equation.
 HWPROPS_API CriticalPoint equation_critical_point(Equation equation);
+
+// The equation's name as the Python face spells it ("library", "iapws2017"); nullptr for a value
+// that names no equation. The known equations are the values from 0 up to the first without one.
+HWPROPS_API const char* equation_name(Equation equation) noexcept;
+
+// Whether the chosen equation's range puts (t, p) in a solid region: solid_at(t, p) below for the
+// 2017 equation, false for an equation whose range has no ice curves (and an unknown one).
+HWPROPS_API bool solid_at(double t, double p, Equation equation) noexcept;
 
 // Melting and sublimation of heavy-water ice (the curves of the 2017 release; they bound the
 // 2017 equation's range and hold whichever equation is used). t in deg C, pressures in Pa, NaN

@@ -45,6 +45,7 @@ extern "C" {
 /* Equations of state. */
 #define HWPROPS_EQUATION_LIBRARY 0
 #define HWPROPS_EQUATION_IAPWS2017 1
+#define HWPROPS_EQUATION_IAPWS95 2 /* ordinary water */
 
 /* Phases. */
 #define HWPROPS_PHASE_AUTOMATIC 0
@@ -64,7 +65,7 @@ typedef struct hwprops_state {
   double joule_thomson, speed_of_sound, cp, cv, isentropic_expansion;
   int metastable; /* 1: a superheated liquid or subcooled vapour */
   int unstable;   /* 1: no state of the fluid */
-  int equation;   /* HWPROPS_EQUATION_LIBRARY or HWPROPS_EQUATION_IAPWS2017 */
+  int equation;   /* HWPROPS_EQUATION_LIBRARY, _IAPWS2017 or _IAPWS95 */
   double du_dp_at_v; /* m3/kg */
 } hwprops_state;
 
@@ -115,6 +116,7 @@ HWPROPS_API int hwprops_saturation_at_pressure(double p, hwprops_saturation* out
 #define HWPROPS_TRANSPORT_NO_STATE 1 /* undefined state (NaN, T <= 0 K, v <= 0), unknown equation */
 #define HWPROPS_TRANSPORT_UNSTABLE 2 /* not a state of the fluid */
 #define HWPROPS_TRANSPORT_MIXTURE 3  /* a two-phase mixture: each saturated state has its own */
+#define HWPROPS_TRANSPORT_NO_FORMULAS 4 /* the state's equation has no transport formulas yet */
 
 /* Every number NaN and every flag 0 unless status is HWPROPS_TRANSPORT_OK. */
 typedef struct hwprops_transport_values {
@@ -141,8 +143,8 @@ HWPROPS_API int hwprops_transport(const hwprops_state* state, hwprops_transport_
 HWPROPS_API double hwprops_surface_tension(double t, int* in_range);
 
 /* The same on a chosen equation of state: HWPROPS_EQUATION_LIBRARY (what the functions above
- * use) or HWPROPS_EQUATION_IAPWS2017. Another number is HWPROPS_INVALID_INPUT. Every state
- * carries its equation in state.equation. On the 2017 equation a state in the solid region is
+ * use), HWPROPS_EQUATION_IAPWS2017 or HWPROPS_EQUATION_IAPWS95 (ordinary water). Another number
+ * is HWPROPS_INVALID_INPUT. Every state carries its equation in state.equation. On the 2017 equation a state in the solid region is
  * HWPROPS_OUT_OF_RANGE with a message that says "solid". */
 HWPROPS_API int hwprops_eq_solve(int equation, int pair, double x1, double x2, int phase,
                                  const double* t_estimate, const double* v_estimate,

@@ -35,6 +35,7 @@ enum class TransportStatus : std::int32_t {
   unstable = 2,  // not a state of the fluid: State::unstable, or (dP/dv)_T >= 0
   mixture = 3,   // a two-phase mixture, which has no transport properties of its own: give its
                  // saturated states to transport(Saturation, Equation)
+  no_formulas = 4,  // a state of an equation that has no transport formulas yet (ordinary water)
 };
 
 // Every number is NaN and every flag false unless status is ok.

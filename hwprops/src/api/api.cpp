@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "api/given_range.h"
+#include "api/registry.h"
 #include "common/constants.h"
 #include "api/state_mapping.h"
 #include "flash/flash.h"
@@ -88,29 +89,6 @@ bool valid_estimates(const Estimates& e) noexcept {
   return true;
 }
 
-// The given value that lies outside the range, named, or empty when both are inside. Energies,
-// enthalpies and entropies have no range of their own: the flash finds whether a state in range
-// has them, and says which end it passed.
-std::string given_value_out_of_range(const flash::PairInfo& info, double x1, double x2) {
-  char text[120];
-  for (const auto& [q, x] : {std::pair{info.q1, x1}, std::pair{info.q2, x2}}) {
-    if (q == flash::Q::pressure && !(x > kNumbers.ZERO && x <= kMaxPressure)) {
-      std::snprintf(text, sizeof text, "the pressure %.12g Pa is outside 0 (exclusive) to 100 MPa",
-                    x);
-      return text;
-    }
-    if (q == flash::Q::temperature && !(x >= kMinTemperature && x <= kMaxTemperature)) {
-      std::snprintf(text, sizeof text, "the temperature %.12g C is outside 3.82 to 800 C", x);
-      return text;
-    }
-    if (q == flash::Q::quality && !(x >= kNumbers.ZERO && x <= kNumbers.ONE)) {
-      std::snprintf(text, sizeof text, "the quality %.12g is outside 0 to 1", x);
-      return text;
-    }
-  }
-  return api_detail::pressure_below_floor(info, x1, x2);
-}
-
 std::int32_t selector_of(Phase phase) noexcept {
   switch (phase) {
     case Phase::liquid: return kLiquidSelector;
@@ -134,25 +112,6 @@ State solved_state(const NewtonOutcome& newton) {
   s.unstable = check.verdict == RootVerdict::undefined || check.verdict == RootVerdict::unstable ||
                check.verdict == RootVerdict::artefact;
   return s;
-}
-
-// The answer of the flash as the interface's result.
-Result from_flash(const char* name, double x1, double x2, const flash::Outcome& o) {
-  switch (o.kind) {
-    case flash::Kind::single_phase: {
-      State state = properties_at(o.t, o.v, o.z);
-      const RootCheck check = check_root(o.t, o.v, &o.z, PhaseDemand::stable);
-      state.metastable = check.verdict == RootVerdict::metastable;
-      return api_detail::state_result(state, o.evaluations, o.multiple_states);
-    }
-    case flash::Kind::two_phase:
-      return api_detail::mixture_result(o.sat, o.quality, o.evaluations, o.multiple_states,
-                                        Equation::library);
-    case flash::Kind::out_of_range:
-      return failure(Status::out_of_range, name, x1, x2, o.reason.c_str(), o.evaluations);
-    case flash::Kind::no_convergence: break;
-  }
-  return failure(Status::no_convergence, name, x1, x2, o.reason.c_str(), o.evaluations);
 }
 
 // The pair routine's solve from the caller's estimates, as the programs solve: ok or two_phase
@@ -185,23 +144,28 @@ std::optional<Result> solve_from_estimates(const PairDescriptor& row, double x1,
   return std::nullopt;
 }
 
+// The classification of a state of the library's equation: the root check's with the state's
+// own evaluation. Where the state is clearly on one side of the saturation line (dP/dv < 0 and a
+// volume outside the fitted curve's saturated volumes by more than the table's guard) it costs a
+// table look-up and no further evaluation; near the line, inside the dome and below the triple
+// point the isotherm is classified exactly. A stretched liquid (pressure at or below zero) is
+// metastable, a state with cv <= 0 unstable.
+api_detail::Classification classify(double t, double v, const FreeEnergy& z) {
+  const RootVerdict verdict = check_root(t, v, &z, PhaseDemand::stable).verdict;
+  return {verdict == RootVerdict::undefined || verdict == RootVerdict::unstable ||
+              verdict == RootVerdict::artefact,
+          verdict == RootVerdict::metastable};
+}
+
+// The registry's solve of the library's equation: solve of api.h, which checks pair and phase.
+Result solve_entry(const api_detail::EquationEntry&, Pair pair, double x1, double x2, Phase phase,
+                   const Estimates& estimates) {
+  return solve(pair, x1, x2, phase, estimates);
+}
+
 }  // namespace
 
-State at(double t, double v) {
-  if (!start_point_in_domain(t, v)) return nan_state(true);
-  const FreeEnergy z = free_energy(t, v);
-  State s = properties_at(t, v, z);
-  // The classification is the root check's with this evaluation: where the state is clearly on
-  // one side of the saturation line (dP/dv < 0 and a volume outside the fitted curve's saturated
-  // volumes by more than the table's guard) it costs a table look-up and no further evaluation;
-  // near the line, inside the dome and below the triple point the isotherm is classified exactly.
-  // A stretched liquid (pressure at or below zero) is metastable, a state with cv <= 0 unstable.
-  const RootVerdict verdict = check_root(t, v, &z, PhaseDemand::stable).verdict;
-  s.unstable = verdict == RootVerdict::undefined || verdict == RootVerdict::unstable ||
-               verdict == RootVerdict::artefact;
-  s.metastable = verdict == RootVerdict::metastable;
-  return s;
-}
+State at(double t, double v) { return api_detail::at_by_entry(api_detail::kLibraryEntry, t, v); }
 
 Result solve(Pair pair, double x1, double x2, Phase phase, Estimates estimates) {
   const flash::PairInfo* info = flash::pair_info(pair);
@@ -216,7 +180,8 @@ Result solve(Pair pair, double x1, double x2, Phase phase, Estimates estimates) 
   if (!valid_estimates(estimates)) {
     return failure(Status::invalid_input, name, x1, x2, "estimates not usable", 0);
   }
-  const std::string out = given_value_out_of_range(*info, x1, x2);
+  const std::string out =
+      api_detail::given_value_out_of_range(api_detail::kLibraryEntry, *info, x1, x2);
   if (!out.empty()) return failure(Status::out_of_range, name, x1, x2, out.c_str(), 0);
 
   const PairDescriptor* row = find_pair(pair);
@@ -238,9 +203,36 @@ Result solve(Pair pair, double x1, double x2, Phase phase, Estimates estimates) 
     const std::optional<Result> r = solve_from_estimates(*row, x1, x2, phase, estimates, spent);
     if (r) return *r;
   }
-  Result r = from_flash(name, x1, x2, flash::flash_own({pair, x1, x2, phase, estimates}));
+  Result r = api_detail::from_flash(api_detail::kLibraryEntry, name, x1, x2,
+                                    flash::flash_own({pair, x1, x2, phase, estimates}));
   r.evaluations += spent;
   return r;
 }
 
+namespace api_detail {
+
+// Its pairs by the pair routines from the caller's estimates and its own two-phase test, then the
+// flash; transport with the releases' formulas fed with this equation.
+constinit const EquationEntry kLibraryEntry{
+    Equation::library,
+    "library",
+    {kMinTemperature, kMaxTemperature, kMaxPressure},
+    {"the pressure %.12g Pa is outside 0 (exclusive) to 100 MPa",
+     "the temperature %.12g C is outside 3.82 to 800 C",
+     "the temperature %.12g C is outside 3.82 to 800 C"},
+    kTriplePointTemperature,
+    TransportBasis::other_equation,
+    free_energy,
+    saturation_at_temperature,
+    saturation_at_pressure,
+    equation_critical_point,
+    classify,
+    solve_entry,
+    flash::flash_own,
+    nullptr,
+    nullptr,
+    nullptr,
+};
+
+}  // namespace api_detail
 }  // namespace hwprops

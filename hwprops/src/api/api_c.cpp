@@ -147,6 +147,7 @@ static_assert(HWPROPS_TRANSPORT_OK == static_cast<int>(TransportStatus::ok));
 static_assert(HWPROPS_TRANSPORT_NO_STATE == static_cast<int>(TransportStatus::no_state));
 static_assert(HWPROPS_TRANSPORT_UNSTABLE == static_cast<int>(TransportStatus::unstable));
 static_assert(HWPROPS_TRANSPORT_MIXTURE == static_cast<int>(TransportStatus::mixture));
+static_assert(HWPROPS_TRANSPORT_NO_FORMULAS == static_cast<int>(TransportStatus::no_formulas));
 
 // The C names of the pairs are the API's numbers of the table's rows.
 static_assert(HWPROPS_PRESSURE_ENERGY == static_cast<int>(Pair::pressure_energy));
@@ -165,6 +166,7 @@ static_assert(HWPROPS_PRESSURE_QUALITY == static_cast<int>(Pair::pressure_qualit
 static_assert(HWPROPS_TEMPERATURE_QUALITY == static_cast<int>(Pair::temperature_quality));
 static_assert(HWPROPS_EQUATION_LIBRARY == static_cast<int>(Equation::library));
 static_assert(HWPROPS_EQUATION_IAPWS2017 == static_cast<int>(Equation::iapws2017));
+static_assert(HWPROPS_EQUATION_IAPWS95 == static_cast<int>(Equation::iapws95));
 
 // What a C caller gets when the library itself failed (an exception, in practice memory): no
 // exception may cross the C boundary, so every entry point ends here instead.
@@ -217,7 +219,7 @@ void copy_result(const Result& r, hwprops_result& c) noexcept {
 }
 
 bool known_equation(int equation) noexcept {
-  return equation == HWPROPS_EQUATION_LIBRARY || equation == HWPROPS_EQUATION_IAPWS2017;
+  return equation_name(static_cast<Equation>(equation)) != nullptr;
 }
 
 std::optional<double> optional_of(const double* x) noexcept {

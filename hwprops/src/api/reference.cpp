@@ -7,11 +7,12 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "common/constants.h"
 #include "api/state_mapping.h"
 #include "flash/more_pairs.h"
-#include "iapws2017/iapws2017.h"
+#include "api/registry.h"
 #include "numbers.h"
 
 namespace hwprops {
@@ -21,13 +22,10 @@ constexpr double kNormalBoilingPressure = 101325.0;  // Pa
 
 constexpr ReferenceOffsets kUnusable{false, kNaN, kNaN};
 
-bool known_equation(Equation e) noexcept {
-  return e == Equation::library || e == Equation::iapws2017;
-}
+bool known_equation(Equation e) noexcept { return api_detail::registered(e) != nullptr; }
 
 double triple_point_temperature(Equation e) noexcept {
-  return e == Equation::iapws2017 ? iapws2017::kTriplePointT - kKelvinOffset
-                                  : kTriplePointTemperature;
+  return api_detail::registered(e)->triple_point_temperature;
 }
 
 ReferenceOffsets from_liquid(const SaturatedStates& sat, double energy) noexcept {
@@ -42,6 +40,15 @@ ReferenceOffsets fixed_offsets(Equation e, Reference::Kind kind) {
   }
   const SaturatedStates sat = saturation_at_pressure(kNormalBoilingPressure, e);
   return from_liquid(sat, sat.h_liquid);
+}
+
+// The fixed reference's offsets on every registered equation, by Equation value: worked out once.
+std::vector<ReferenceOffsets> every_equation(Reference::Kind kind) {
+  std::vector<ReferenceOffsets> o;
+  for (std::size_t i = 0; i < api_detail::registered_count(); ++i) {
+    o.push_back(fixed_offsets(static_cast<Equation>(i), kind));
+  }
+  return o;
 }
 
 ReferenceOffsets custom_offsets(Equation e, const Reference& r) {
@@ -124,19 +131,17 @@ SaturatedStates unusable_saturation(double t, double p) noexcept {
 
 ReferenceOffsets reference_offsets(Equation equation, const Reference& reference) {
   if (!known_equation(equation)) return kUnusable;
-  const int e = equation == Equation::iapws2017 ? 1 : 0;
+  const auto e = static_cast<std::size_t>(equation);
   switch (reference.kind) {
     case Reference::Kind::own: return {true, 0.0, 0.0};
     case Reference::Kind::triple_point_liquid: {
-      static const ReferenceOffsets o[2] = {
-          fixed_offsets(Equation::library, Reference::Kind::triple_point_liquid),
-          fixed_offsets(Equation::iapws2017, Reference::Kind::triple_point_liquid)};
+      static const std::vector<ReferenceOffsets> o =
+          every_equation(Reference::Kind::triple_point_liquid);
       return o[e];
     }
     case Reference::Kind::normal_boiling_point: {
-      static const ReferenceOffsets o[2] = {
-          fixed_offsets(Equation::library, Reference::Kind::normal_boiling_point),
-          fixed_offsets(Equation::iapws2017, Reference::Kind::normal_boiling_point)};
+      static const std::vector<ReferenceOffsets> o =
+          every_equation(Reference::Kind::normal_boiling_point);
       return o[e];
     }
     case Reference::Kind::custom: {

@@ -168,8 +168,8 @@ Row isochore_row(const SeriesSpec& spec, double t) {
     return failed_row(spec, t, Status::out_of_range);
   }
   const State s = at(t, v, spec.equation);
-  // The 2017 equation's range ends at the ice curves, as its solve's does.
-  const bool solid = spec.equation == Equation::iapws2017 && solid_at(t, s.pressure);
+  // A range that ends at ice curves ends there here too, as the equation's solve's does.
+  const bool solid = solid_at(t, s.pressure, spec.equation);
   if (!(s.pressure > 0.0 && s.pressure <= range.max_pressure) || s.unstable || solid) {
     return failed_row(spec, t, Status::out_of_range);
   }
@@ -356,7 +356,7 @@ std::vector<double> series_values(const SeriesSpec& spec) {
 }
 
 Series series(const SeriesSpec& spec) {
-  if (spec.equation != Equation::library && spec.equation != Equation::iapws2017) {
+  if (equation_name(spec.equation) == nullptr) {
     bad_range("unknown equation of state");
   }
   const std::vector<double> xs = series_values(spec);

@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <limits>
 
-#include "iapws2017/iapws2017.h"
+#include "api/registry.h"
 #include "common/constants.h"
 #include "numbers.h"
 #include "phase/isotherm.h"
@@ -73,13 +73,11 @@ Result mixture_result(const Saturation& sat, double quality, std::int32_t evalua
 Saturation with_slopes(const Saturation& sat, Equation equation) noexcept {
   if (sat.status != SaturationStatus::ok) return sat;
   Saturation s = sat;
-  if (equation == Equation::iapws2017) {
-    detail::add_slopes(s, kKelvinOffset, iapws2017::free_energy(s.t, s.v_liquid),
-                       iapws2017::free_energy(s.t, s.v_vapour));
-  } else {
-    detail::add_slopes(s, kNumbers.TZERO, free_energy(s.t, s.v_liquid),
-                       free_energy(s.t, s.v_vapour));
-  }
+  // Every caller passes the equation whose solve found sat: a known one.
+  const EquationEntry* e = registered(equation);
+  if (e == nullptr) return sat;
+  detail::add_slopes(s, kKelvinOffset, e->free_energy(s.t, s.v_liquid),
+                     e->free_energy(s.t, s.v_vapour));
   return s;
 }
 

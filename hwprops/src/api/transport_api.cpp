@@ -6,8 +6,8 @@
 #include <cmath>
 #include <limits>
 
+#include "api/registry.h"
 #include "common/constants.h"
-#include "iapws2017/iapws2017.h"
 #include "transport/transport.h"
 
 namespace hwprops {
@@ -20,16 +20,15 @@ Transport no_transport(TransportStatus status) noexcept {
   return Transport{status, kNaN, kNaN, kNaN, kNaN, kNaN, false, false, false};
 }
 
-// The free energy of an equation; nullptr for a value that names none (a C caller's int).
-tf::FreeEnergyFunction free_energy_of(Equation e) noexcept {
-  switch (e) {
-    case Equation::library: return free_energy;
-    case Equation::iapws2017: return iapws2017::free_energy;
-  }
-  return nullptr;
+using api_detail::EquationEntry;
+using api_detail::TransportBasis;
+
+// Whether the releases' formulas are fed with the equation that defines them.
+bool releases_definition(const EquationEntry& e) noexcept {
+  return e.transport == TransportBasis::releases;
 }
 
-Transport from_formulas(const tf::Transport& t, Equation e) noexcept {
+Transport from_formulas(const tf::Transport& t, const EquationEntry& e) noexcept {
   return Transport{TransportStatus::ok,
                    t.viscosity,
                    t.thermal_conductivity,
@@ -38,22 +37,23 @@ Transport from_formulas(const tf::Transport& t, Equation e) noexcept {
                    t.prandtl,
                    t.viscosity_in_range,
                    t.conductivity_in_range,
-                   e == Equation::iapws2017};
+                   releases_definition(e)};
 }
 
-Transport phase_transport(double t, double v, Equation e, tf::FreeEnergyFunction fe) noexcept {
-  return from_formulas(tf::transport_with(t, v, fe), e);
+Transport phase_transport(double t, double v, const EquationEntry& e) noexcept {
+  return from_formulas(tf::transport_with(t, v, e.free_energy), e);
 }
 
 }  // namespace
 
 Transport transport(const State& s) {
-  const tf::FreeEnergyFunction fe = free_energy_of(s.equation);
+  const EquationEntry* e = api_detail::registered(s.equation);
   const double t = s.temperature, v = s.volume;
   const double T = t + kKelvinOffset;
-  if (fe == nullptr || !std::isfinite(t) || !std::isfinite(v) || !(v > 0.0) || !(T > 0.0)) {
+  if (e == nullptr || !std::isfinite(t) || !std::isfinite(v) || !(v > 0.0) || !(T > 0.0)) {
     return no_transport(TransportStatus::no_state);
   }
+  if (e->transport == TransportBasis::none) return no_transport(TransportStatus::no_formulas);
   if (s.unstable) return no_transport(TransportStatus::unstable);
   // A mixture: its cp is infinite (a single phase's never is), or a state without derivatives
   // (NaN) that has a temperature, pressure and volume.
@@ -65,7 +65,7 @@ Transport transport(const State& s) {
   // compressibility costs an evaluation. (d rho/d p)_T = (-1/v^2) / (dP/dv)_T, the same
   // arrangement as the formulas' own 1/(v^2 Z22) with dP/dv = -Z22, so a state of at(t, v) gives
   // transport_with(t, v, ...) to the last bit.
-  const FreeEnergy zr = fe(tf::kTReference - kKelvinOffset, v);
+  const FreeEnergy zr = e->free_energy(tf::kTReference - kKelvinOffset, v);
   const tf::CriticalInputs c{1.0 / (v * v * -s.dp_dv_at_t), 1.0 / (v * v * zr.Z22), s.cp, s.cv};
   const tf::ViscosityConductivity mk = tf::viscosity_and_conductivity(T, 1.0 / v, c);
   Transport r{};
@@ -77,17 +77,19 @@ Transport transport(const State& s) {
   r.prandtl = mk.viscosity * c.cp / mk.thermal_conductivity;
   r.viscosity_in_range = tf::viscosity_in_range(T, s.pressure);
   r.conductivity_in_range = tf::conductivity_in_range(T, s.pressure);
-  r.releases_definition = s.equation == Equation::iapws2017;
+  r.releases_definition = releases_definition(*e);
   return r;
 }
 
 TwoPhaseTransport transport(const Saturation& sat, Equation equation) {
-  const tf::FreeEnergyFunction fe = free_energy_of(equation);
-  if (fe == nullptr || sat.status != SaturationStatus::ok) {
+  const EquationEntry* e = api_detail::registered(equation);
+  if (e == nullptr || sat.status != SaturationStatus::ok) {
     return {no_transport(TransportStatus::no_state), no_transport(TransportStatus::no_state)};
   }
-  return {phase_transport(sat.t, sat.v_liquid, equation, fe),
-          phase_transport(sat.t, sat.v_vapour, equation, fe)};
+  if (e->transport == TransportBasis::none) {
+    return {no_transport(TransportStatus::no_formulas), no_transport(TransportStatus::no_formulas)};
+  }
+  return {phase_transport(sat.t, sat.v_liquid, *e), phase_transport(sat.t, sat.v_vapour, *e)};
 }
 
 double surface_tension(double t) {

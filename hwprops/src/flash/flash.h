@@ -50,5 +50,7 @@ struct Outcome {
 Outcome flash_own(const Request& request);
 // The flash of the IAPWS-2017 equation (iapws2017_equation.cpp), in that equation's range.
 Outcome flash_iapws2017(const Request& request);
+// The flash of the 1995 ordinary-water equation (iapws95_equation.cpp), in its range.
+Outcome flash_iapws95(const Request& request);
 
 }  // namespace hwprops::flash

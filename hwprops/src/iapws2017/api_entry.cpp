@@ -1,6 +1,6 @@
-// The pairs on the 2017 equation: the flash without estimates (flash/flash.h) instantiated for
-// that equation's policy (iapws2017/policy.h), every pair by the same strategy as the library's
-// own equation, in the 2017 equation's range; then the range's solid region turned away.
+// The 2017 equation's entry in the registry (api/registry.h): every pair by the generic solve
+// without estimates, the flash instantiated for this equation's policy (iapws2017/policy.h), in
+// its range; the range's solid region turned away by its ice curves (in_range_2017).
 //
 // The pressure-temperature pair has its own branch solve: in density on the one branch the
 // equation's own saturation picks (from the triple point up) or the phase diagram gives (below
@@ -9,7 +9,7 @@
 // a bracket that shrinks with every evaluation cannot leave it, and the artefact piece inside
 // the dome is never reached. The same solve gives the equation's states above its 825 K for the
 // comparison of the two equations (pressure_temperature_2017).
-#include "api/solve_2017.h"
+#include "iapws2017/api_entry.h"
 
 #include <hwprops/by_equation.h>
 
@@ -24,6 +24,7 @@
 #include "api/state_mapping.h"
 #include "flash/flash.h"
 #include "flash/more_pairs.h"
+#include "api/registry.h"
 #include "iapws2017/branch.h"
 #include "iapws2017/iapws2017.h"
 #include "solver/pairs.h"
@@ -148,6 +149,12 @@ Choice choose_branch(double t, double P, Phase phase) {
   return {vapour_bracket(t, P, rho_v), demand};
 }
 
+// Known pressure and temperature (the entry's own solve of that pair, after its solid region was
+// turned away): the branch solve, the flash's strategy for this pair written out (the side by
+// the equation's saturation, one bracketed Newton iteration in density, the equation's check):
+// 4 to 6 evaluations of this free energy, which costs two to three times the library's, where
+// the flash's general isotherm search takes 7 to 10; and it also serves below the triple point,
+// where the flash does not search.
 Result pressure_temperature(const char* name, double P, double t, Phase phase) {
   const Choice c = choose_branch(t, P, phase);
   if (!c.bracket.ok) return failure(Status::no_convergence, name, P, t, c.reason, 0);
@@ -168,60 +175,9 @@ Result pressure_temperature(const char* name, double P, double t, Phase phase) {
   return Result{Status::ok, d.evaluations, {}, s, kNaN, no_saturation()};
 }
 
-// A given pressure, temperature or quality outside the 2017 range, named; empty when inside.
-std::string given_value_out_of_range(const flash::PairInfo& info, double x1, double x2) {
-  const EquationRange range = equation_range(Equation::iapws2017);
-  char text[120];
-  for (const auto& [q, x] : {std::pair{info.q1, x1}, std::pair{info.q2, x2}}) {
-    if (q == flash::Q::pressure && !(x > 0.0 && x <= range.max_pressure)) {
-      std::snprintf(text, sizeof text,
-                    "the pressure %.12g Pa is outside 0 (exclusive) to 1200 MPa", x);
-      return text;
-    }
-    if (q == flash::Q::temperature && x < range.min_temperature) {
-      std::snprintf(text, sizeof text,
-                    "solid: below -63.15 C (210 K) every state counts as ice, %.12g C given", x);
-      return text;
-    }
-    if (q == flash::Q::temperature && !(x <= range.max_temperature)) {
-      std::snprintf(text, sizeof text,
-                    "the temperature %.12g C is above 551.85 C (825 K), the equation's limit", x);
-      return text;
-    }
-    if (q == flash::Q::quality && !(x >= 0.0 && x <= 1.0)) {
-      std::snprintf(text, sizeof text, "the quality %.12g is outside 0 to 1", x);
-      return text;
-    }
-  }
-  return pressure_below_floor(info, x1, x2);
-}
-
-// The flash's answer as the interface's result, with the 2017 equation's properties and flags,
-// and a solved state in the solid region turned away.
-Result from_flash(const char* name, double x1, double x2, const flash::Outcome& o) {
-  switch (o.kind) {
-    case flash::Kind::single_phase: {
-      // The flash's state carries its free energy (the polish's last evaluation at (t, v)).
-      const FreeEnergy& z = o.z;
-      State state = properties_at(o.t, o.v, z);
-      state.metastable = eos::place(o.t, o.v, z).metastable;
-      // The flash kept the state within the equation's range of temperature and pressure; what
-      // remains is the solid region. A forced liquid under tension (p <= 0, which the flash
-      // admits for it alone) is in no solid region of the range.
-      std::string why;
-      if (state.pressure > 0.0 && !in_range_2017(o.t, state.pressure, why)) {
-        return failure(Status::out_of_range, name, x1, x2, why.c_str(), o.evaluations);
-      }
-      return api_detail::state_result(state, o.evaluations, o.multiple_states);
-    }
-    case flash::Kind::two_phase:
-      return api_detail::mixture_result(o.sat, o.quality, o.evaluations, o.multiple_states,
-                                        Equation::iapws2017);
-    case flash::Kind::out_of_range:
-      return failure(Status::out_of_range, name, x1, x2, o.reason.c_str(), o.evaluations);
-    case flash::Kind::no_convergence: break;
-  }
-  return failure(Status::no_convergence, name, x1, x2, o.reason.c_str(), o.evaluations);
+Classification entry_classify(double t, double v, const FreeEnergy& z) {
+  const eos::Placement place = eos::place(t, v, z);
+  return {place.branch == Branch::unstable || place.branch == Branch::artefact, place.metastable};
 }
 
 }  // namespace
@@ -270,30 +226,26 @@ Result pressure_temperature_2017(double P, double t, Phase phase) {
   return r;
 }
 
-Result solve_2017(Pair pair, double x1, double x2, Phase phase) {
-  const flash::PairInfo& info = *flash::pair_info(pair);
-  const char* name = info.name;
-  Result r;
-  std::string out;
-  if (!flash::valid_given_values(info, x1, x2)) {
-    r = failure(Status::invalid_input, name, x1, x2, "not a state", 0);
-  } else if (out = given_value_out_of_range(info, x1, x2); !out.empty()) {
-    r = failure(Status::out_of_range, name, x1, x2, out.c_str(), 0);
-  } else if (pair == Pair::pressure_temperature) {
-    // Known pressure and temperature: the solid region before any solve, then the branch solve,
-    // the flash's strategy for this pair written out (the side by the equation's saturation, one
-    // bracketed Newton iteration in density, the equation's check): 4 to 6 evaluations of this
-    // free energy, which costs two to three times the library's, where the flash's general
-    // isotherm search takes 7 to 10; and it also serves below the triple point, where the flash
-    // does not search.
-    std::string why;
-    r = in_range_2017(x2, x1, why) ? pressure_temperature(name, x1, x2, phase)
-                                   : failure(Status::out_of_range, name, x1, x2, why.c_str(), 0);
-  } else {
-    r = from_flash(name, x1, x2, flash::flash_iapws2017({pair, x1, x2, phase, {}}));
-  }
-  r.state.equation = Equation::iapws2017;
-  return r;
-}
+constinit const EquationEntry kIapws2017Entry{
+    Equation::iapws2017,
+    "iapws2017",
+    // The lower end of the sublimation curve, 210 K.
+    {210.0 - kKelvinOffset, eos::kTmax - kKelvinOffset, eos::kPmax},
+    {"the pressure %.12g Pa is outside 0 (exclusive) to 1200 MPa",
+     "solid: below -63.15 C (210 K) every state counts as ice, %.12g C given",
+     "the temperature %.12g C is above 551.85 C (825 K), the equation's limit"},
+    eos::kTriplePointT - kKelvinOffset,
+    TransportBasis::releases,
+    eos::free_energy,
+    eos::saturation_at_temperature,
+    eos::saturation_at_pressure,
+    eos::critical_point,
+    entry_classify,
+    solve_by_flash,
+    flash::flash_iapws2017,
+    in_range_2017,
+    hwprops::solid_at,
+    pressure_temperature,
+};
 
 }  // namespace hwprops::api_detail

@@ -1,4 +1,5 @@
-// The solve of the embedding interface on the 2017 equation, and its range.
+// The 2017 equation's own parts of the interface beyond its registry entry: its
+// pressure-temperature solve without the range, and the range with its solid region.
 #pragma once
 
 #include <hwprops/api.h>
@@ -6,10 +7,6 @@
 #include <string>
 
 namespace hwprops::api_detail {
-
-// solve(Equation::iapws2017, ...): the pair, given values and phase already known to be valid
-// names (the caller checks pair and phase); every result's state carries Equation::iapws2017.
-Result solve_2017(Pair pair, double x1, double x2, Phase phase);
 
 // The pressure-temperature solve of the 2017 equation without the range: the equation's own
 // state at (P, t) also above 825 K, where it extrapolates (the deviation table of the two
