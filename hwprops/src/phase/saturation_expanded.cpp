@@ -84,6 +84,7 @@ SaturatedStates expanded_saturation_at_temperature(double t, Equation equation) 
   switch (equation) {
     case Equation::library: return library_at_temperature(t);
     case Equation::iapws2017: return iapws2017::expanded_saturation_at_temperature(t);
+    case Equation::iapws95: break;  // no expansions of its line yet
   }
   return undefined_states(SaturationStatus::invalid_input, t, kNaN);
 }
@@ -92,6 +93,7 @@ SaturatedStates expanded_saturation_at_pressure(double p, Equation equation) {
   switch (equation) {
     case Equation::library: return library_at_pressure(p);
     case Equation::iapws2017: return iapws2017::expanded_saturation_at_pressure(p);
+    case Equation::iapws95: break;
   }
   return undefined_states(SaturationStatus::invalid_input, kNaN, p);
 }
