@@ -67,6 +67,11 @@ SaturatedStates saturation_at_temperature(double t);
 // critical_point().p: Newton in 1/T on ln p from the ancillary vapour pressure.
 // Example: p = 101325 -> t = 101.399 deg C (374.549 K).
 SaturatedStates saturation_at_pressure(double p);
+// The same states from the expansions of this equation's own saturation line, in a few series
+// and two evaluations of the free energy (phase/saturation_expanded.h; not yet used by the
+// public saturation functions, which keep the Newton solve above, as the flash does).
+SaturatedStates expanded_saturation_at_temperature(double t);
+SaturatedStates expanded_saturation_at_pressure(double p);
 
 // The ends of the physical branches of the isotherm t (deg C), triple point <= t < Tc: the liquid
 // spinodal (liquid branch for v < v_liquid) and the vapour spinodal (vapour branch for
