@@ -1,7 +1,9 @@
 // The interface on the chosen equation: every property of a state of the 2017 equation through
 // at() (free energy, relations and the equation's own classification; target at most 300 ns),
 // and its pressure-temperature and pressure-enthalpy solves without estimates (targets at most
-// 2 us and 4 us), beside the library's equation through the same functions.
+// 2 us and 4 us), beside the library's equation through the same functions; at() and the
+// pressure-temperature solve of ordinary water's equation too (at most 2 times the library
+// equation's at(), and its solve at most 3 times its own at()).
 #include <benchmark/benchmark.h>
 #include <hwprops/by_equation.h>
 
@@ -27,7 +29,9 @@ void BM_At(benchmark::State& state) {
     benchmark::DoNotOptimize(s);
   }
 }
-BENCHMARK(BM_At)->ArgsProduct({{0, 1}, {0, 1, 2, 3}});
+// Equation 2 is ordinary water: the same given (P, t) are a liquid, a vapour, a supercritical
+// state and a compressed liquid (10 MPa boils at 311 deg C) of it too.
+BENCHMARK(BM_At)->ArgsProduct({{0, 1, 2}, {0, 1, 2, 3}});
 
 // at() cycling through sixteen states, each at its own temperature: no per-thread record of the
 // last temperature helps (the 2017 equation keeps one, the library's equation eight slots), as in
@@ -69,7 +73,7 @@ void BM_SolvePressureTemperature(benchmark::State& state) {
     benchmark::DoNotOptimize(r);
   }
 }
-BENCHMARK(BM_SolvePressureTemperature)->ArgsProduct({{0, 1}, {0, 1, 2, 3}});
+BENCHMARK(BM_SolvePressureTemperature)->ArgsProduct({{0, 1, 2}, {0, 1, 2, 3}});
 
 // The enthalpy of each equation's own state at (P, t), given back with the pressure.
 void BM_SolveEnthalpyPressure(benchmark::State& state) {

@@ -55,6 +55,7 @@ module hwprops
   ! Equations of state.
   integer, parameter, public :: HWPROPS_EQUATION_LIBRARY = 0
   integer, parameter, public :: HWPROPS_EQUATION_IAPWS2017 = 1
+  integer, parameter, public :: HWPROPS_EQUATION_IAPWS95 = 2  ! ordinary water
 
   ! Phases.
   integer, parameter, public :: HWPROPS_PHASE_AUTOMATIC = 0
@@ -66,6 +67,7 @@ module hwprops
   integer, parameter, public :: HWPROPS_TRANSPORT_NO_STATE = 1
   integer, parameter, public :: HWPROPS_TRANSPORT_UNSTABLE = 2
   integer, parameter, public :: HWPROPS_TRANSPORT_MIXTURE = 3
+  integer, parameter, public :: HWPROPS_TRANSPORT_NO_FORMULAS = 4  ! none for its equation yet
 
   integer, parameter, public :: HWPROPS_MESSAGE_SIZE = 320
 
@@ -91,7 +93,7 @@ module hwprops
     real(c_double) :: joule_thomson, speed_of_sound, cp, cv, isentropic_expansion
     integer(c_int) :: metastable  ! 1: a superheated liquid or subcooled vapour
     integer(c_int) :: unstable    ! 1: no state of the fluid
-    integer(c_int) :: equation    ! HWPROPS_EQUATION_LIBRARY or HWPROPS_EQUATION_IAPWS2017
+    integer(c_int) :: equation    ! HWPROPS_EQUATION_LIBRARY, _IAPWS2017 or _IAPWS95
     real(c_double) :: du_dp_at_v  ! m3/kg; after the flags, where the C record has it
   end type hwprops_state
 

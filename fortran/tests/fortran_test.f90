@@ -107,6 +107,7 @@ program fortran_test
   end type solve_case
 
   integer, parameter :: lib = HWPROPS_EQUATION_LIBRARY, eos17 = HWPROPS_EQUATION_IAPWS2017
+  integer, parameter :: h2o = HWPROPS_EQUATION_IAPWS95
   integer, parameter :: auto = HWPROPS_PHASE_AUTOMATIC
   real(c_double) :: nan
   type(hwprops_reference) :: tpl, nbp, custom
@@ -150,6 +151,16 @@ program fortran_test
                nan, nan, HWPROPS_TWO_PHASE), &
     solve_case("2017 solid", eos17, HWPROPS_PRESSURE_TEMPERATURE, 1.0d9, 0.0d0, auto, nan, nan, &
                HWPROPS_OUT_OF_RANGE), &
+    ! Ordinary water: its own states, its two-phase region, and its triple point typed as 0.01
+    ! deg C, which lies just below 273.16 K and is refused.
+    solve_case("water PT liquid", h2o, HWPROPS_PRESSURE_TEMPERATURE, 1.0d5, 25.0d0, auto, nan, &
+               nan, HWPROPS_OK), &
+    solve_case("water Ts vapour", h2o, HWPROPS_TEMPERATURE_ENTROPY, 200.0d0, 7000.0d0, auto, &
+               nan, nan, HWPROPS_OK), &
+    solve_case("water Ph two-phase", h2o, HWPROPS_ENTHALPY_PRESSURE, 1.5d6, 1.0d5, auto, nan, &
+               nan, HWPROPS_TWO_PHASE), &
+    solve_case("water PT at 0.01 deg C", h2o, HWPROPS_PRESSURE_TEMPERATURE, 1.0d5, 0.01d0, auto, &
+               nan, nan, HWPROPS_OUT_OF_RANGE), &
     solve_case("unknown equation", 7, HWPROPS_PRESSURE_TEMPERATURE, 1.0d5, 25.0d0, auto, nan, &
                nan, HWPROPS_INVALID_INPUT) ])
 
@@ -191,6 +202,10 @@ program fortran_test
     solve_case("custom outside the range", lib, HWPROPS_PRESSURE_TEMPERATURE, 1.0d5, &
                25.0d0, auto, nan, nan, HWPROPS_INVALID_INPUT, .true., &
                hwprops_reference_custom(150.0d0, 1.0d99, 0.0d0, 0.0d0)), &
+    solve_case("boiling point: water Px liquid", h2o, HWPROPS_PRESSURE_QUALITY, 101325.0d0, &
+               0.0d0, auto, nan, nan, HWPROPS_TWO_PHASE, .true., nbp), &
+    solve_case("custom: water hs liquid", h2o, HWPROPS_ENTHALPY_ENTROPY, 4.0d5, 1000.0d0, auto, &
+               nan, nan, HWPROPS_OK, .true., custom), &
     solve_case("unknown kind of reference", eos17, HWPROPS_PRESSURE_TEMPERATURE, 1.0d5, 25.0d0, &
                auto, nan, nan, HWPROPS_INVALID_INPUT, .true., &
                hwprops_reference(9, 25.0d0, 1.0d5, 0.0d0, 0.0d0)) ]
@@ -427,11 +442,19 @@ contains
     call compare_state(label, r%state)
     call compare_saturation(label // " (its saturation)", r%saturation)
     call compare_transport(label, r%state)
-    ! The named transport statuses: a mixture has none of its own, a single phase has them.
+    ! The named transport statuses: a mixture has none of its own, a single phase has them;
+    ! ordinary water has no transport formulas, which its states, mixtures too, say first.
     if (status == HWPROPS_TWO_PHASE) then
       call check_mixture_derivatives(label, r%state)
-      call same_int(label, "mixture's transport", hwprops_transport(r%state, tr), &
-                    HWPROPS_TRANSPORT_MIXTURE)
+      if (c%equation == h2o) then
+        expected = HWPROPS_TRANSPORT_NO_FORMULAS
+      else
+        expected = HWPROPS_TRANSPORT_MIXTURE
+      end if
+      call same_int(label, "mixture's transport", hwprops_transport(r%state, tr), expected)
+    else if (status == HWPROPS_OK .and. c%equation == h2o) then
+      call same_int(label, "state's transport", hwprops_transport(r%state, tr), &
+                    HWPROPS_TRANSPORT_NO_FORMULAS)
     else if (status == HWPROPS_OK) then
       call same_int(label, "state's transport", hwprops_transport(r%state, tr), &
                     HWPROPS_TRANSPORT_OK)
@@ -534,7 +557,7 @@ contains
                 ref_surface_tension(temperatures(k), ref_in_range))
       if (in_range .neqv. (ref_in_range /= 0)) call fail("surface tension", "in_range differs")
     end do
-    do e = lib, eos17
+    do e = lib, h2o
       k = hwprops_critical_point(t, v, p, equation=e)
       call ref_critical_point(e, rt, rv, rp)
       call same("critical point", "t", t, rt)

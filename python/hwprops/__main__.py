@@ -510,7 +510,8 @@ def _phases(q):
 
 def _equations(q):
     q.add_argument("--equation", default="library", choices=tuple(hwprops.Equation.__members__),
-                   help="the equation of state: the library's own (default) or IAPWS-2017")
+                   help="the equation of state: the library's own (default), IAPWS-2017, or "
+                        "IAPWS-95 for ordinary water")
     # A reference by name only: a custom one (four numbers) is for the library's callers.
     q.add_argument("--reference", default="own",
                    choices=("own", "triple_point_liquid", "normal_boiling_point"),

@@ -11,8 +11,8 @@ a separate correlation).
 Chart axes use the units customary on charts: pressure in MPa (logarithmic), enthalpy in kJ/kg,
 entropy in kJ/(kg K), temperature in deg C. The functions take their line values in the library's
 units (Pa, deg C, J/(kg K), m3/kg), like every other call of the package, and equation= like
-them: "library" (the default) or "iapws2017", the dome, the critical point and every line from
-that equation.
+them: "library" (the default), "iapws2017", or "iapws95" (ordinary water, titled so), the dome,
+the critical point and every line from that equation.
 """
 
 import math
@@ -63,6 +63,13 @@ _TITLES = {"ph": "Heavy water: pressure-enthalpy", "ts": "Heavy water: temperatu
            "pt": "Heavy water: pressure-temperature"}
 
 
+# The title names the substance and, beside the library's own equation, the formulation.
+def _title(kind, equation):
+    if equation == "iapws95":
+        return _TITLES[kind].replace("Heavy water", "Ordinary water") + " (IAPWS-95)"
+    return _TITLES[kind] + ("" if equation == "library" else " (IAPWS-2017)")
+
+
 def dome(points=_POINTS, equation="library"):
     """The equation's saturation line from the triple point to its critical point, as Arrays of
     the saturation values (t deg C, p Pa, v_/h_/s_/u_liquid and _vapour), with the temperatures
@@ -109,7 +116,7 @@ class Chart:
         (_, _, xlabel), (_, _, ylabel) = _AXES[kind]
         ax.set_xlabel(xlabel)
         ax.set_ylabel(ylabel)
-        ax.set_title(_TITLES[kind] + ("" if equation == "library" else " (IAPWS-2017)"))
+        ax.set_title(_title(kind, equation))
         if kind in ("ph", "pt"):
             ax.set_yscale("log")
         ax.grid(True, which="major", linewidth=0.3, alpha=0.5)
@@ -258,7 +265,7 @@ def ph(isotherms=DEFAULT_ISOTHERMS, isentropes=DEFAULT_ISENTROPES, qualities=DEF
        p_range=(1.0e3, 1.0e8), h_range=(0.0, 4.2e6), ax=None, equation="library"):
     """The pressure-enthalpy chart: saturation dome and critical point, isotherms (deg C),
     isentropes (J/(kg K)) and lines of constant quality; pressure (Pa) on a log axis. p_range in
-    Pa, h_range in J/kg; equation: "library" or "iapws2017". Returns a Chart."""
+    Pa, h_range in J/kg; equation: "library", "iapws2017" or "iapws95". Returns a Chart."""
     chart = Chart("ph", ax, equation)
     ax = chart.ax
     sat = dome(equation=equation)
@@ -305,7 +312,7 @@ def ts(isobars=DEFAULT_ISOBARS, isochores=DEFAULT_ISOCHORES, qualities=DEFAULT_Q
        t_range=(0.0, 800.0), s_range=(0.0, 1.0e4), ax=None, equation="library"):
     """The temperature-entropy chart: saturation dome and critical point, isobars (Pa), isochores
     (m3/kg) and lines of constant quality. t_range in deg C, s_range in J/(kg K); equation:
-    "library" or "iapws2017". Returns a Chart."""
+    "library", "iapws2017" or "iapws95". Returns a Chart."""
     chart = Chart("ts", ax, equation)
     ax = chart.ax
     sat = dome(equation=equation)
@@ -336,8 +343,8 @@ def pt(isochores=DEFAULT_PT_ISOCHORES, t_range=(0.0, 800.0), p_range=(1.0e2, 1.0
        equation="library"):
     """The pressure-temperature chart: the saturation line from the triple point to the critical
     point and isochores (m3/kg, the saturation pressure where they cross the dome), the liquid's
-    among them; pressure on a log axis. t_range in deg C, p_range in Pa; equation: "library" or
-    "iapws2017". Returns a Chart."""
+    among them; pressure on a log axis. t_range in deg C, p_range in Pa; equation: "library",
+    "iapws2017" or "iapws95". Returns a Chart."""
     chart = Chart("pt", ax, equation)
     ax = chart.ax
     t = np.linspace(hwprops.TRIPLE_POINT_TEMPERATURE, hwprops.MAX_TEMPERATURE, _POINTS)

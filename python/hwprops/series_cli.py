@@ -72,7 +72,7 @@ def _parser(command):
                    help="the fixed value and the range, e.g. T=300 P=1e5:2e7:1e5")
     p.add_argument("--count", type=int, help="count values from start to stop, ends included")
     p.add_argument("--columns", help="comma-separated columns, or 'all'")
-    p.add_argument("--equation", default="library", choices=("library", "iapws2017"))
+    p.add_argument("--equation", default="library", choices=("library", "iapws2017", "iapws95"))
     g = p.add_mutually_exclusive_group()
     g.add_argument("--csv", dest="format", action="store_const", const="csv")
     g.add_argument("--json", dest="format", action="store_const", const="json")

@@ -92,22 +92,23 @@ def test_version_is_the_projects():
     assert out.returncode == 0 and out.stdout == f"python3 -m hwprops {version}\n"
 
 
-def test_equation_is_chosen_on_every_command():
+@pytest.mark.parametrize("equation", ["iapws2017", "iapws95"])
+def test_equation_is_chosen_on_every_command(equation):
     lib = json.loads(run("state", "P=1e5", "T=25", "--json").stdout)
-    ref = json.loads(run("state", "P=1e5", "T=25", "--json", "--equation", "iapws2017").stdout)
-    expected = hwprops.state(P=1e5, T=25.0, equation="iapws2017")
-    assert ref["enthalpy"] == expected.enthalpy and ref["equation"] == "iapws2017"
+    ref = json.loads(run("state", "P=1e5", "T=25", "--json", "--equation", equation).stdout)
+    expected = hwprops.state(P=1e5, T=25.0, equation=equation)
+    assert ref["enthalpy"] == expected.enthalpy and ref["equation"] == equation
     assert ref["enthalpy"] != lib["enthalpy"] and lib["equation"] == "library"
-    sat = json.loads(run("saturation", "T=100", "--json", "--equation", "iapws2017").stdout)
-    assert sat["p"] == hwprops.saturation(T=100.0, equation="iapws2017").p
+    sat = json.loads(run("saturation", "T=100", "--json", "--equation", equation).stdout)
+    assert sat["p"] == hwprops.saturation(T=100.0, equation=equation).p
     assert sat["p"] != hwprops.saturation(T=100.0).p
     # The library's pair names work as --pair, their words naming the ranges.
     table = run("table", "--pair", "pressure_temperature", "--P", "1e5,1e7", "--T", "25",
-                "--csv", "--columns", "enthalpy", "--equation", "iapws2017")
+                "--csv", "--columns", "enthalpy", "--equation", equation)
     rows = list(csv.reader(io.StringIO(table.stdout)))
     assert rows[0] == ["P", "T", "status", "enthalpy"]
     assert [float(r[3]) for r in rows[1:]] == list(
-        hwprops.solve("PT", [1e5, 1e7], 25.0, equation="iapws2017").enthalpy)
+        hwprops.solve("PT", [1e5, 1e7], 25.0, equation=equation).enthalpy)
 
 
 # --reference: each command's numbers are the library's in that reference, given energies and

@@ -186,20 +186,25 @@ def test_pressure_temperature_chart_crosses_the_compressed_liquid():
     plt.close(chart.figure)
 
 
+# Each other equation's charts: its own dome closing at its own critical point, and a title that
+# names the formulation (and, for ordinary water, the substance).
+@pytest.mark.parametrize("equation, title", [("iapws2017", "Heavy water"),
+                                             ("iapws95", "Ordinary water")])
 @pytest.mark.parametrize("make, x_of, y_of", [
     (plot.ph, lambda c: c.enthalpy / 1e3, lambda c: c.pressure / 1e6),
     (plot.ts, lambda c: c.entropy / 1e3, lambda c: c.temperature)])
-def test_charts_of_the_2017_equation(make, x_of, y_of):
-    chart = make(equation="iapws2017")
+def test_charts_of_another_equation(make, x_of, y_of, equation, title):
+    chart = make(equation=equation)
     (dome,) = lines_of(chart, "saturation")
-    t, v, _ = hwprops.critical_point("iapws2017")
-    c = hwprops.at(t, v, equation="iapws2017")
+    t, v, _ = hwprops.critical_point(equation)
+    c = hwprops.at(t, v, equation=equation)
     top = np.argmax(dome.get_ydata())
     assert dome.get_xdata()[top] == pytest.approx(x_of(c), rel=1e-9)
     assert dome.get_ydata()[top] == pytest.approx(y_of(c), rel=1e-9)
     ours = hwprops.at(T_C, V_C)
     assert x_of(c) != pytest.approx(x_of(ours), rel=1e-6)  # a different dome, not the default's
-    assert "IAPWS-2017" in chart.ax.get_title()
+    formulation = {"iapws2017": "IAPWS-2017", "iapws95": "IAPWS-95"}[equation]
+    assert chart.ax.get_title().startswith(title) and formulation in chart.ax.get_title()
     plt.close(chart.figure)
 
 

@@ -99,14 +99,17 @@ def test_arguments_of_the_wrong_shape_raise_type_error():
         hwprops.saturation_table(T=(25.0, 50.0), P=(1e5, 2e5), step=1.0)
 
 
-def test_command_line_isotherm_csv_carries_every_digit_and_unit():
-    out = run("isotherm", "T=300", "P=1e5:2e7:1e5", "--csv")
+# Every equation the library has, by its name on the command line, each row that equation's
+# own (its saturated rows at its own saturation pressure).
+@pytest.mark.parametrize("equation", ["library", "iapws2017", "iapws95"])
+def test_command_line_isotherm_csv_carries_every_digit_and_unit(equation):
+    out = run("isotherm", "T=300", "P=1e5:2e7:1e5", "--csv", "--equation", equation)
     assert out.returncode == 0 and out.stderr == ""
     rows = list(csv.reader(io.StringIO(out.stdout)))
     header, body = rows[0], rows[1:]
     assert header[:4] == ["row", "status", "temperature [deg C]", "pressure [Pa]"]
     assert "viscosity [Pa s]" in header and "prandtl" in header
-    t = hwprops.isotherm(300.0, P=(1e5, 2e7), step=1e5)
+    t = hwprops.isotherm(300.0, P=(1e5, 2e7), step=1e5, equation=equation)
     assert len(body) == t.rows()
     assert [r[0] for r in body] == list(t.kind)
     h = header.index("enthalpy [J/kg]")
