@@ -26,6 +26,8 @@ webdriver = pytest.importorskip(
                                  "skipped")
 from selenium.webdriver.chrome.service import Service  # noqa: E402
 from selenium.webdriver.common.action_chains import ActionChains  # noqa: E402
+from selenium.common.exceptions import (  # noqa: E402
+    StaleElementReferenceException, WebDriverException)
 from selenium.webdriver.common.by import By  # noqa: E402
 from selenium.webdriver.support import expected_conditions as EC  # noqa: E402
 from selenium.webdriver.support.select import Select  # noqa: E402
@@ -102,10 +104,32 @@ def near(shown, value, digits):
     return abs(shown - value) <= 0.5 * unit * (1 + 1e-9) + abs(value) * 1e-15
 
 
+def gone(element):
+    """A wait condition: the element's page has been replaced. Chromium's driver reports an
+    element of a page torn down mid-call either as stale or, on a busy machine, as "node ...
+    does not belong to the document"; both mean the page went."""
+    def check(_driver):
+        try:
+            element.is_enabled()
+            return False
+        except StaleElementReferenceException:
+            return True
+        except WebDriverException as e:
+            if "does not belong to the document" in str(e):
+                return True
+            raise
+    return check
+
+
 def submit_and_wait(driver, action):
     old = driver.find_element(By.TAG_NAME, "html")
-    action()
-    WebDriverWait(driver, WAIT).until(EC.staleness_of(old))
+    try:
+        action()
+    except WebDriverException as e:
+        # The control clicked can go with the page it sent before the driver is done with it.
+        if "does not belong to the document" not in str(e):
+            raise
+    WebDriverWait(driver, WAIT).until(gone(old))
     WebDriverWait(driver, WAIT).until(
         lambda d: d.execute_script("return document.readyState") == "complete")
 
