@@ -93,10 +93,10 @@ struct Series {
   std::vector<Status> status;   // one per row
 };
 
-// The series of the spec. Throws std::invalid_argument for a bad range (see above).
+// The series a SeriesSpec describes. Throws std::invalid_argument for a bad range (see above).
 HWPROPS_API Series series(const SeriesSpec& spec);
 
-// The given values of the spec's range, before any row is inserted. Throws as series() does.
+// The given values of a SeriesSpec's range, before any row is inserted. Throws as series() does.
 HWPROPS_API std::vector<double> series_values(const SeriesSpec& spec);
 
 // "state", "two_phase", "saturated_liquid", "saturated_vapour", "failed".
