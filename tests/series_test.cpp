@@ -20,7 +20,7 @@ using hwprops::Equation;
 using hwprops::RowKind;
 using hwprops::Series;
 using hwprops::SeriesKind;
-using hwprops::SeriesSpec;
+using hwprops::SeriesRequest;
 using hwprops::Status;
 
 // Bit for bit, NaN equal to NaN.
@@ -59,7 +59,7 @@ void expect_transport_row(const Series& s, std::size_t i, const hwprops::Transpo
 // saturation's own values; every other row is the state solve() gives at its given values.
 struct LineCase {
   const char* name;
-  SeriesSpec spec;
+  SeriesRequest request;
   bool vapour_first;
 };
 
@@ -69,14 +69,14 @@ class SeriesLine : public ::testing::TestWithParam<LineCase> {};
 
 TEST_P(SeriesLine, SaturatedRowsInsertedBetweenTheirNeighbours) {
   const LineCase& c = GetParam();
-  const SeriesSpec& spec = c.spec;
-  const bool isotherm = spec.kind == SeriesKind::isotherm;
-  const Series s = hwprops::series(spec);
-  const std::vector<double> xs = hwprops::series_values(spec);
+  const SeriesRequest& request = c.request;
+  const bool isotherm = request.kind == SeriesKind::isotherm;
+  const Series s = hwprops::series(request);
+  const std::vector<double> xs = hwprops::series_values(request);
   ASSERT_EQ(s.kind.size(), xs.size() + 2);
   const hwprops::Saturation sat =
-      isotherm ? hwprops::saturation_at_temperature(spec.fixed, spec.equation)
-               : hwprops::saturation_at_pressure(spec.fixed, spec.equation);
+      isotherm ? hwprops::saturation_at_temperature(request.fixed, request.equation)
+               : hwprops::saturation_at_pressure(request.fixed, request.equation);
   ASSERT_EQ(sat.status, hwprops::SaturationStatus::ok);
   const double x_sat = isotherm ? sat.p : sat.t;
 
@@ -95,10 +95,10 @@ TEST_P(SeriesLine, SaturatedRowsInsertedBetweenTheirNeighbours) {
   std::size_t k = 0;
   for (std::size_t i = 0; i < s.kind.size(); ++i) {
     if (i == liquid[0] || i == vapour[0]) continue;
-    const double p = isotherm ? xs[k] : spec.fixed;
-    const double t = isotherm ? spec.fixed : xs[k];
+    const double p = isotherm ? xs[k] : request.fixed;
+    const double t = isotherm ? request.fixed : xs[k];
     ++k;
-    hwprops::Result r = hwprops::solve(spec.equation, hwprops::Pair::pressure_temperature, p, t);
+    hwprops::Result r = hwprops::solve(request.equation, hwprops::Pair::pressure_temperature, p, t);
     ASSERT_EQ(s.status[i], r.status) << "row " << i;
     EXPECT_EQ(s.kind[i], RowKind::state);
     // The row reads its given pressure; the solved one is within the solve's tolerance of it.
@@ -116,7 +116,7 @@ TEST_P(SeriesLine, SaturatedRowsInsertedBetweenTheirNeighbours) {
         std::tuple{vapour[0], sat.v_vapour, sat.h_vapour, sat.s_vapour, sat.u_vapour, 1.0}}) {
     EXPECT_EQ(s.status[i], Status::ok);
     EXPECT_TRUE(same(col(s, "temperature")[i], sat.t));
-    EXPECT_TRUE(same(col(s, "pressure")[i], isotherm ? sat.p : spec.fixed));
+    EXPECT_TRUE(same(col(s, "pressure")[i], isotherm ? sat.p : request.fixed));
     EXPECT_TRUE(same(col(s, "volume")[i], v));
     EXPECT_NEAR(col(s, "enthalpy")[i], h, 1e-9 * std::fabs(h) + 1e-9);
     EXPECT_NEAR(col(s, "entropy")[i], sv, 1e-9 * std::fabs(sv) + 1e-9);
@@ -145,10 +145,10 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Series, NoCrossingAboveTheCriticalPoint) {
-  for (const SeriesSpec& spec : {SeriesSpec{SeriesKind::isotherm, 400, 1e6, 5e7, 1e6, 0},
-                                 SeriesSpec{SeriesKind::isobar, 3e7, 100, 500, 20, 0}}) {
-    const Series s = hwprops::series(spec);
-    EXPECT_EQ(s.kind.size(), hwprops::series_values(spec).size());
+  for (const SeriesRequest& request : {SeriesRequest{SeriesKind::isotherm, 400, 1e6, 5e7, 1e6, 0},
+                                 SeriesRequest{SeriesKind::isobar, 3e7, 100, 500, 20, 0}}) {
+    const Series s = hwprops::series(request);
+    EXPECT_EQ(s.kind.size(), hwprops::series_values(request).size());
     for (RowKind k : s.kind) EXPECT_EQ(k, RowKind::state);
   }
 }
@@ -248,12 +248,12 @@ TEST(Series, IsochoreLeavesTheDomeAtTheSaturatedVolume) {
 // a value beyond the line a failed row that keeps it.
 TEST(Series, SaturationTables) {
   for (bool by_pressure : {false, true}) {
-    const SeriesSpec spec = by_pressure
-                                ? SeriesSpec{SeriesKind::saturation_by_pressure, 0, 1e4, 3e7, 2e6, 0}
-                                : SeriesSpec{SeriesKind::saturation_by_temperature, 0, 25, 400, 25, 0};
-    const Series s = hwprops::series(spec);
+    const SeriesRequest request = by_pressure
+                                ? SeriesRequest{SeriesKind::saturation_by_pressure, 0, 1e4, 3e7, 2e6, 0}
+                                : SeriesRequest{SeriesKind::saturation_by_temperature, 0, 25, 400, 25, 0};
+    const Series s = hwprops::series(request);
     std::size_t i = 0;
-    for (double x : hwprops::series_values(spec)) {
+    for (double x : hwprops::series_values(request)) {
       const hwprops::Saturation sat = by_pressure ? hwprops::saturation_at_pressure(x)
                                                   : hwprops::saturation_at_temperature(x);
       ASSERT_LT(i, s.kind.size());
@@ -333,7 +333,7 @@ TEST(Series, BadRangesAreRefusedWithTheReason) {
   constexpr double nan = std::numeric_limits<double>::quiet_NaN();
   constexpr double inf = std::numeric_limits<double>::infinity();
   struct Case {
-    SeriesSpec spec;
+    SeriesRequest request;
     const char* reason;
   };
   const Case cases[] = {
@@ -359,7 +359,7 @@ TEST(Series, BadRangesAreRefusedWithTheReason) {
   };
   for (const Case& c : cases) {
     try {
-      hwprops::series(c.spec);
+      hwprops::series(c.request);
       ADD_FAILURE() << "accepted: " << c.reason;
     } catch (const std::invalid_argument& e) {
       EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << e.what();

@@ -56,8 +56,8 @@ class _NamedIntEnum(_enum.IntEnum):
     def __str__(self):
         return f"{type(self).__name__}.{self.name}"
 
-    def __format__(self, spec):
-        return int.__format__(int(self), spec) if spec else str(self)
+    def __format__(self, format_spec):
+        return int.__format__(int(self), format_spec) if format_spec else str(self)
 
 
 Pair = _NamedIntEnum("Pair", [(name, value) for name, value, _ in _core.PAIRS])

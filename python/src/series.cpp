@@ -39,25 +39,25 @@ py::array_t<T> array_of(const std::vector<From>& values) {
 // raises ValueError with the library's reason.
 py::tuple series(const std::string& kind, double fixed, double from, double to, double step,
                  int count, int equation) {
-  hwprops::SeriesSpec spec;
+  hwprops::SeriesRequest request;
   bool known = false;
   for (const auto& k : kKinds) {
     if (kind == k.name) {
-      spec.kind = k.kind;
+      request.kind = k.kind;
       known = true;
     }
   }
   if (!known) throw py::value_error("unknown kind of series: " + kind);
-  spec.fixed = fixed;
-  spec.from = from;
-  spec.to = to;
-  spec.step = step;
-  spec.count = count;
-  spec.equation = static_cast<hwprops::Equation>(equation);
+  request.fixed = fixed;
+  request.from = from;
+  request.to = to;
+  request.step = step;
+  request.count = count;
+  request.equation = static_cast<hwprops::Equation>(equation);
   hwprops::Series s;
   {
     py::gil_scoped_release release;
-    s = hwprops::series(spec);  // std::invalid_argument becomes ValueError
+    s = hwprops::series(request);  // std::invalid_argument becomes ValueError
   }
   py::list columns;
   for (const hwprops::SeriesColumn& c : s.columns) {

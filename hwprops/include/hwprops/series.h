@@ -67,7 +67,7 @@ enum class RowKind : std::int32_t {
 
 inline constexpr std::size_t kMaxSeriesValues = 1000000;
 
-struct SeriesSpec {
+struct SeriesRequest {
   SeriesKind kind = SeriesKind::isotherm;
   double fixed = std::numeric_limits<double>::quiet_NaN();
   double from = std::numeric_limits<double>::quiet_NaN();
@@ -93,11 +93,11 @@ struct Series {
   std::vector<Status> status;   // one per row
 };
 
-// The series a SeriesSpec describes. Throws std::invalid_argument for a bad range (see above).
-HWPROPS_API Series series(const SeriesSpec& spec);
+// The series a SeriesRequest describes. Throws std::invalid_argument for a bad range (see above).
+HWPROPS_API Series series(const SeriesRequest& request);
 
-// The given values of a SeriesSpec's range, before any row is inserted. Throws as series() does.
-HWPROPS_API std::vector<double> series_values(const SeriesSpec& spec);
+// The given values of a SeriesRequest's range, before any row is inserted. Throws as series() does.
+HWPROPS_API std::vector<double> series_values(const SeriesRequest& request);
 
 // "state", "two_phase", "saturated_liquid", "saturated_vapour", "failed".
 HWPROPS_API const char* row_kind_name(RowKind kind) noexcept;

@@ -82,18 +82,18 @@ Transport nan_transport() {
 }
 
 // A row without a state: NaN except the given values in their columns.
-Row failed_row(const SeriesSpec& spec, double x, Status status) {
+Row failed_row(const SeriesRequest& request, double x, Status status) {
   Row r;
   r.kind = RowKind::failed;
   r.status = status;
-  r.state = nan_state(spec.equation);
+  r.state = nan_state(request.equation);
   r.transport = nan_transport();
-  switch (spec.kind) {
-    case SeriesKind::isotherm: r.state.temperature = spec.fixed; r.state.pressure = x; break;
-    case SeriesKind::isobar: r.state.pressure = spec.fixed; r.state.temperature = x; break;
+  switch (request.kind) {
+    case SeriesKind::isotherm: r.state.temperature = request.fixed; r.state.pressure = x; break;
+    case SeriesKind::isobar: r.state.pressure = request.fixed; r.state.temperature = x; break;
     case SeriesKind::isochore:
-      r.state.volume = spec.fixed;
-      r.state.density = 1.0 / spec.fixed;
+      r.state.volume = request.fixed;
+      r.state.density = 1.0 / request.fixed;
       r.state.temperature = x;
       break;
     case SeriesKind::saturation_by_temperature: r.state.temperature = x; break;
@@ -156,22 +156,22 @@ bool in_dome(double t, double v, Equation e, Saturation* sat) {
 
 // The isochore's row at t: the mixture inside the dome, else the properties at (t, v), within
 // the equation's range of temperature and pressure.
-Row isochore_row(const SeriesSpec& spec, double t) {
-  const double v = spec.fixed;
+Row isochore_row(const SeriesRequest& request, double t) {
+  const double v = request.fixed;
   Saturation sat{};
-  if (in_dome(t, v, spec.equation, &sat)) {
+  if (in_dome(t, v, request.equation, &sat)) {
     const double x = (v - sat.v_liquid) / (sat.v_vapour - sat.v_liquid);
-    return solved_row(solve(spec.equation, Pair::temperature_quality, t, x));
+    return solved_row(solve(request.equation, Pair::temperature_quality, t, x));
   }
-  const EquationRange range = equation_range(spec.equation);
+  const EquationRange range = equation_range(request.equation);
   if (t < range.min_temperature || t > range.max_temperature) {
-    return failed_row(spec, t, Status::out_of_range);
+    return failed_row(request, t, Status::out_of_range);
   }
-  const State s = at(t, v, spec.equation);
+  const State s = at(t, v, request.equation);
   // A range that ends at ice curves ends there here too, as the equation's solve's does.
-  const bool solid = solid_at(t, s.pressure, spec.equation);
+  const bool solid = solid_at(t, s.pressure, request.equation);
   if (!(s.pressure > 0.0 && s.pressure <= range.max_pressure) || s.unstable || solid) {
-    return failed_row(spec, t, Status::out_of_range);
+    return failed_row(request, t, Status::out_of_range);
   }
   Row r;
   r.kind = RowKind::state;
@@ -181,29 +181,29 @@ Row isochore_row(const SeriesSpec& spec, double t) {
   return r;
 }
 
-Row grid_row(const SeriesSpec& spec, double x) {
+Row grid_row(const SeriesRequest& request, double x) {
   Row r;
-  switch (spec.kind) {
+  switch (request.kind) {
     case SeriesKind::isotherm:
-      r = solved_row(solve(spec.equation, Pair::pressure_temperature, x, spec.fixed));
+      r = solved_row(solve(request.equation, Pair::pressure_temperature, x, request.fixed));
       break;
     case SeriesKind::isobar:
-      r = solved_row(solve(spec.equation, Pair::pressure_temperature, spec.fixed, x));
+      r = solved_row(solve(request.equation, Pair::pressure_temperature, request.fixed, x));
       break;
-    case SeriesKind::isochore: r = isochore_row(spec, x); break;
+    case SeriesKind::isochore: r = isochore_row(request, x); break;
     default: break;
   }
   // A failed solve's numbers are NaN: the row keeps the given values it was asked for.
-  if (r.kind == RowKind::failed) return failed_row(spec, x, r.status);
+  if (r.kind == RowKind::failed) return failed_row(request, x, r.status);
   // A table reads its given values exactly: the solved state's pressure (or a mixture's volume
   // by the lever rule) agrees with the given one to the solve's tolerance, not to the last
   // digit, and the row stands for the given value.
-  switch (spec.kind) {
+  switch (request.kind) {
     case SeriesKind::isotherm: r.state.pressure = x; break;
-    case SeriesKind::isobar: r.state.pressure = spec.fixed; break;
+    case SeriesKind::isobar: r.state.pressure = request.fixed; break;
     case SeriesKind::isochore:
-      r.state.volume = spec.fixed;
-      r.state.density = 1.0 / spec.fixed;
+      r.state.volume = request.fixed;
+      r.state.density = 1.0 / request.fixed;
       break;
     default: break;
   }
@@ -233,10 +233,10 @@ void add_saturated(std::vector<Row>& rows, Saturation sat, bool vapour_first, Eq
 
 // The isotherm or isobar: one saturation value on the line of the given values, its rows
 // inserted between the two given values it lies between (in place of one it equals).
-std::vector<Row> line_rows(const SeriesSpec& spec, const std::vector<double>& xs) {
-  const bool isotherm = spec.kind == SeriesKind::isotherm;
-  const Saturation sat = isotherm ? saturation_at_temperature(spec.fixed, spec.equation)
-                                  : saturation_at_pressure(spec.fixed, spec.equation);
+std::vector<Row> line_rows(const SeriesRequest& request, const std::vector<double>& xs) {
+  const bool isotherm = request.kind == SeriesKind::isotherm;
+  const Saturation sat = isotherm ? saturation_at_temperature(request.fixed, request.equation)
+                                  : saturation_at_pressure(request.fixed, request.equation);
   const bool crosses = sat.status == SaturationStatus::ok;
   const double x_sat = isotherm ? sat.p : sat.t;
   const bool rising = xs.back() > xs.front();
@@ -247,18 +247,18 @@ std::vector<Row> line_rows(const SeriesSpec& spec, const std::vector<double>& xs
   bool inserted = false;
   for (std::size_t i = 0; i < xs.size(); ++i) {
     if (crosses && !inserted) {
-      const double given_pressure = isotherm ? kNaN : spec.fixed;
+      const double given_pressure = isotherm ? kNaN : request.fixed;
       if (xs[i] == x_sat) {
-        add_saturated(rows, sat, vapour_first, spec.equation, given_pressure);
+        add_saturated(rows, sat, vapour_first, request.equation, given_pressure);
         inserted = true;
         continue;
       }
       if (i > 0 && (xs[i - 1] < x_sat) == (x_sat < xs[i]) && xs[i - 1] != x_sat) {
-        add_saturated(rows, sat, vapour_first, spec.equation, given_pressure);
+        add_saturated(rows, sat, vapour_first, request.equation, given_pressure);
         inserted = true;
       }
     }
-    rows.push_back(grid_row(spec, xs[i]));
+    rows.push_back(grid_row(request, xs[i]));
   }
   return rows;
 }
@@ -266,40 +266,40 @@ std::vector<Row> line_rows(const SeriesSpec& spec, const std::vector<double>& xs
 // The isochore: the dome's edge wherever two neighbouring given temperatures lie on its two
 // sides; the phase inside the dome's edge at the given volume (liquid below the critical volume,
 // vapour above) is the saturated state at that edge that the isochore shares.
-std::vector<Row> isochore_rows(const SeriesSpec& spec, const std::vector<double>& xs) {
-  const double v = spec.fixed;
+std::vector<Row> isochore_rows(const SeriesRequest& request, const std::vector<double>& xs) {
+  const double v = request.fixed;
   std::vector<Row> rows;
   rows.reserve(xs.size() + 2);
   bool inside_before = false;
   for (std::size_t i = 0; i < xs.size(); ++i) {
-    const bool inside = in_dome(xs[i], v, spec.equation, nullptr);
+    const bool inside = in_dome(xs[i], v, request.equation, nullptr);
     if (i > 0 && inside != inside_before) {
-      const double t = inside ? dome_edge(xs[i], xs[i - 1], v, spec.equation)
-                              : dome_edge(xs[i - 1], xs[i], v, spec.equation);
-      const Saturation sat = saturation_at_temperature(t, spec.equation);
+      const double t = inside ? dome_edge(xs[i], xs[i - 1], v, request.equation)
+                              : dome_edge(xs[i - 1], xs[i], v, request.equation);
+      const Saturation sat = saturation_at_temperature(t, request.equation);
       // The isochore meets the dome at the phase whose saturated volume is nearer its own; that
       // phase's row stands next to the single-phase rows, the other next to the mixtures.
       const bool at_vapour = std::fabs(sat.v_vapour - v) < std::fabs(sat.v_liquid - v);
       const bool vapour_first = inside ? at_vapour : !at_vapour;
-      add_saturated(rows, sat, vapour_first, spec.equation);
+      add_saturated(rows, sat, vapour_first, request.equation);
     }
-    rows.push_back(grid_row(spec, xs[i]));
+    rows.push_back(grid_row(request, xs[i]));
     inside_before = inside;
   }
   return rows;
 }
 
-std::vector<Row> saturation_rows(const SeriesSpec& spec, const std::vector<double>& xs) {
-  const bool by_pressure = spec.kind == SeriesKind::saturation_by_pressure;
+std::vector<Row> saturation_rows(const SeriesRequest& request, const std::vector<double>& xs) {
+  const bool by_pressure = request.kind == SeriesKind::saturation_by_pressure;
   std::vector<Row> rows;
   rows.reserve(2 * xs.size());
   for (double x : xs) {
-    const Saturation sat = by_pressure ? saturation_at_pressure(x, spec.equation)
-                                       : saturation_at_temperature(x, spec.equation);
+    const Saturation sat = by_pressure ? saturation_at_pressure(x, request.equation)
+                                       : saturation_at_temperature(x, request.equation);
     if (sat.status == SaturationStatus::ok) {
-      add_saturated(rows, sat, false, spec.equation, by_pressure ? x : kNaN);
+      add_saturated(rows, sat, false, request.equation, by_pressure ? x : kNaN);
     } else {
-      rows.push_back(failed_row(spec, x, status_of(sat.status)));
+      rows.push_back(failed_row(request, x, status_of(sat.status)));
     }
   }
   return rows;
@@ -307,65 +307,65 @@ std::vector<Row> saturation_rows(const SeriesSpec& spec, const std::vector<doubl
 
 }  // namespace
 
-std::vector<double> series_values(const SeriesSpec& spec) {
-  switch (spec.kind) {
-    case SeriesKind::isotherm: check_value("the isotherm's temperature", spec.fixed, true); break;
-    case SeriesKind::isobar: check_value("the isobar's pressure", spec.fixed, false); break;
-    case SeriesKind::isochore: check_value("the isochore's volume", spec.fixed, false); break;
+std::vector<double> series_values(const SeriesRequest& request) {
+  switch (request.kind) {
+    case SeriesKind::isotherm: check_value("the isotherm's temperature", request.fixed, true); break;
+    case SeriesKind::isobar: check_value("the isobar's pressure", request.fixed, false); break;
+    case SeriesKind::isochore: check_value("the isochore's volume", request.fixed, false); break;
     case SeriesKind::saturation_by_temperature:
     case SeriesKind::saturation_by_pressure: break;
     default: bad_range("unknown kind of series");
   }
-  const bool temperature = !varies_pressure(spec.kind);
-  check_value("the range's start", spec.from, temperature);
-  check_value("the range's end", spec.to, temperature);
-  const double length = spec.to - spec.from;
-  if (length == 0.0) bad_range("the range's ends are equal: " + number(spec.from));
-  const bool has_step = spec.step != 0.0;
-  if (has_step == (spec.count != 0)) bad_range("give a step or a count, not both or neither");
+  const bool temperature = !varies_pressure(request.kind);
+  check_value("the range's start", request.from, temperature);
+  check_value("the range's end", request.to, temperature);
+  const double length = request.to - request.from;
+  if (length == 0.0) bad_range("the range's ends are equal: " + number(request.from));
+  const bool has_step = request.step != 0.0;
+  if (has_step == (request.count != 0)) bad_range("give a step or a count, not both or neither");
   std::vector<double> xs;
   if (has_step) {
-    if (!std::isfinite(spec.step)) bad_range("the step is not finite");
-    if ((spec.step > 0.0) != (length > 0.0)) {
-      bad_range("the step " + number(spec.step) + " leads away from the end " + number(spec.to));
+    if (!std::isfinite(request.step)) bad_range("the step is not finite");
+    if ((request.step > 0.0) != (length > 0.0)) {
+      bad_range("the step " + number(request.step) + " leads away from the end " + number(request.to));
     }
     // Rounding of (to - from)/step must not lose a last value that lands on `to`.
-    const double steps = std::floor(length / spec.step + 1e-9);
-    if (steps < 1.0) bad_range("the step " + number(spec.step) + " is longer than the range");
+    const double steps = std::floor(length / request.step + 1e-9);
+    if (steps < 1.0) bad_range("the step " + number(request.step) + " is longer than the range");
     if (steps + 1.0 > static_cast<double>(kMaxSeriesValues)) {
       bad_range("more than " + std::to_string(kMaxSeriesValues) + " values");
     }
     const auto n = static_cast<std::size_t>(steps) + 1;
     xs.reserve(n);
     // Each value from the start, not by adding steps, so that rounding does not accumulate.
-    for (std::size_t k = 0; k < n; ++k) xs.push_back(spec.from + static_cast<double>(k) * spec.step);
-    if (std::fabs(xs.back() - spec.to) <= 1e-9 * std::fabs(spec.step)) xs.back() = spec.to;
+    for (std::size_t k = 0; k < n; ++k) xs.push_back(request.from + static_cast<double>(k) * request.step);
+    if (std::fabs(xs.back() - request.to) <= 1e-9 * std::fabs(request.step)) xs.back() = request.to;
   } else {
-    if (spec.count < 2) bad_range("the count " + std::to_string(spec.count) + " is below 2");
-    if (static_cast<std::size_t>(spec.count) > kMaxSeriesValues) {
+    if (request.count < 2) bad_range("the count " + std::to_string(request.count) + " is below 2");
+    if (static_cast<std::size_t>(request.count) > kMaxSeriesValues) {
       bad_range("more than " + std::to_string(kMaxSeriesValues) + " values");
     }
-    const auto n = static_cast<std::size_t>(spec.count);
+    const auto n = static_cast<std::size_t>(request.count);
     xs.reserve(n);
     for (std::size_t k = 0; k + 1 < n; ++k) {
-      xs.push_back(spec.from + length * (static_cast<double>(k) / static_cast<double>(n - 1)));
+      xs.push_back(request.from + length * (static_cast<double>(k) / static_cast<double>(n - 1)));
     }
-    xs.push_back(spec.to);
+    xs.push_back(request.to);
   }
   return xs;
 }
 
-Series series(const SeriesSpec& spec) {
-  if (equation_name(spec.equation) == nullptr) {
+Series series(const SeriesRequest& request) {
+  if (equation_name(request.equation) == nullptr) {
     bad_range("unknown equation of state");
   }
-  const std::vector<double> xs = series_values(spec);
+  const std::vector<double> xs = series_values(request);
   std::vector<Row> rows;
-  switch (spec.kind) {
+  switch (request.kind) {
     case SeriesKind::isotherm:
-    case SeriesKind::isobar: rows = line_rows(spec, xs); break;
-    case SeriesKind::isochore: rows = isochore_rows(spec, xs); break;
-    default: rows = saturation_rows(spec, xs); break;
+    case SeriesKind::isobar: rows = line_rows(request, xs); break;
+    case SeriesKind::isochore: rows = isochore_rows(request, xs); break;
+    default: rows = saturation_rows(request, xs); break;
   }
   Series out;
   out.columns.reserve(kStateFieldCount + std::size(kExtraColumns));
