@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "iapws95.h"
+#include "phase/saturated_states.h"
 
 namespace hwprops::iapws95 {
 namespace {
@@ -92,28 +93,10 @@ bool solve_densities(double tau, double& dl, double& dv) noexcept {
 }
 
 SaturatedStates states_at(double t, double dl, double dv, double p = kNaN) noexcept {
-  const double T = t + kTZero;
   const double vl = 1.0 / (dl * kRhoc);
   const double vv = 1.0 / (dv * kRhoc);
-  const FreeEnergy zl = free_energy(t, vl);
-  const FreeEnergy zv = free_energy(t, vv);
-  SaturatedStates s{};
-  s.status = SaturationStatus::ok;
-  s.t = t;
-  // The vapour's pressure: both are equal at the solution, but the liquid's is a small difference
-  // of large terms at low temperature (1 + delta phir_d is 2e-6 at the triple point), the
-  // vapour's nearly the ideal-gas pressure.
-  s.p = std::isnan(p) ? -zv.Z2 : p;
-  s.v_liquid = vl;
-  s.v_vapour = vv;
-  s.s_liquid = -zl.Z1;
-  s.s_vapour = -zv.Z1;
-  s.u_liquid = zl.Z - T * zl.Z1;
-  s.u_vapour = zv.Z - T * zv.Z1;
-  s.h_liquid = s.u_liquid + s.p * vl;
-  s.h_vapour = s.u_vapour + s.p * vv;
-  s.dpdt = vv > vl ? (s.s_vapour - s.s_liquid) / (vv - vl) : -zl.Z12;
-  return s;
+  // The vapour's pressure unless one is given (1 + delta phir_d is 2e-6 at the triple point).
+  return hwprops::detail::saturated_states(t, p, vl, vv, free_energy(t, vl), free_energy(t, vv));
 }
 
 SaturatedStates critical_states() noexcept {

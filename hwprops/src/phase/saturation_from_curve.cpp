@@ -11,6 +11,7 @@
 #include "numbers.h"
 #include "phase/saturation_curve.h"
 #include "phase/saturation_slopes.h"
+#include "phase/saturated_states.h"
 
 namespace hwprops {
 namespace {
@@ -57,22 +58,9 @@ SaturatedStates saturation_from_curve(double t) {
 
 SaturatedStates saturated_states(double t, double vl, double vv, const FreeEnergy& zl,
                                  const FreeEnergy& zv) noexcept {
-  const double T = t + kNumbers.TZERO;
-  SaturatedStates s{};
-  s.status = SaturationStatus::ok;
-  s.t = t;
   // The two pressures agree to the iteration's resolution; the vapour's is the one less
   // sensitive to the volume.
-  s.p = -zv.Z2;
-  s.v_liquid = vl;
-  s.v_vapour = vv;
-  s.s_liquid = -zl.Z1;
-  s.s_vapour = -zv.Z1;
-  s.u_liquid = zl.Z - T * zl.Z1;
-  s.u_vapour = zv.Z - T * zv.Z1;
-  s.h_liquid = s.u_liquid + s.p * vl;
-  s.h_vapour = s.u_vapour + s.p * vv;
-  s.dpdt = (s.s_vapour - s.s_liquid) / (vv - vl);
+  SaturatedStates s = detail::saturated_states(t, kNaN, vl, vv, zl, zv);
   detail::add_slopes(s, kNumbers.TZERO, zl, zv);
   return s;
 }

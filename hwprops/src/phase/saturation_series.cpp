@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "common/constants.h"
+#include "phase/saturated_states.h"
 
 namespace hwprops::detail {
 
@@ -84,29 +85,13 @@ double series_temperature(const SaturationSeries& s, double lnp) noexcept {
 
 SaturatedStates states_from_series(double t, double p, double v_liquid, double v_vapour,
                                    FreeEnergy (*free_energy)(double, double)) noexcept {
-  const double T = t + kKelvinOffset;
-  const FreeEnergy zl = free_energy(t, v_liquid);
-  const FreeEnergy zv = free_energy(t, v_vapour);
-  SaturatedStates st{};
-  st.status = SaturationStatus::ok;
-  st.t = t;
   // The vapour's pressure at its expanded volume unless a pressure is given: the state at either
   // volume then has the reported pressure to the rounding of the free energy (the series' own
   // ln p agrees to 1e-13 far from the critical point; within a millikelvin it carries the
   // equilibrium's scatter, which the volumes share), and the vapour's is the one less sensitive to
   // its volume.
-  st.p = std::isnan(p) ? -zv.Z2 : p;
-  st.v_liquid = v_liquid;
-  st.v_vapour = v_vapour;
-  st.s_liquid = -zl.Z1;
-  st.s_vapour = -zv.Z1;
-  st.u_liquid = zl.Z - T * zl.Z1;
-  st.u_vapour = zv.Z - T * zv.Z1;
-  st.h_liquid = st.u_liquid + st.p * v_liquid;
-  st.h_vapour = st.u_vapour + st.p * v_vapour;
-  // At the critical point the slope is the limit of the line, dp/dT on the critical isochore.
-  st.dpdt = v_vapour > v_liquid ? (st.s_vapour - st.s_liquid) / (v_vapour - v_liquid) : -zl.Z12;
-  return st;
+  return saturated_states(t, p, v_liquid, v_vapour, free_energy(t, v_liquid),
+                          free_energy(t, v_vapour));
 }
 
 }  // namespace hwprops::detail
