@@ -41,6 +41,7 @@
 #include "iapws2017.h"
 #include "phase/saturation_slopes.h"
 #include "phase/saturated_states.h"
+#include "phase/reduced_equilibrium.h"
 
 namespace hwprops::iapws2017 {
 namespace {
@@ -67,9 +68,7 @@ SaturatedStates undefined_states(SaturationStatus status, double t, double p) no
 // Ancillary equations (set B of the data, with the vapour pressure reduced by the 2017 critical
 // pressure rather than the 21.671 MPa it was fitted with: that brings it from 5e-4 to 8e-5 of the
 // equation's vapour pressure). Only starting values. theta = 1 - T/Tc.
-struct Ancillary {
-  double n[6], t[6];
-};
+using Ancillary = hwprops::detail::AncillaryTerms;
 constexpr Ancillary kVapourPressure{{-7.9444, 1.9434, -2.4353, -3.42, 35.5, -302.0},
                                     {1.0, 1.5, 2.44, 5.3, 14.0, 20.0}};
 constexpr Ancillary kLiquidDensity{{1.662, 9.0113, -15.421, 11.576, -5.1694, -236.24},
@@ -79,71 +78,8 @@ constexpr Ancillary kVapourDensity{{-2.4714, -26.6744, 53.108, -48.015, -57.623,
 constexpr double kLiquidDensityReducing = 17.7755;   // mol/dm3, as fitted
 constexpr double kVapourDensityReducing = 17.77555;  // mol/dm3
 
-double series(const Ancillary& a, double theta) noexcept {
-  double s = 0.0;
-  for (int i = 0; i < 6; ++i) {
-    s += a.n[i] * std::pow(theta, a.t[i]);
-  }
-  return s;
-}
-
 double ancillary_pressure(double T) noexcept {
-  return kPc * std::exp(kTc / T * series(kVapourPressure, 1.0 - T / kTc));
-}
-
-// The reduced pressure and Gibbs-energy functions of the phase equilibrium at one temperature:
-// J = delta (1 + delta phir_d) = p / (rhoc R T), K = delta phir_d + phir + ln delta (g/(RT) less
-// the ideal part's temperature terms, which both phases share), and their delta-derivatives.
-struct JK {
-  double J, K, J_d, K_d;
-};
-JK jk(double tau, double delta) noexcept {
-  const Reduced r = residual(tau, delta);
-  const double J_d = 1.0 + delta * (2.0 * r.phi_d + delta * r.phi_dd);
-  return {delta * (1.0 + delta * r.phi_d), delta * r.phi_d + r.phi + std::log(delta), J_d,
-          J_d / delta};
-}
-
-// Newton's method on J(dl) = J(dv), K(dl) = K(dv). Returns false if it does not converge to two
-// distinct densities.
-//
-// Stopping: far from the critical point the steps fall below 1e-13 of the densities. Near it the
-// determinant of the system tends to zero and the rounding of J and K (about 1e-15) leaves the
-// densities uncertain by about 1e-15/det (1e-9 at 0.01 K below Tc, where det = 4e-11): the steps
-// stop shrinking there and wander at that level. So the iteration also ends once a small step
-// (below 1e-6) is no smaller than the one before it: the densities are then as good as the
-// equation's rounding defines them.
-bool solve_densities(double tau, double& dl, double& dv) noexcept {
-  double last_step = std::numeric_limits<double>::infinity();
-  for (int i = 0; i < 100; ++i) {
-    const JK l = jk(tau, dl);
-    const JK v = jk(tau, dv);
-    const double det = v.J_d * l.K_d - l.J_d * v.K_d;
-    const double fJ = v.J - l.J;
-    const double fK = v.K - l.K;
-    const double step_l = (fK * v.J_d - fJ * v.K_d) / det;
-    const double step_v = (fK * l.J_d - fJ * l.K_d) / det;
-    if (!std::isfinite(step_l) || !std::isfinite(step_v)) {
-      return false;
-    }
-    const double step = std::max(std::fabs(step_l) / dl, std::fabs(step_v) / dv);
-    if (step < 1e-6 && step >= last_step) {
-      return dl > dv;
-    }
-    last_step = step;
-    // Keep both densities positive and on their sides of the critical density.
-    double nl = dl + step_l;
-    double nv = dv + step_v;
-    if (!(nl > 1.0)) nl = 0.5 * (dl + 1.0);
-    if (!(nv < 1.0)) nv = 0.5 * (dv + 1.0);
-    if (!(nv > 0.0)) nv = 0.5 * dv;
-    dl = nl;
-    dv = nv;
-    if (step <= 1e-13) {
-      return dl > dv;
-    }
-  }
-  return false;
+  return kPc * std::exp(kTc / T * hwprops::detail::ancillary_sum(kVapourPressure, 1.0 - T / kTc));
 }
 
 SaturatedStates states_at(double t, double dl, double dv,
@@ -167,8 +103,8 @@ namespace {
 SaturatedStates newton_states(double t) noexcept {
   const double T = t + kKelvinOffset;
   const double theta = 1.0 - T / kTc;
-  double dl = kLiquidDensityReducing / kRhocMolar * (1.0 + series(kLiquidDensity, theta));
-  double dv = kVapourDensityReducing / kRhocMolar * std::exp(series(kVapourDensity, theta));
+  double dl = kLiquidDensityReducing / kRhocMolar * (1.0 + hwprops::detail::ancillary_sum(kLiquidDensity, theta));
+  double dv = kVapourDensityReducing / kRhocMolar * std::exp(hwprops::detail::ancillary_sum(kVapourDensity, theta));
   if (kTc - T < kNearCritical) {
     // The ancillary equations follow the critical exponent of the real fluid (about 1/3); the
     // 2017 equation closes its dome with the exponent 1/2 within a few hundredths of a kelvin of
@@ -179,7 +115,8 @@ SaturatedStates newton_states(double t) noexcept {
   }
   const double start_l = dl;
   const double start_v = dv;
-  if (!solve_densities(kTc / T, dl, dv)) {
+  if (!hwprops::detail::equilibrium_densities(
+          [](double tau, double delta) { return residual(tau, delta); }, kTc / T, dl, dv)) {
     return undefined_states(SaturationStatus::no_convergence, t, kNaN);
   }
   // The ancillary densities are within 0.1 % of the equation's away from Tc (and the square-root
@@ -200,7 +137,7 @@ SaturatedStates newton_states(double t) noexcept {
 double series_from_log(const Ancillary& a, double ln_theta) noexcept {
   double s = 0.0;
   for (int i = 0; i < 6; ++i) {
-    s += a.n[i] * std::exp(a.t[i] * ln_theta);
+    s += a.n[i] * std::exp(a.e[i] * ln_theta);
   }
   return s;
 }

@@ -6,6 +6,7 @@
 
 #include "iapws95.h"
 #include "phase/saturated_states.h"
+#include "phase/reduced_equilibrium.h"
 
 namespace hwprops::iapws95 {
 namespace {
@@ -24,9 +25,7 @@ SaturatedStates undefined_states(SaturationStatus status, double t, double p) no
 // The ancillary equations of the supplementary release on saturation properties, theta =
 // 1 - T/Tc: ln(p/pc) = (Tc/T) sum a theta^e, rho'/rhoc = 1 + sum b theta^e,
 // ln(rho''/rhoc) = sum c theta^e. Only starting values.
-struct Ancillary {
-  double n[6], e[6];
-};
+using Ancillary = hwprops::detail::AncillaryTerms;
 constexpr Ancillary kVapourPressure{
     {-7.85951783, 1.84408259, -11.7866497, 22.6807411, -15.9618719, 1.80122502},
     {1.0, 1.5, 3.0, 3.5, 4.0, 7.5}};
@@ -37,59 +36,8 @@ constexpr Ancillary kVapourDensity{
     {-2.03150240, -2.68302940, -5.38626492, -17.2991605, -44.7586581, -63.9201063},
     {2.0 / 6.0, 4.0 / 6.0, 8.0 / 6.0, 18.0 / 6.0, 37.0 / 6.0, 71.0 / 6.0}};
 
-double series(const Ancillary& a, double theta) noexcept {
-  double s = 0.0;
-  for (int i = 0; i < 6; ++i) s += a.n[i] * std::pow(theta, a.e[i]);
-  return s;
-}
-
 double ancillary_pressure(double T) noexcept {
-  return kPc * std::exp(kTc / T * series(kVapourPressure, 1.0 - T / kTc));
-}
-
-// The reduced pressure and Gibbs-energy functions of the phase equilibrium at one temperature:
-// J = delta (1 + delta phir_d) = p / (rhoc R T), K = delta phir_d + phir + ln delta (g/(RT) less
-// the ideal part's temperature terms, which both phases share), and their delta-derivatives.
-struct JK {
-  double J, K, J_d, K_d;
-};
-JK jk(double tau, double delta) noexcept {
-  const Reduced r = residual(tau, delta);
-  const double J_d = 1.0 + delta * (2.0 * r.phi_d + delta * r.phi_dd);
-  return {delta * (1.0 + delta * r.phi_d), delta * r.phi_d + r.phi + std::log(delta), J_d,
-          J_d / delta};
-}
-
-// Newton's method on J(dl) = J(dv), K(dl) = K(dv). Returns false if it does not converge to two
-// distinct densities. Near the critical point the determinant of the system tends to zero and
-// the rounding of J and K leaves the densities uncertain by about 1e-16/det: the steps stop
-// shrinking there, so the iteration also ends once a small step (below 1e-6) is no smaller than
-// the one before it.
-bool solve_densities(double tau, double& dl, double& dv) noexcept {
-  double last_step = std::numeric_limits<double>::infinity();
-  for (int i = 0; i < 100; ++i) {
-    const JK l = jk(tau, dl);
-    const JK v = jk(tau, dv);
-    const double det = v.J_d * l.K_d - l.J_d * v.K_d;
-    const double fJ = v.J - l.J;
-    const double fK = v.K - l.K;
-    const double step_l = (fK * v.J_d - fJ * v.K_d) / det;
-    const double step_v = (fK * l.J_d - fJ * l.K_d) / det;
-    if (!std::isfinite(step_l) || !std::isfinite(step_v)) return false;
-    const double step = std::max(std::fabs(step_l) / dl, std::fabs(step_v) / dv);
-    if (step < 1e-6 && step >= last_step) return dl > dv;
-    last_step = step;
-    // Keep both densities positive and on their sides of the critical density.
-    double nl = dl + step_l;
-    double nv = dv + step_v;
-    if (!(nl > 1.0)) nl = 0.5 * (dl + 1.0);
-    if (!(nv < 1.0)) nv = 0.5 * (dv + 1.0);
-    if (!(nv > 0.0)) nv = 0.5 * dv;
-    dl = nl;
-    dv = nv;
-    if (step <= 1e-13) return dl > dv;
-  }
-  return false;
+  return kPc * std::exp(kTc / T * hwprops::detail::ancillary_sum(kVapourPressure, 1.0 - T / kTc));
 }
 
 SaturatedStates states_at(double t, double dl, double dv, double p = kNaN) noexcept {
@@ -110,11 +58,12 @@ SaturatedStates critical_states() noexcept {
 SaturatedStates newton_states(double t) noexcept {
   const double T = t + kTZero;
   const double theta = 1.0 - T / kTc;
-  double dl = 1.0 + series(kLiquidDensity, theta);
-  double dv = std::exp(series(kVapourDensity, theta));
+  double dl = 1.0 + hwprops::detail::ancillary_sum(kLiquidDensity, theta);
+  double dv = std::exp(hwprops::detail::ancillary_sum(kVapourDensity, theta));
   const double start_l = dl;
   const double start_v = dv;
-  if (!solve_densities(kTc / T, dl, dv)) {
+  if (!hwprops::detail::equilibrium_densities(
+          [](double tau, double delta) { return residual(tau, delta); }, kTc / T, dl, dv)) {
     return undefined_states(SaturationStatus::no_convergence, t, kNaN);
   }
   // A solution far from the start is not the physical pair.
@@ -130,8 +79,8 @@ AncillarySaturation ancillary_saturation(double t) noexcept {
   const double T = t + kTZero;
   if (!(T >= kTriplePointT - kTripleTolerance && T <= kTc)) return {kNaN, kNaN, kNaN};
   const double theta = 1.0 - T / kTc;
-  return {ancillary_pressure(T), kRhoc * (1.0 + series(kLiquidDensity, theta)),
-          kRhoc * std::exp(series(kVapourDensity, theta))};
+  return {ancillary_pressure(T), kRhoc * (1.0 + hwprops::detail::ancillary_sum(kLiquidDensity, theta)),
+          kRhoc * std::exp(hwprops::detail::ancillary_sum(kVapourDensity, theta))};
 }
 
 SaturatedStates saturation_at_temperature(double t) {
