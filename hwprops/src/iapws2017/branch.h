@@ -24,15 +24,13 @@
 #include <hwprops/free_energy.h>
 #include <hwprops/phase_equilibrium.h>
 
+#include "check/branch_placement.h"
 #include "check/root_check.h"
 
 namespace hwprops::iapws2017 {
 
-struct Placement {
-  Branch branch;    // unstable (dP/dv >= 0 or cv <= 0), artefact (the piece inside the dome or
-                    // an undefined state), liquid, vapour or supercritical
-  bool metastable;  // on the liquid or vapour branch beyond saturation
-};
+// Where a state lies on its isotherm (check/branch_placement.h).
+using Placement = hwprops::detail::Placement;
 
 // The screen of place() for a state at t (deg C, triple point .. 1 K below Tc) of density rho
 // (kg/m3) and pressure p (Pa) with dP/dv < 0 and cv > 0: liquid where the density is within 1 %

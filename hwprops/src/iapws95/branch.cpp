@@ -24,11 +24,6 @@ constexpr double kDenseStep = 20.0;
 constexpr double kDiluteEnd = 1e-3;
 constexpr double kDiluteRatio = 0.8;
 
-bool all_finite(const FreeEnergy& z) noexcept {
-  return std::isfinite(z.Z) && std::isfinite(z.Z1) && std::isfinite(z.Z2) &&
-         std::isfinite(z.Z11) && std::isfinite(z.Z12) && std::isfinite(z.Z22);
-}
-
 bool stable_at(double t, double rho) noexcept { return free_energy(t, 1.0 / rho).Z22 > 0.0; }
 
 Placement below_triple_point(double t, double v) noexcept {
@@ -54,7 +49,7 @@ Placement place(double t, double v, const FreeEnergy& z) {
   }
   // At the critical point itself cv is infinite (Z11 = -infinity): a state of the fluid.
   const bool critical = T == kTc && z.Z11 == -std::numeric_limits<double>::infinity();
-  if (!critical && !all_finite(z)) return {Branch::artefact, false};
+  if (!critical && !hwprops::detail::all_finite(z)) return {Branch::artefact, false};
   if (!(z.Z22 > 0.0) || !(z.Z11 < 0.0)) return {Branch::unstable, false};
   if (T >= kTc) return {Branch::supercritical, false};
   if (T < kTriplePointT - kTripleTolerance) return below_triple_point(t, v);
@@ -74,35 +69,13 @@ Placement place(double t, double v, const FreeEnergy& z) {
       return {Branch::vapour, false};
     }
   }
-  const SaturatedStates s = saturation_at_temperature(t);
-  if (s.status != SaturationStatus::ok) return {Branch::artefact, false};
-  if (v <= s.v_liquid * (1.0 + kSaturationVolumeMargin)) return {Branch::liquid, false};
-  if (v >= s.v_vapour * (1.0 - kSaturationVolumeMargin)) return {Branch::vapour, false};
-  const Spinodals sp = spinodals_at_temperature(t);
-  if (!sp.ok) return {Branch::artefact, false};
-  if (v <= sp.v_liquid) return {Branch::liquid, true};
-  if (v >= sp.v_vapour) return {Branch::vapour, true};
-  return {Branch::artefact, false};
+  return hwprops::detail::place_by_the_line(
+      t, v, [](double tt) { return saturation_at_temperature(tt); },
+      [](double tt) { return spinodals_at_temperature(tt); });
 }
 
 RootVerdict check_root(double t, double v, const FreeEnergy& z, PhaseDemand demand) {
-  const Placement p = place(t, v, z);
-  switch (p.branch) {
-    case Branch::unstable: return RootVerdict::unstable;
-    case Branch::artefact:
-      return all_finite(z) && std::isfinite(t) && std::isfinite(v) && v > 0.0 &&
-                     t + kTZero > 0.0
-                 ? RootVerdict::artefact
-                 : RootVerdict::undefined;
-    case Branch::supercritical: return RootVerdict::valid;
-    case Branch::liquid:
-    case Branch::vapour: break;
-  }
-  if (!p.metastable) return RootVerdict::valid;
-  // A metastable state is the answer only where the caller forced its phase.
-  if (demand == PhaseDemand::liquid && p.branch == Branch::liquid) return RootVerdict::valid;
-  if (demand == PhaseDemand::vapour && p.branch == Branch::vapour) return RootVerdict::valid;
-  return demand == PhaseDemand::stable ? RootVerdict::metastable : RootVerdict::wrong_branch;
+  return hwprops::detail::verdict_of(place(t, v, z), t, v, z, demand);
 }
 
 }  // namespace hwprops::iapws95

@@ -21,15 +21,13 @@
 #include <hwprops/free_energy.h>
 #include <hwprops/phase_equilibrium.h>
 
+#include "check/branch_placement.h"
 #include "check/root_check.h"
 
 namespace hwprops::iapws95 {
 
-struct Placement {
-  Branch branch;    // unstable (dP/dv >= 0 or cv <= 0), artefact (the piece inside the dome or
-                    // an undefined state), liquid, vapour or supercritical
-  bool metastable;  // on the liquid or vapour branch beyond saturation
-};
+// Where a state lies on its isotherm (check/branch_placement.h).
+using Placement = hwprops::detail::Placement;
 
 // z: the 1995 free energy at (t, v).
 Placement place(double t, double v, const FreeEnergy& z);
